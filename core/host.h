@@ -1,0 +1,31 @@
+#pragma once
+// What the host program supplies to the shared prediction: a line and a circle primitive, and the
+// asynchronous key state.
+#include <cstdint>
+
+namespace core {
+
+/// A solid line of width 3 between two points in window pixels (DrawAimLine, DrawTableLine).
+class LinePrimitive {
+ public:
+  virtual ~LinePrimitive() = default;
+  virtual void Line(float x1, float y1, float x2, float y2, int32_t colour) = 0;
+};
+
+/// A circle outline of the given pen width (DrawAimCircle, DrawTableCircle).
+class CirclePrimitive {
+ public:
+  virtual ~CirclePrimitive() = default;
+  virtual void Circle(int16_t cx, int16_t cy, int16_t radius, int16_t penWidth, int32_t colour) = 0;
+};
+
+/// The asynchronous key state of a virtual-key code: the top bit is set while the key is down,
+/// the lowest bit when it was pressed since the previous query of that key (which the query
+/// consumes).
+class KeyStateReader {
+ public:
+  virtual ~KeyStateReader() = default;
+  virtual int16_t AsyncKeyState(int32_t virtualKey) = 0;
+};
+
+}  // namespace core

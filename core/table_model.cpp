@@ -1,0 +1,54 @@
+#include "core/table_model.h"
+
+namespace core {
+
+TableLayout Layout800(double diameter) {
+  return TableLayout{800, 436, 33, 32, 766, 404, 10, diameter, false};
+}
+
+TableLayout Layout1024(double diameter) {
+  return TableLayout{1024, 559, 43, 41, 981, 517, 13, diameter, true};
+}
+
+std::optional<TableLayout> LayoutForWidth(int32_t width, double diameter800, double diameter1024) {
+  if (width == 800) return Layout800(diameter800);
+  if (width == 1024) return Layout1024(diameter1024);
+  return std::nullopt;
+}
+
+bool InAimArea(const TableLayout& layout, int32_t x, int32_t y) {
+  return layout.InnerLeft - 21 < x && x < layout.InnerRight + 21 &&
+         layout.InnerTop - 21 < y && y < layout.InnerBottom + 21;
+}
+
+void ResetPocketSearch(AimState& aim) {
+  aim.PocketSearchActive = false;
+  aim.PocketFlags.fill(false);
+  aim.LastAimScore = 20;
+  aim.BestAimScore = 18;
+  aim.BestAimPoint = {0, 0};
+}
+
+void ResetTable(BallTable& table, AimState& aim) {
+  table.HighestIndex = -1;
+  for (BallRecord& b : table.Balls) {
+    b.OnTable = false;
+    b.Struck = false;
+    b.X = b.Y = 0;
+    b.SegStartX = b.SegStartY = b.SegEndX = b.SegEndY = 0;
+    b.RestX = b.RestY = 0;
+    b.Power = 0;
+  }
+  BallRecord& cue = table.Cue;
+  cue.Number = kCueNumber;
+  cue.OnTable = false;
+  cue.Struck = false;
+  cue.X = cue.Y = 0;
+  cue.SegStartX = cue.SegStartY = cue.SegEndX = cue.SegEndY = 0;
+  cue.RestX = cue.RestY = 0;
+  cue.Colour = kWhite;
+  cue.Power = 0;
+  ResetPocketSearch(aim);
+}
+
+}  // namespace core

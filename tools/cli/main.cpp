@@ -1,0 +1,47 @@
+// vantelo-cli: the recognition and prediction of the programs, on image files and JSON.
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+#include "tools/cli/command.h"
+
+namespace cli {
+
+std::vector<std::pair<std::string, Registrar>>& Commands() {
+  static std::vector<std::pair<std::string, Registrar>> commands;
+  return commands;
+}
+
+CommandRegistration::CommandRegistration(std::string name, Registrar registrar) {
+  Commands().emplace_back(std::move(name), std::move(registrar));
+}
+
+}  // namespace cli
+
+int main(int argc, char** argv) {
+  CLI::App app{"vantelo-cli: ball recognition and shot prediction on files"};
+  app.require_subcommand(1);
+  auto& commands = cli::Commands();
+  std::sort(commands.begin(), commands.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  int exitCode = 0;
+  for (auto& [name, registrar] : commands) registrar(app, exitCode);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "vantelo-cli: %s\n", e.what());
+    return 2;
+  } catch (const cli::UsageError& e) {
+    std::fprintf(stderr, "vantelo-cli: %s\n", e.what());
+    return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vantelo-cli: %s\n", e.what());
+    return 1;
+  }
+  return exitCode;
+}
