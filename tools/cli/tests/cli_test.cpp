@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -35,8 +36,11 @@ std::string ReadAll(const std::string& path) {
 }
 
 CliRun RunCli(const std::string& args) {
+  // CTest runs tests in parallel processes: the test's own name keeps their files apart.
   static int serial = 0;
-  const std::string base = testing::TempDir() + "vantelo_cli_" + std::to_string(++serial);
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string base = testing::TempDir() + "vantelo_cli_" + test->test_suite_name() + "_" +
+                           test->name() + "_" + std::to_string(++serial);
   const std::string command = std::string("\"") + VANTELO_CLI_PATH + "\" " + args + " >" + base +
                               ".out 2>" + base + ".err";
   const int status = std::system(command.c_str());
@@ -48,6 +52,8 @@ CliRun RunCli(const std::string& args) {
 #endif
   r.out = ReadAll(base + ".out");
   r.err = ReadAll(base + ".err");
+  std::remove((base + ".out").c_str());
+  std::remove((base + ".err").c_str());
   return r;
 }
 
