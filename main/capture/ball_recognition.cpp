@@ -133,15 +133,20 @@ BallCensus CensusAt(const core::Image& capture, int32_t x, int32_t y) {
       const int32_t r = static_cast<int32_t>(core::RedOf(c));
       const int32_t g = static_cast<int32_t>(core::GreenOf(c));
       const int32_t b = static_cast<int32_t>(core::BlueOf(c));
-      const int32_t spread = std::abs(r - g) + std::abs(r - b) + std::abs(g - b);
-      if (r > 128 && g > 128 && b > 128 && spread < kMaxSpread) {
-        ++census.white;
-      } else if (r < 100 && g < 100 && b < 100 && spread < kMaxSpread) {
-        ++census.dark;
-      } else {
-        census.sumR += r, census.sumG += g, census.sumB += b;
-        ++census.coloured;
-      }
+      // |R - G| + |R - B| + |G - B| is twice the largest minus the smallest. Counted without
+      // branches: the classes of the pixels at a ball's rim are unpredictable.
+      const int32_t hi = std::max(r, std::max(g, b));
+      const int32_t lo = std::min(r, std::min(g, b));
+      const int32_t neutral = 2 * (hi - lo) < kMaxSpread;
+      const int32_t white = neutral & (lo > 128);
+      const int32_t dark = neutral & (hi < 100);  // never together with white
+      const int32_t coloured = 1 - white - dark;
+      census.white += white;
+      census.dark += dark;
+      census.coloured += coloured;
+      census.sumR += r & -coloured;
+      census.sumG += g & -coloured;
+      census.sumB += b & -coloured;
     }
   }
   return census;
