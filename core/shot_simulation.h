@@ -1,0 +1,66 @@
+#pragma once
+// The shot prediction: moves the cue ball and the balls it sets in motion along straight segments
+// with cushion rebounds and collisions, drawing each segment through the host's line primitive.
+#include <cstdint>
+#include <vector>
+
+#include "core/host.h"
+#include "core/table_model.h"
+
+namespace core {
+
+/// Result of testing one moving ball against one object ball.
+struct HitRecord {
+  bool Hit = false;             ///< the moving ball's path touches the object ball
+  double ObjectDirection = 0;   ///< direction of the struck ball along the line of centres, radians
+  double DeflectDirection = 0;  ///< direction of the moving ball after the impact, radians
+  double DeflectTurn = 0;       ///< |DeflectDirection − direction before impact|, radians, not wrapped
+  float ImpactX = 0;            ///< moving ball's centre at impact, window pixels
+  float ImpactY = 0;            ///< moving ball's centre at impact, window pixels
+  float ImpactDistance = 0;     ///< from the moving ball's position to the impact point, pixels
+};
+
+inline constexpr float kNoHitDistance = 5000;  ///< ImpactDistance of a ball off the path, pixels
+inline constexpr double kStruckShare = 0.98;   ///< part of its share that a struck ball keeps
+
+/// Most StepBall calls of the cue phase (cue-ball segments up to the first object ball). With a
+/// ReboundRate below 1 the budget shrinks at every cushion; at the default 0.7825 even a budget of
+/// FLT_MAX runs out within about 330 cushions, so the bound does not act there. It exists for a
+/// ReboundRate of 1 or more (or a budget that otherwise never shrinks): after this many segments
+/// the cue ball stops where its last segment ended, as if it had come to rest there (RestX/RestY
+/// set, Power 0), and the prediction ends without the object-ball phase or the final cue step.
+inline constexpr int kMaxCueSegments = 1000;
+
+/// A drawn segment with the ball that ran it, for callers that keep a record.
+struct DrawnSegment {
+  int16_t ball = 0;  ///< Number of the moving ball; −1 for the cue ball
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;  ///< end points as handed to the line primitive, pixels
+  int32_t colour = 0;                    ///< 0x00BBGGRR
+};
+
+/// What one prediction reads and writes, borrowed from the form that runs it.
+struct ShotContext {
+  const TableLayout& layout;  ///< active layout: inner rectangle and BallDiameter
+  double ReboundRate;         ///< share of the remaining travel kept after a cushion
+  double AnglePower;          ///< exponent on the shares of a collision
+  BallTable& table;           ///< balls; Cue.Direction and Cue.Power hold the aim
+  ShotState& shot;            ///< hit lists and MovingIndex, rewritten by each prediction
+  LinePrimitive& line;        ///< the host's line primitive
+  std::vector<DrawnSegment>* record = nullptr;  ///< when set, every drawn segment is appended
+};
+
+/// Tests a ball at (sx, sy) moving in direction a against an object ball at (bx, by). Coinciding
+/// centres give no hit with ImpactDistance 0, a ball off the path no hit with 5000; an arithmetic
+/// fault (for example BallDiameter 0 with the ball dead ahead) gives no hit with 5000.
+HitRecord CollisionTest(const TableLayout& layout, float sx, float sy, float bx, float by, double a);
+
+/// Advances `ball` by one segment: to the nearest object ball its path touches within its Power,
+/// to the cushion, or to its rest point. True when the segment ended at a contact (a ball struck or
+/// a cushion reached), false when the ball came to rest on the cloth.
+bool StepBall(ShotContext& ctx, BallRecord& ball);
+
+/// Runs one whole prediction from Cue.Direction and Cue.Power and draws every segment. Leaves the
+/// hit lists, MovingIndex, the Struck flags, rest points, Power and Direction of the moved balls.
+void SimulateShot(ShotContext& ctx);
+
+}  // namespace core

@@ -1,0 +1,136 @@
+#include "platform/fake/fake_network.h"
+
+#include <charconv>
+
+namespace platform::fake {
+
+bool IsDottedIpv4(const std::string& host) {
+  int parts = 0;
+  size_t i = 0;
+  while (i <= host.size()) {
+    size_t end = host.find('.', i);
+    if (end == std::string::npos) end = host.size();
+    if (end == i || end - i > 3) return false;
+    unsigned value = 0;
+    auto [p, ec] = std::from_chars(host.data() + i, host.data() + end, value);
+    if (ec != std::errc() || p != host.data() + end || value > 255) return false;
+    ++parts;
+    i = end + 1;
+  }
+  return parts == 4;
+}
+
+namespace {
+bool IsLoopback(const std::string& host) { return host == "127.0.0.1" || host == "localhost"; }
+}  // namespace
+
+class FakeUdpSocket : public UdpSocket {
+ public:
+  FakeUdpSocket(FakeNetwork& net, std::string hostIp)
+      : net_(net), hostIp_(std::move(hostIp)), id_(net.nextSocketId_++),
+        receiver_(std::make_shared<FakeNetwork::Receiver>()) {}
+  ~FakeUdpSocket() override {
+    if (bound_) net_.Unbind(hostIp_, localPort_, id_);
+  }
+
+  bool SetRemoteHost(const std::string& host) override {
+    if (!IsLoopback(host) && !IsDottedIpv4(host)) return false;
+    remoteHost_ = host;
+    return true;
+  }
+  std::string RemoteHost() const override { return remoteHost_; }
+  bool SetRemotePort(int32_t port) override {
+    if (port < 1 || port > 65535) return false;
+    remotePort_ = port;
+    return true;
+  }
+  int32_t RemotePort() const override { return remotePort_; }
+  bool SetLocalPort(int32_t port) override {
+    if (bound_ || port < 0 || port > 65535) return false;
+    localPort_ = port;
+    return true;
+  }
+  int32_t LocalPort() const override { return localPort_; }
+  std::string LocalIp() const override { return hostIp_; }
+  bool Bind() override {
+    if (bound_) return false;
+    int32_t port = localPort_;
+    if (!net_.Claim(hostIp_, port, id_, receiver_)) return false;
+    localPort_ = port;
+    bound_ = true;
+    return true;
+  }
+  bool SendText(const std::string& text) override {
+    if (remoteHost_.empty() || remotePort_ == 0) return false;
+    if (!bound_) {
+      const int32_t wanted = localPort_;
+      localPort_ = 0;
+      if (!Bind()) {
+        localPort_ = wanted;
+        return false;
+      }
+    }
+    const bool loopback = IsLoopback(remoteHost_);
+    net_.Deliver(loopback ? "127.0.0.1" : hostIp_, localPort_, loopback ? hostIp_ : remoteHost_,
+                 remotePort_, text);
+    return true;
+  }
+  void SetArrivalHandler(std::function<void(const Datagram&)> handler) override {
+    *receiver_ = std::move(handler);
+  }
+
+ private:
+  FakeNetwork& net_;
+  std::string hostIp_;
+  uint64_t id_;
+  std::shared_ptr<FakeNetwork::Receiver> receiver_;
+  std::string remoteHost_;
+  int32_t remotePort_ = 0;
+  int32_t localPort_ = 0;
+  bool bound_ = false;
+};
+
+std::unique_ptr<UdpSocket> FakeNetwork::CreateSocket(const std::string& hostIp) {
+  return std::make_unique<FakeUdpSocket>(*this, hostIp);
+}
+
+bool FakeNetwork::Claim(const std::string& host, int32_t& port, uint64_t socketId,
+                        std::shared_ptr<Receiver> receiver) {
+  if (port == 0) {
+    while (bound_.count({host, nextEphemeral_}) != 0) ++nextEphemeral_;
+    port = nextEphemeral_++;
+  }
+  auto [it, inserted] = bound_.try_emplace({host, port}, Endpoint{socketId, std::move(receiver)});
+  return inserted;
+}
+
+void FakeNetwork::Unbind(const std::string& host, int32_t port, uint64_t socketId) {
+  auto it = bound_.find({host, port});
+  if (it != bound_.end() && it->second.socketId == socketId) bound_.erase(it);
+}
+
+bool FakeNetwork::IsBound(const std::string& host, int32_t port) const {
+  return bound_.count({host, port}) != 0;
+}
+
+void FakeNetwork::Inject(const std::string& fromHost, int32_t fromPort, const std::string& toHost,
+                         int32_t toPort, const std::string& text) {
+  Deliver(fromHost, fromPort, toHost, toPort, text);
+}
+
+void FakeNetwork::Deliver(const std::string& fromHost, int32_t fromPort, const std::string& toHost,
+                          int32_t toPort, const std::string& text) {
+  auto it = bound_.find({toHost, toPort});
+  const bool arrives = it != bound_.end() && text.size() <= kMaxDatagramBytes;
+  sent_.push_back({fromHost, fromPort, toHost, toPort, text, arrives});
+  // Nobody listening, or longer than the receive buffer: lost whole, as UDP loses it.
+  if (!arrives) return;
+  // The receiver is looked up again on arrival: a socket closed meanwhile gets nothing.
+  std::weak_ptr<Receiver> weak = it->second.receiver;
+  Datagram d{text, fromHost, fromPort};
+  loop_.Post(0, [weak, d = std::move(d)] {
+    if (auto r = weak.lock(); r && *r) (*r)(d);
+  });
+}
+
+}  // namespace platform::fake

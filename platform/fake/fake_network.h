@@ -1,0 +1,68 @@
+#pragma once
+// The fake platform's UDP network: sockets of any number of fake machines, in memory.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/fake/event_loop.h"
+#include "platform/ports/udp_socket.h"
+
+namespace platform::fake {
+
+/// One datagram handed to the network.
+struct SentDatagram {
+  std::string fromHost;  ///< sender's address as the receiver sees it
+  int32_t fromPort = 0;
+  std::string toHost;    ///< destination address after resolving "127.0.0.1"/"localhost"
+  int32_t toPort = 0;
+  std::string text;
+  bool delivered = false;  ///< a socket was bound there and the datagram fitted its buffer
+};
+
+/// Datagrams arrive through the event loop (delay 0), never inside the sender's handler.
+/// A datagram longer than kMaxDatagramBytes is dropped whole on arrival.
+class FakeNetwork {
+ public:
+  explicit FakeNetwork(EventLoop& loop) : loop_(loop) {}
+
+  /// A socket of the machine at `hostIp`; "127.0.0.1" and "localhost" reach that same machine.
+  std::unique_ptr<UdpSocket> CreateSocket(const std::string& hostIp);
+
+  /// Sends `text` as if from (fromHost, fromPort) to (toHost, toPort), e.g. a peer that is not
+  /// modelled by a fake socket.
+  void Inject(const std::string& fromHost, int32_t fromPort, const std::string& toHost,
+              int32_t toPort, const std::string& text);
+
+  /// Every datagram sent so far, in order.
+  const std::vector<SentDatagram>& Sent() const { return sent_; }
+  /// True when a socket of `host` is bound to `port`.
+  bool IsBound(const std::string& host, int32_t port) const;
+
+ private:
+  friend class FakeUdpSocket;
+  using Receiver = std::function<void(const Datagram&)>;
+  struct Endpoint {
+    uint64_t socketId = 0;
+    std::shared_ptr<Receiver> receiver;
+  };
+  bool Claim(const std::string& host, int32_t& port, uint64_t socketId,
+             std::shared_ptr<Receiver> receiver);
+  void Unbind(const std::string& host, int32_t port, uint64_t socketId);
+  void Deliver(const std::string& fromHost, int32_t fromPort, const std::string& toHost,
+               int32_t toPort, const std::string& text);
+
+  EventLoop& loop_;
+  uint64_t nextSocketId_ = 1;
+  int32_t nextEphemeral_ = 49152;
+  std::map<std::pair<std::string, int32_t>, Endpoint> bound_;
+  std::vector<SentDatagram> sent_;
+};
+
+/// True for a dotted IPv4 address of four decimal parts 0...255.
+bool IsDottedIpv4(const std::string& host);
+
+}  // namespace platform::fake

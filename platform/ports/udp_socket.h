@@ -1,0 +1,53 @@
+#pragma once
+// UDP socket port: one socket of the link, with its remote address, local port and arrivals.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+/// Datagrams longer than this are dropped whole on arrival, never handed on in part.
+inline constexpr size_t kMaxDatagramBytes = 8192;
+
+/// One datagram as it arrived.
+struct Datagram {
+  std::string text;        ///< the bytes of the datagram, unchanged
+  std::string senderHost;  ///< dotted IPv4 address of the sender
+  int32_t senderPort = 0;  ///< UDP port of the sender
+};
+
+/// A UDP socket. Hosts are dotted IPv4 addresses or "localhost"; no name is looked up.
+class UdpSocket {
+ public:
+  virtual ~UdpSocket() = default;
+  /// False (and the previous host stays) when `host` is not an accepted address.
+  virtual bool SetRemoteHost(const std::string& host) = 0;
+  virtual std::string RemoteHost() const = 0;
+  /// False (and the previous port stays) outside 1...65535.
+  virtual bool SetRemotePort(int32_t port) = 0;
+  virtual int32_t RemotePort() const = 0;
+  /// The port Bind uses, 0...65535 (0: any free port); false once bound or out of range.
+  virtual bool SetLocalPort(int32_t port) = 0;
+  /// The local port: the bound one once bound, else the one set.
+  virtual int32_t LocalPort() const = 0;
+  /// This machine's address as the socket reports it.
+  virtual std::string LocalIp() const = 0;
+  /// Binds to the local port on every interface; false when the port is taken or the socket is
+  /// already bound (an existing binding stays).
+  virtual bool Bind() = 0;
+  /// Sends one datagram to the remote host and port (binding to any free port first if the
+  /// socket is not bound). True when it was handed to the network.
+  virtual bool SendText(const std::string& text) = 0;
+  /// Called from the event loop for every datagram that arrives while bound.
+  virtual void SetArrivalHandler(std::function<void(const Datagram&)> handler) = 0;
+};
+
+class UdpSocketFactory {
+ public:
+  virtual ~UdpSocketFactory() = default;
+  virtual std::unique_ptr<UdpSocket> CreateUdpSocket() = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+// The private-profile service: read or write one key of one section of an INI file.
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace settings {
+
+/// Access to INI files by full path. Section and key names match without regard to case.
+/// Implementations: PortableIniService (files), MemoryIniService (texts in memory) and, in the
+/// Windows build, Win32IniService over the system's own service.
+class IniService {
+ public:
+  virtual ~IniService() = default;
+
+  /// Copies the value of `key` in `section` of `file` into `buffer`: the text after "=" with the
+  /// blanks around it and one pair of surrounding quotes (" or ') removed, or `defaultValue`
+  /// without its trailing spaces when the file, the section or the key is missing. At most
+  /// buffer.size() - 1 characters are copied, then a terminating NUL; returns how many characters
+  /// were copied (0 for an empty buffer, which is left untouched).
+  virtual uint32_t ReadKey(std::string_view file, std::string_view section, std::string_view key,
+                           std::string_view defaultValue, std::span<char> buffer) = 0;
+
+  /// Sets `key` in `section` of `file` to `value`, creating the file, the section and the key as
+  /// needed; true when the service reports success.
+  virtual bool WriteKey(std::string_view file, std::string_view section, std::string_view key,
+                        std::string_view value) = 0;
+};
+
+}  // namespace settings

@@ -1,0 +1,19 @@
+#pragma once
+// The private-profile service on any platform: INI files read and written with IniDocument.
+#include "settings/ini_service.h"
+
+namespace settings {
+
+/// Reads and writes INI files on disk. A read of a file that is missing or cannot be read gives the
+/// default. A write creates a missing file, changes only the line of its key (or adds lines) and
+/// keeps every other byte; it fails, touching nothing, when the file exists but cannot be read,
+/// or when IsStorableEntry refuses the entry.
+class PortableIniService final : public IniService {
+ public:
+  uint32_t ReadKey(std::string_view file, std::string_view section, std::string_view key,
+                   std::string_view defaultValue, std::span<char> buffer) override;
+  bool WriteKey(std::string_view file, std::string_view section, std::string_view key,
+                std::string_view value) override;
+};
+
+}  // namespace settings
