@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "tools/cli/ball_list_text.h"
+#include "link/link_codec.h"
 #include "tools/cli/command.h"
 #include "tools/cli/recognise.h"
 
@@ -36,7 +36,7 @@ void RunScan(const ScanOptions& o) {
     const core::BallRecord& b = r.table.Balls[static_cast<size_t>(i)];
     out["balls"].push_back({{"number", b.Number}, {"x", Coordinate(b.X)}, {"y", Coordinate(b.Y)}, {"colour", b.Colour}});
   }
-  out["message"] = BallListMessage(r.table, r.layout.IsLargeLayout);
+  out["message"] = linkmsg::BuildBallList(r.table, r.layout.IsLargeLayout);
   std::printf("%s\n", out.dump(2).c_str());
 }
 
