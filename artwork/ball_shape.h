@@ -51,8 +51,8 @@ constexpr bool InBall(const BallShape& shape, int32_t dx, int32_t dy) {
   return u * u + v * v <= shape.diameterSquared;
 }
 
-/// The ball diameter D in pixels that matches the drawn balls: two balls touch when their
-/// centres lie this far apart (800: 2 x 10.95 = 21.9 -> 22; 1024: 2 x 14 = 28).
-constexpr double DefaultDiameter(bool largeLayout) { return largeLayout ? 28.0 : 22.0; }
+/// The diameter of the drawn balls in whole pixels: two of them touch when their centres lie this
+/// far apart (800: 2 x 10.95 = 21.9 -> 22; 1024: 2 x 14 = 28).
+constexpr double DrawnDiameter(bool largeLayout) { return largeLayout ? 28.0 : 22.0; }
 
 }  // namespace artwork

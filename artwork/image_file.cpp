@@ -102,6 +102,8 @@ bool IsSupportedImageName(const std::string& path) {
   return ext == ".bmp" || ext == ".png";
 }
 
+bool IsPngName(const std::string& path) { return LowerExtension(path) == ".png"; }
+
 ImageFileResult ReadImageFile(const std::string& path) {
   File file(std::fopen(path.c_str(), "rb"));
   if (!file) return {std::nullopt, "cannot open " + path};

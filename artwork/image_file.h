@@ -22,5 +22,7 @@ std::string WriteImageFile(const std::string& path, const core::Image& picture);
 
 /// True when the extension of `path` is one that WriteImageFile knows.
 bool IsSupportedImageName(const std::string& path);
+/// True when `path` ends in ".png" (any case).
+bool IsPngName(const std::string& path);
 
 }  // namespace artwork

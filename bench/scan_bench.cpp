@@ -14,7 +14,7 @@ namespace {
 
 // A 1024-layout capture with 22 balls (the cue ball and 21 object balls) and its empty table.
 struct ScanFixture {
-  ScanFixture() : layout(core::Layout1024(artwork::DefaultDiameter(true))), reference(artwork::DrawTable(layout)) {
+  ScanFixture() : layout(core::Layout1024(artwork::DrawnDiameter(true))), reference(artwork::DrawTable(layout)) {
     std::mt19937 random(1024);
     std::vector<artwork::SceneBall> balls;
     while (balls.size() < 22) {

@@ -49,7 +49,7 @@ const CommandRegistration kScan("scan", [](CLI::App& app, int&) {
                   "picture of the empty table (default: table800/table1024 .bmp or .png beside the program, "
                   "else the built-in table)");
   cmd->add_option("--diameter", options->diameter,
-                  "ball diameter D in pixels, used to skip points near found balls (default 22 for 800, 28 for 1024)");
+                  "ball diameter D in pixels, used to skip points near found balls (default 21.8 for 800, 27.9 for 1024)");
   cmd->callback([options] { RunScan(*options); });
 });
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "artwork/ball_shape.h"
 #include "artwork/image_file.h"
+#include "settings/program_settings.h"
 #include "tools/cli/command.h"
 
 namespace cli {
@@ -59,7 +59,7 @@ core::TableLayout LayoutOption(int32_t width, double diameter) {
 }
 
 double DiameterOption(const std::optional<double>& given, bool largeLayout) {
-  if (!given) return artwork::DefaultDiameter(largeLayout);
+  if (!given) return largeLayout ? settings::kStartingDiameter1024 : settings::kStartingDiameter800;
   if (!std::isfinite(*given) || *given < 0) throw UsageError("--diameter must be a finite number of pixels, 0 or more");
   return *given;
 }

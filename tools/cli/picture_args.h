@@ -25,8 +25,8 @@ artwork::SceneBall ParseBall(const std::string& text);
 /// The layout of --layout 800|1024 with the ball diameter `diameter`.
 core::TableLayout LayoutOption(int32_t width, double diameter);
 
-/// The ball diameter D: `given` when there is one (finite, not negative), else the diameter of
-/// the drawn balls of the layout (22 or 28 pixels).
+/// The ball diameter D: `given` when there is one (finite, not negative), else the starting
+/// diameter the programs use without a settings file (21.8 or 27.9 pixels).
 double DiameterOption(const std::optional<double>& given, bool largeLayout);
 
 /// Throws UsageError unless (x, y) lies in the layout's inner rectangle.

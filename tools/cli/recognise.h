@@ -20,8 +20,8 @@ struct Recognition {
 /// Reads the capture and recognises its balls. The layout follows the width (800 or 1024, any
 /// other is a UsageError); a taller capture is cut to the layout's height, as the game window
 /// copy is. The reference is `referencePath` when given (its size must be the layout's), else
-/// the picture beside the program or the built-in table. `diameter` defaults to the size of the
-/// drawn balls.
+/// the picture beside the program or the built-in table. `diameter` defaults to the programs'
+/// starting diameter of the layout.
 Recognition RecogniseFile(const std::string& capturePath, const std::optional<std::string>& referencePath,
                           const std::optional<double>& diameter);
 

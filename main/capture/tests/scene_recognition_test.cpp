@@ -18,8 +18,8 @@ struct LayoutCase {
   const char* name;
   core::TableLayout layout;
 };
-const LayoutCase kLayouts[] = {{"800", core::Layout800(artwork::DefaultDiameter(false))},
-                               {"1024", core::Layout1024(artwork::DefaultDiameter(true))}};
+const LayoutCase kLayouts[] = {{"800", core::Layout800(artwork::DrawnDiameter(false))},
+                               {"1024", core::Layout1024(artwork::DrawnDiameter(true))}};
 
 // Puts the empty table back where a ball was drawn.
 void Erase(core::Image& picture, const core::Image& table, int32_t x, int32_t y) {

@@ -27,8 +27,8 @@ TEST(PictureArgs, PointsAndBallsParseStrictly) {
 TEST(PictureArgs, LayoutAndDiameterOptions) {
   EXPECT_EQ(LayoutOption(1024, 3).InnerRight, 981);
   EXPECT_THROW(LayoutOption(801, 3), UsageError);
-  EXPECT_EQ(DiameterOption(std::nullopt, false), 22);
-  EXPECT_EQ(DiameterOption(std::nullopt, true), 28);
+  EXPECT_EQ(DiameterOption(std::nullopt, false), 21.8);
+  EXPECT_EQ(DiameterOption(std::nullopt, true), 27.9);
   EXPECT_EQ(DiameterOption(20.5, true), 20.5);
   EXPECT_EQ(DiameterOption(0.0, true), 0);
   EXPECT_THROW(DiameterOption(-1.0, false), UsageError);

@@ -119,6 +119,47 @@ TEST_F(PictureCommands, RenderTableWritesBothVariants) {
   }
 }
 
+TEST_F(PictureCommands, AnnotateDrawsMarkersPocketAndPredictedPaths) {
+  const std::string scene = PathOf("scene.png");
+  const std::string out = PathOf("annotated.png");
+  ASSERT_EQ(Run("render-scene --layout 800 --cue 200,300 --ball 420,230,red --ball 600,120,black --out " + scene).exitCode, 0);
+  const RunResult r = Run("annotate " + scene + " --aim 420,230 --pocket top-right --out " + out);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const nlohmann::json j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["cue_on_table"], true);
+  EXPECT_EQ(j["predicted"], true);
+  EXPECT_EQ(j["first_object_ball"], 1);  // the red, found after the black
+  EXPECT_TRUE(j.contains("pocket_score"));
+  const artwork::ImageFileResult read = artwork::ReadImageFile(out);
+  ASSERT_TRUE(read.image.has_value());
+  const core::Image& picture = *read.image;
+  // The cue ball's path towards the red is white; so is the red's marker, the first ball struck.
+  EXPECT_EQ(picture.At(250, 284), 0xFFFFFFu);
+  EXPECT_EQ(picture.At(420 + 11, 230), 0xFFFFFFu);
+  // The black, not struck, has its marker of radius D (21.8 -> 22) in its colour.
+  EXPECT_EQ(picture.At(600 + 22, 120), 0u);
+  EXPECT_EQ(picture.At(600, 120 - 22), 0u);
+  // The pocket marker: a blue dot at (767, 32).
+  EXPECT_EQ(picture.At(767, 32), 0xFF0000u);
+  // The cue ball's marker: radius 10, white.
+  EXPECT_EQ(picture.At(200, 300 + 10), 0xFFFFFFu);
+}
+
+TEST_F(PictureCommands, AnnotateWithoutCueBallDrawsObjectMarkersOnly) {
+  const std::string out = PathOf("annotated.png");
+  const std::string table = PathOf("table.png");
+  ASSERT_EQ(Run("render-table --layout 1024 --out " + table).exitCode, 0);
+  const RunResult r = Run("annotate " + table + " --aim 500,300 --out " + out);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("no cue ball"), std::string::npos) << r.err;
+  const nlohmann::json j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["predicted"], false);
+  EXPECT_EQ(j["first_object_ball"], -2);
+  const artwork::ImageFileResult read = artwork::ReadImageFile(out);
+  ASSERT_TRUE(read.image.has_value());
+  EXPECT_EQ(read.image->pixels, artwork::DrawTable(core::Layout1024(28)).pixels);
+}
+
 TEST_F(PictureCommands, BadInputExitsTwoWithOneLineAndNoOutput) {
   const std::string narrow = PathOf("narrow.png");
   ASSERT_EQ(artwork::WriteImageFile(narrow, core::Image(640, 436)), "");
@@ -140,6 +181,9 @@ TEST_F(PictureCommands, BadInputExitsTwoWithOneLineAndNoOutput) {
       {"unknown picture format", "render-table --layout 800 --out " + PathOf("x.jpg"), ".bmp or .png"},
       {"ball off the table", "render-scene --layout 800 --cue 400,218 --ball 20,200,red --out " + PathOf("x.png"),
        "off the table"},
+      {"annotate writes PNG only", "annotate " + scene + " --aim 300,200 --out " + PathOf("x.bmp"), ".png"},
+      {"unknown pocket", "annotate " + scene + " --aim 300,200 --pocket corner --out " + PathOf("x.png"), "corner"},
+      {"aim that is not a point", "annotate " + scene + " --aim 300 --out " + PathOf("x.png"), "--aim"},
       {"unknown ball colour", "render-scene --layout 800 --cue 400,218 --ball 200,200,purple --out " + PathOf("x.png"),
        "purple"},
   };
@@ -152,6 +196,7 @@ TEST_F(PictureCommands, BadInputExitsTwoWithOneLineAndNoOutput) {
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
   }
   EXPECT_FALSE(std::filesystem::exists(PathOf("x.png")));
+  EXPECT_FALSE(std::filesystem::exists(PathOf("x.bmp")));
 }
 
 }  // namespace
