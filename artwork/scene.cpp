@@ -50,10 +50,10 @@ uint32_t Shade(uint32_t base, int32_t u, int32_t v, int32_t w256, int32_t length
   };
   const int32_t diffuse = cosine(kLightX, kLightY, kLightZ);
   const int32_t intensity = 300 + diffuse * 780 / 1024;  // 1024 = the nominal colour
-  const int32_t spec = Power24(cosine(kHalfX, kHalfY, kHalfZ)) * 224 / 1024;
+  const int32_t gloss = Power24(cosine(kHalfX, kHalfY, kHalfZ)) * 224 / 1024;
   const auto channel = [&](uint32_t c) {
     const int32_t lit = Clamp255((static_cast<int32_t>(c) * intensity + 512) >> 10);
-    return lit + ((255 - lit) * spec >> 8);
+    return lit + ((255 - lit) * gloss >> 8);
   };
   return RgbClamped(channel(core::RedOf(base)), channel(core::GreenOf(base)), channel(core::BlueOf(base)));
 }

@@ -25,7 +25,8 @@ constexpr RingTable kOuter1024{{{-10, -10}, {11, -10}, {11, 9}, {-10, 9}, {-14, 
 constexpr int kCensusHalf = 7;        // 15 x 15 pixels
 constexpr int kWhiteOrDarkCount = 100;
 constexpr int kMaxSpread = 32;
-constexpr int32_t kGridOvershoot = 10;  // the grid runs 10 pixels past the right and bottom lines
+constexpr int32_t kGridOvershoot = 10;
+constexpr int32_t kRingReach = 15;      // the farthest ring offset of either table  // the grid runs 10 pixels past the right and bottom lines
 
 // Direct pixel access to both pictures; a point outside either counts as differing.
 class Sampler {
@@ -47,6 +48,24 @@ class Sampler {
     }
     return !ColorDiffers(cap_[static_cast<size_t>(y) * static_cast<size_t>(capWidth_) + static_cast<size_t>(x)],
                          ref_[static_cast<size_t>(y) * static_cast<size_t>(refWidth_) + static_cast<size_t>(x)]);
+  }
+
+  // Asks for the cache lines of both pictures in the rectangle, so that the many dependent reads
+  // that follow find them near instead of waiting for each in turn.
+  void Prefetch(int32_t left, int32_t top, int32_t right, int32_t bottom) const {
+#if defined(__GNUC__)
+    left = std::max(left, 0), top = std::max(top, 0);
+    right = std::min(right, width_ - 1), bottom = std::min(bottom, height_ - 1);
+    for (int32_t y = top; y <= bottom; ++y) {
+      for (int32_t x = left; x <= right + 15; x += 16) {
+        const int32_t xx = std::min(x, right);
+        __builtin_prefetch(cap_ + static_cast<size_t>(y) * static_cast<size_t>(capWidth_) + static_cast<size_t>(xx));
+        __builtin_prefetch(ref_ + static_cast<size_t>(y) * static_cast<size_t>(refWidth_) + static_cast<size_t>(xx));
+      }
+    }
+#else
+    (void)left, (void)top, (void)right, (void)bottom;
+#endif
   }
 
   bool RingTest(int32_t x, int32_t y) const {
@@ -105,6 +124,7 @@ void Refine(const ScanInput& in, const Sampler& sampler, core::BallTable& table,
     const double ay = std::fmax(0.0, std::fabs(b.Y - static_cast<double>(gy)) - r);
     if (!(ax * ax + ay * ay >= d * d)) consider(i);
   }
+  sampler.Prefetch(gx - r - kRingReach, gy - r - kRingReach, gx + r + kRingReach, gy + r + kRingReach);
   for (int32_t xx = gx - r; xx <= gx + r; ++xx) {
     for (int32_t yy = gy - r; yy <= gy + r; ++yy) {
       if (table.Cue.OnTable && Within(diameterSquared, table.Cue, xx, yy)) continue;
@@ -125,11 +145,16 @@ void Refine(const ScanInput& in, const Sampler& sampler, core::BallTable& table,
 bool TestBallRing(const ScanInput& in, int16_t x, int16_t y) { return Sampler(in).RingTest(x, y); }
 
 BallCensus CensusAt(const core::Image& capture, int32_t x, int32_t y) {
-  BallCensus census;
-  for (int32_t yy = y - kCensusHalf; yy <= y + kCensusHalf; ++yy) {
-    for (int32_t xx = x - kCensusHalf; xx <= x + kCensusHalf; ++xx) {
-      if (!capture.Contains(xx, yy)) continue;
-      const uint32_t c = capture.At(xx, yy);
+  // Local sums: the result's fields could alias the picture's size for the compiler.
+  int32_t white = 0, dark = 0, coloured = 0, sumR = 0, sumG = 0, sumB = 0;
+  const int32_t left = std::max(x - kCensusHalf, 0);
+  const int32_t right = std::min(x + kCensusHalf, capture.width - 1);
+  const int32_t top = std::max(y - kCensusHalf, 0);
+  const int32_t bottom = std::min(y + kCensusHalf, capture.height - 1);
+  for (int32_t yy = top; yy <= bottom; ++yy) {
+    const uint32_t* row = capture.pixels.data() + static_cast<size_t>(yy) * static_cast<size_t>(capture.width);
+    for (int32_t xx = left; xx <= right; ++xx) {
+      const uint32_t c = row[xx];
       const int32_t r = static_cast<int32_t>(core::RedOf(c));
       const int32_t g = static_cast<int32_t>(core::GreenOf(c));
       const int32_t b = static_cast<int32_t>(core::BlueOf(c));
@@ -138,18 +163,18 @@ BallCensus CensusAt(const core::Image& capture, int32_t x, int32_t y) {
       const int32_t hi = std::max(r, std::max(g, b));
       const int32_t lo = std::min(r, std::min(g, b));
       const int32_t neutral = 2 * (hi - lo) < kMaxSpread;
-      const int32_t white = neutral & (lo > 128);
-      const int32_t dark = neutral & (hi < 100);  // never together with white
-      const int32_t coloured = 1 - white - dark;
-      census.white += white;
-      census.dark += dark;
-      census.coloured += coloured;
-      census.sumR += r & -coloured;
-      census.sumG += g & -coloured;
-      census.sumB += b & -coloured;
+      const int32_t isWhite = neutral & (lo > 128);
+      const int32_t isDark = neutral & (hi < 100);  // never together with white
+      const int32_t isColoured = 1 - isWhite - isDark;
+      white += isWhite;
+      dark += isDark;
+      coloured += isColoured;
+      sumR += r & -isColoured;
+      sumG += g & -isColoured;
+      sumB += b & -isColoured;
     }
   }
-  return census;
+  return BallCensus{white, dark, coloured, sumR, sumG, sumB};
 }
 
 int32_t BallColour(const BallCensus& census) {
