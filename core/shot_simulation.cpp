@@ -28,6 +28,42 @@ void Draw(ShotContext& ctx, const BallRecord& ball, float x1, float y1, float x2
   if (ctx.record != nullptr) ctx.record->push_back({ball.Number, x1, y1, x2, y2, ball.Colour});
 }
 
+// A cheap screen that passes every object ball CollisionTest could report as a hit nearer than
+// `limit`, so that only those pay for the full test. A hit needs the ball ahead of P (along the
+// path, within a right angle) and either its centre within D of the path line or the balls
+// overlapping; its impact point lies D from the ball's centre, so no nearer than dist − D ≥
+// along − D. The slack covers the single-precision rounding inside CollisionTest (angles from
+// rounded differences, rounded distances and impact points) with a wide margin; a ball that
+// passes is decided by CollisionTest alone, so the chosen ball is the same as without the screen.
+struct PathScreen {
+  float px, py;
+  double cosA, sinA;
+  double diameter;  // |D|
+
+  static PathScreen Make(float px, float py, double theta, double diameter) {
+    // Single-precision sine and cosine (off by ~1e-7, far inside the slack) are much cheaper;
+    // directions outside the usual few turns keep the double ones, where a single angle would
+    // lose too much.
+    if (std::fabs(theta) <= 16) {
+      const float a = static_cast<float>(theta);
+      return {px, py, std::cos(a), std::sin(a), std::fabs(diameter)};
+    }
+    return {px, py, std::cos(theta), std::sin(theta), std::fabs(diameter)};
+  }
+
+  bool MayBeChosen(float bx, float by, float limit) const {
+    const double ox = static_cast<double>(bx) - px, oy = static_cast<double>(by) - py;
+    const double slack = 1 + 1e-3 * (std::fabs(ox) + std::fabs(oy) + diameter) +
+                         1e-5 * (std::fabs(bx) + std::fabs(by));
+    const double along = ox * cosA + oy * sinA;
+    if (along < -slack) return false;  // behind
+    const double reach = diameter + slack;
+    const double perp = std::fabs(oy * cosA - ox * sinA);
+    if (perp > reach && ox * ox + oy * oy > reach * reach) return false;  // beside the path
+    return !(along - reach >= limit);  // NaN passes on to CollisionTest, which rejects it
+  }
+};
+
 void PlaceAt(BallRecord& ball, float x, float y) {
   ball.SegStartX = ball.SegEndX = x;
   ball.SegStartY = ball.SegEndY = y;
@@ -93,9 +129,12 @@ bool StepBall(ShotContext& ctx, BallRecord& ball) {
   // 5000 bounds the search, ties keep the lower index and an impact at P itself never counts.
   int chosen = -1;
   HitRecord hit = NoHit(kNoHitDistance);
+  const PathScreen screen = PathScreen::Make(px, py, theta, layout.BallDiameter);
   for (int i = 0; i <= LastBall(table); ++i) {
     const BallRecord& target = table.Balls[i];
     if (i == ball.Number || target.Struck) continue;
+    const float limit = std::min(hit.ImpactDistance, ball.Power);
+    if (!screen.MayBeChosen(target.X, target.Y, limit)) continue;
     const HitRecord h = CollisionTest(layout, px, py, target.X, target.Y, theta);
     if (h.Hit && h.ImpactDistance != 0 && h.ImpactDistance < hit.ImpactDistance &&
         h.ImpactDistance < ball.Power) {
@@ -126,8 +165,9 @@ bool StepBall(ShotContext& ctx, BallRecord& ball) {
     const double rest = static_cast<double>(ball.Power) - length;
     // |sin| and |cos| of the turn are |cos| and |sin| of the cut angle: a full-ball hit hands the
     // whole remainder on, a thin cut keeps most of it with the moving ball.
-    const float share = ToSingle(rest * std::pow(std::fabs(std::sin(hit.DeflectTurn)), ctx.AnglePower));
-    ball.Power = ToSingle(rest * std::pow(std::fabs(std::cos(hit.DeflectTurn)), ctx.AnglePower));
+    const double turn = hit.DeflectTurn;
+    const float share = ToSingle(rest * std::pow(std::fabs(std::sin(turn)), ctx.AnglePower));
+    ball.Power = ToSingle(rest * std::pow(std::fabs(std::cos(turn)), ctx.AnglePower));
     PlaceAt(ball, hit.ImpactX, hit.ImpactY);
     table.Balls[k].Direction = hit.ObjectDirection;
     table.Balls[k].Power = ToSingle(share * kStruckShare);

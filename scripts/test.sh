@@ -6,3 +6,5 @@ scripts/deps.sh native
 cmake --preset native
 cmake --build --preset native
 ctest --preset native
+# The decoder and the INI parser under libFuzzer with sanitizers, about a minute each.
+bash scripts/fuzz.sh 60

@@ -34,7 +34,7 @@ Scan ScanRadix(std::string_view s) {
   if (kind == 'H' || kind == 'h') radix = 16;
   if (kind == 'O' || kind == 'o') radix = 8;
   if (radix == 0) return {};
-  // Exact up to 2^64; beyond that the value only has to be "too large for any kind".
+  // Counted exactly in 64 bits; anything larger only has to read as too large for every kind.
   uint64_t magnitude = 0;
   bool huge = false;
   size_t i = 2;

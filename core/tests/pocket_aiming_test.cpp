@@ -211,8 +211,7 @@ TEST_F(PocketAiming, TrackBestAimNeedsAStruckBallAndASearch) {
   EXPECT_EQ(aim.BestAimPoint, (IntPoint{0, 0}));
 }
 
-TEST(PocketAimingIdle, BestAimWithAZeroCoordinateIsNone) {
-  AimState aim;
+TEST_F(PocketAiming, BestAimWithAZeroCoordinateIsNone) {
   aim.BestAimPoint = {0, 120};
   EXPECT_FALSE(HasBestAim(aim));
   aim.BestAimPoint = {5, 120};

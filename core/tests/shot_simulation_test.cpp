@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include "core/geometry.h"
@@ -269,6 +271,82 @@ TEST(SimulateShot, ChoosesTheNearestReachableBall) {
       EXPECT_EQ(t.table.Cue.RestY, 200);
     }
   }
+}
+
+// StepBall's choice against testing every ball in full: the nearest hit within the budget, ties to
+// the lower index. Balls are scattered around the path, many of them within a hair of grazing it,
+// of the overlap limit or of lying level with P, and budgets within a hair of an impact distance:
+// the places where a quick screen of the candidates could go wrong.
+TEST(StepBall, ChoosesAsTestingEveryBallInFull) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const auto hair = [&] {  // ± 1e-9 ... 1e-3, log-uniform
+    return (unit(rng) < 0.5 ? -1 : 1) * std::pow(10.0, -3 - 6 * unit(rng));
+  };
+  const auto sign = [&] { return unit(rng) < 0.5 ? -1.0 : 1.0; };
+  const double diameters[] = {20, 26, 5, 100};
+  int hits = 0;
+  for (int trial = 0; trial < 4000; ++trial) {
+    ShotTable t;
+    t.layout = Layout800(diameters[trial % 4]);
+    const double d = t.layout.BallDiameter;
+    const float px = static_cast<float>(40 + 720 * unit(rng));
+    const float py = static_cast<float>(40 + 360 * unit(rng));
+    const double theta = trial % 10 == 0 ? -1 + 8 * unit(rng) : kTwoPi * unit(rng);
+    const bool fullBalls = trial % 5 == 4;  // every ball nearly dead ahead
+    for (int i = 0; i < 21; ++i) {
+      double along = -2 * d + 600 * unit(rng);
+      double side = sign();
+      switch (fullBalls ? 5 : i % 5) {
+        case 5: side *= d * std::fabs(hair()); break;
+        case 0: side *= d * (1 + hair()); break;  // grazing the path
+        case 1: side *= 200 * unit(rng); break;
+        case 2: side *= d * (i % 2 ? unit(rng) : std::fabs(hair())); break;  // on it, or full ball
+        case 3: along = d * hair(); side *= d * unit(rng); break;  // level with P, overlapping
+        default: along = d * hair(); side *= d * (1 + hair()); break;  // level, at the overlap limit
+      }
+      t.AddBall(static_cast<float>(px + along * std::cos(theta) - side * std::sin(theta)),
+                static_cast<float>(py + along * std::sin(theta) + side * std::cos(theta)));
+    }
+    BallRecord& cue = t.table.Cue;
+    cue.SegEndX = cue.SegStartX = px;
+    cue.SegEndY = cue.SegStartY = py;
+    cue.Direction = theta;
+
+    std::vector<HitRecord> records;
+    for (int i = 0; i <= t.table.HighestIndex; ++i) {
+      records.push_back(
+          CollisionTest(t.layout, px, py, t.table.Balls[i].X, t.table.Balls[i].Y, theta));
+    }
+    const auto nearest = [&](float power) {
+      int k = -1;
+      for (int i = 0; i < static_cast<int>(records.size()); ++i) {
+        const HitRecord& h = records[i];
+        if (h.Hit && h.ImpactDistance != 0 && h.ImpactDistance < power &&
+            (k < 0 || h.ImpactDistance < records[k].ImpactDistance)) {
+          k = i;
+        }
+      }
+      return k;
+    };
+    // Budgets: ample, random, or one float step either side of the nearest impact distance.
+    cue.Power = trial % 3 == 0 ? 5000 : static_cast<float>(800 * unit(rng));
+    const int ahead = nearest(5000);
+    if (trial % 3 == 1 && ahead >= 0) {
+      cue.Power = std::nextafter(records[ahead].ImpactDistance, trial % 2 ? 0.0f : 1e9f);
+    }
+    const int want = nearest(cue.Power);
+    ShotContext ctx = t.Context();
+    StepBall(ctx, cue);
+    SCOPED_TRACE(trial);
+    ASSERT_EQ(t.shot.CueHits[0], want == -1 ? kNoBall : want);
+    if (want >= 0) {
+      ++hits;
+      EXPECT_EQ(cue.SegEndX, records[want].ImpactX);
+      EXPECT_EQ(cue.SegEndY, records[want].ImpactY);
+    }
+  }
+  EXPECT_GT(hits, 1000);  // the scatter does exercise the choice
 }
 
 TEST(StepBall, StruckBallsAreNoTargets) {

@@ -25,8 +25,11 @@ core::BallTable TwoBallTable() {
 
 // A ball list with groups 0...groups-1 announced as n.
 std::string ListText(int n, int groups) {
-  std::string s = "[VLM][" + std::to_string(n) + "][300,280]";
-  for (int i = 0; i < groups; ++i) s += "[" + std::to_string(100 + i) + ",200," + std::to_string(i) + "]";
+  std::string s = "[VLM][";
+  s.append(std::to_string(n)).append("][300,280]");
+  for (int i = 0; i < groups; ++i) {
+    s.append("[").append(std::to_string(100 + i)).append(",200,").append(std::to_string(i)).append("]");
+  }
   return s;
 }
 

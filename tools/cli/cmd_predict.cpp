@@ -1,0 +1,188 @@
+// vantelo-cli predict: one shot prediction on a table given on the command line, as JSON.
+#include <CLI/CLI.hpp>
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/geometry.h"
+#include "core/pocket_aiming.h"
+#include "core/rounding.h"
+#include "core/shot_simulation.h"
+#include "core/table_model.h"
+#include "tools/cli/arguments.h"
+#include "tools/cli/command.h"
+
+namespace cli {
+namespace {
+
+struct PredictArgs {
+  bool example = false;
+  std::string layout, diameter, cue, aim, direction, pocket;
+  std::string power = "4000", rebound = "0.7825", anglePower = "1.33";
+  std::vector<std::string> balls;
+};
+
+// The built-in table: the cut shot of the worked example (cue ball at (200, 200) along 0 with
+// 1000 of travel onto a ball at (300, 210)) and three balls off every path.
+PredictArgs ExampleArgs() {
+  PredictArgs a;
+  a.layout = "800";
+  a.diameter = "20";
+  a.cue = "200,200";
+  a.balls = {"300,210,0x0000FF", "600,120,0x00FFFF", "150,350,0x00FF00", "720,100,0xFF00FF"};
+  a.direction = "0";
+  a.power = "1000";
+  a.pocket = "bottom-right";
+  return a;
+}
+
+const char* const kPocketNames[core::kPocketCount] = {"top-left",    "top-middle",    "top-right",
+                                                      "bottom-left", "bottom-middle", "bottom-right"};
+
+core::Pocket ParsePocket(const std::string& text) {
+  for (int p = 0; p < core::kPocketCount; ++p) {
+    if (text == kPocketNames[p]) return static_cast<core::Pocket>(p);
+  }
+  throw UsageError("--pocket: '" + text +
+                   "' is not a pocket (top-left, top-middle, top-right, bottom-left, "
+                   "bottom-middle, bottom-right)");
+}
+
+class NoLine : public core::LinePrimitive {
+ public:
+  void Line(float, float, float, float, int32_t) override {}
+};
+
+std::string Pair(float x, float y) { return "[" + JsonSingle(x) + ", " + JsonSingle(y) + "]"; }
+
+std::string HitList(const std::array<int16_t, core::kObjectBallSlots>& hits) {
+  std::string s = "[";
+  for (size_t i = 0; i < hits.size(); ++i) s += (i ? ", " : "") + std::to_string(hits[i]);
+  return s + "]";
+}
+
+std::string BallJson(const core::BallRecord& b) {
+  return "{\"number\": " + std::to_string(b.Number) + ", \"rest\": " + Pair(b.RestX, b.RestY) +
+         ", \"power\": " + JsonSingle(b.Power) + ", \"struck\": " + (b.Struck ? "true" : "false") +
+         ", \"direction\": " + JsonDouble(b.Direction) + "}";
+}
+
+void RunPredict(const PredictArgs& args) {
+  if (args.layout.empty()) throw UsageError("predict: --layout is required (or --example)");
+  if (args.diameter.empty()) throw UsageError("predict: --diameter is required");
+  if (args.cue.empty()) throw UsageError("predict: --cue is required");
+  if (args.aim.empty() == args.direction.empty()) {
+    throw UsageError("predict: give exactly one of --aim and --direction");
+  }
+  const double diameter = ParseDouble(args.diameter, "--diameter");
+  if (diameter < 0) throw UsageError("--diameter: must not be negative");
+  const core::TableLayout layout = ParseLayout(args.layout, diameter);
+  if (args.balls.size() > static_cast<size_t>(core::kObjectBallSlots)) {
+    throw UsageError("predict: at most 21 object balls, got " + std::to_string(args.balls.size()));
+  }
+
+  core::BallTable table;
+  const auto cueFields = SplitFields(args.cue, 2, "--cue", "X,Y");
+  core::BallRecord& cue = table.Cue;
+  cue.X = ParseSingle(cueFields[0], "--cue X");
+  cue.Y = ParseSingle(cueFields[1], "--cue Y");
+  RequireInPicture(layout, cue.X, cue.Y, "--cue");
+  cue.OnTable = true;
+  for (const std::string& text : args.balls) {
+    const auto f = SplitFields(text, 3, "--ball", "X,Y,COLOUR");
+    core::BallRecord& b = table.Balls[++table.HighestIndex];
+    b.Number = table.HighestIndex;
+    b.X = ParseSingle(f[0], "--ball X");
+    b.Y = ParseSingle(f[1], "--ball Y");
+    b.Colour = ParseColour(f[2], "--ball COLOUR");
+    b.OnTable = true;
+    RequireInPicture(layout, b.X, b.Y, "--ball");
+  }
+
+  if (!args.aim.empty()) {
+    // As the live aim loop: the differences of the cursor and the cue ball as singles.
+    const auto f = SplitFields(args.aim, 2, "--aim", "X,Y");
+    const double x = ParseDouble(f[0], "--aim X");
+    const double y = ParseDouble(f[1], "--aim Y");
+    cue.Direction = core::AngleOf(core::ToSingle(x - cue.X), core::ToSingle(y - cue.Y));
+  } else {
+    cue.Direction = ParseDouble(args.direction, "--direction");
+  }
+  cue.Power = ParseSingle(args.power, "--power");
+  const double rebound = ParseDouble(args.rebound, "--rebound");
+  const double anglePower = ParseDouble(args.anglePower, "--angle-power");
+  std::optional<core::Pocket> pocket;
+  if (!args.pocket.empty()) pocket = ParsePocket(args.pocket);
+
+  const double direction = cue.Direction;
+  core::ShotState shot;
+  NoLine line;
+  std::vector<core::DrawnSegment> segments;
+  core::ShotContext ctx{layout, rebound, anglePower, table, shot, line, &segments};
+  core::SimulateShot(ctx);
+
+  std::string out = "{\n  \"segments\": [";
+  for (size_t i = 0; i < segments.size(); ++i) {
+    const core::DrawnSegment& s = segments[i];
+    out += std::string(i ? "," : "") + "\n    {\"ball\": " + std::to_string(s.ball) +
+           ", \"from\": " + Pair(s.x1, s.y1) + ", \"to\": " + Pair(s.x2, s.y2) +
+           ", \"colour\": " + std::to_string(s.colour) + "}";
+  }
+  out += segments.empty() ? "],\n" : "\n  ],\n";
+  out += "  \"cue_hits\": " + HitList(shot.CueHits) + ",\n";
+  out += "  \"chain_hits\": " + HitList(shot.ChainHits) + ",\n";
+  out += "  \"cue_hit_count\": " + std::to_string(shot.CueHitCount) + ",\n";
+  out += "  \"chain_hit_count\": " + std::to_string(shot.ChainHitCount) + ",\n";
+  out += "  \"moving_index\": " + std::to_string(shot.MovingIndex) + ",\n";
+  out += "  \"direction\": " + JsonDouble(direction) + ",\n";
+  out += "  \"balls\": [\n    " + BallJson(table.Cue);
+  for (int i = 0; i <= table.HighestIndex; ++i) out += ",\n    " + BallJson(table.Balls[i]);
+  out += "\n  ]";
+  if (pocket) {
+    core::AimState aim;
+    aim.PocketFlags[static_cast<int>(*pocket)] = true;
+    const core::Point16 marker = core::PocketMarkerPoint(layout, *pocket);
+    const core::PointF target = core::PocketTargetPoint(layout, *pocket);
+    std::string score = "null";
+    const int16_t first = shot.CueHits[0];
+    if (first >= 0) {
+      const core::BallRecord& b = table.Balls[first];
+      score = std::to_string(core::PocketScore(layout, aim, core::RoundPixel16(b.RestX),
+                                               core::RoundPixel16(b.RestY)));
+    }
+    out += ",\n  \"pocket\": {\"marker\": [" + std::to_string(marker.x) + ", " +
+           std::to_string(marker.y) + "], \"target\": " + Pair(target.x, target.y) +
+           ", \"score\": " + score + "}";
+  }
+  out += "\n}\n";
+  std::fputs(out.c_str(), stdout);
+}
+
+const CommandRegistration kRegistration("predict", [](CLI::App& app, int&) {
+  auto args = std::make_shared<PredictArgs>();
+  CLI::App* cmd = app.add_subcommand("predict", "Predict one shot and print it as JSON");
+  CLI::Option* example =
+      cmd->add_flag("--example", args->example, "Use the built-in example table");
+  const std::vector<CLI::Option*> table = {
+      cmd->add_option("--layout", args->layout, "800 or 1024"),
+      cmd->add_option("--diameter", args->diameter, "ball diameter D, pixels"),
+      cmd->add_option("--cue", args->cue, "cue ball centre X,Y"),
+      cmd->add_option("--ball", args->balls, "object ball X,Y,COLOUR (0x00BBGGRR); repeatable")
+          ->take_all()
+          ->allow_extra_args(false),
+      cmd->add_option("--aim", args->aim, "cursor X,Y that sets the direction"),
+      cmd->add_option("--direction", args->direction, "shot direction, radians"),
+      cmd->add_option("--power", args->power, "travel of the shot, pixels (4000)"),
+      cmd->add_option("--rebound", args->rebound, "ReboundRate (0.7825)"),
+      cmd->add_option("--angle-power", args->anglePower, "AnglePower (1.33)"),
+      cmd->add_option("--pocket", args->pocket, "score the first object ball for this pocket"),
+  };
+  for (CLI::Option* o : table) example->excludes(o);
+  cmd->callback([args] { RunPredict(args->example ? ExampleArgs() : *args); });
+});
+
+}  // namespace
+}  // namespace cli

@@ -1,0 +1,228 @@
+// Runs the vantelo-cli binary and checks what it prints and how it exits.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/geometry.h"
+#include "core/pocket_aiming.h"
+#include "core/rounding.h"
+#include "core/shot_simulation.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace {
+
+using nlohmann::json;
+
+struct CliRun {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+CliRun RunCli(const std::string& args) {
+  // CTest runs tests in parallel processes: the test's own name keeps their files apart.
+  static int serial = 0;
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string base = testing::TempDir() + "vantelo_cli_" + test->test_suite_name() + "_" +
+                           test->name() + "_" + std::to_string(++serial);
+  const std::string command = std::string("\"") + VANTELO_CLI_PATH + "\" " + args + " >" + base +
+                              ".out 2>" + base + ".err";
+  const int status = std::system(command.c_str());
+  CliRun r;
+#ifdef _WIN32
+  r.exitCode = status;
+#else
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+  r.out = ReadAll(base + ".out");
+  r.err = ReadAll(base + ".err");
+  std::remove((base + ".out").c_str());
+  std::remove((base + ".err").c_str());
+  return r;
+}
+
+// Every single-precision number printed must read back to the very same single.
+float Single(const json& v) { return static_cast<float>(v.get<double>()); }
+
+class NoLine : public core::LinePrimitive {
+ public:
+  void Line(float, float, float, float, int32_t) override {}
+};
+
+const char* const kWorkedExample =
+    "predict --layout 800 --diameter 20 --cue 200,200 --ball 300,210,0x0000FF "
+    "--ball 600,120,65535 --direction 0 --power 1000";
+
+TEST(CliPredict, PrintsExactlyWhatTheLibraryPredicts) {
+  const CliRun run = RunCli(kWorkedExample);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(run.err.empty());
+  const json out = json::parse(run.out);
+
+  core::TableLayout layout = core::Layout800(20);
+  core::BallTable table;
+  table.Cue = {-1, 200, 200, 0, 0, 0, 0, 0, 0, core::kWhite, true, false, 0, 1000};
+  table.Balls[0] = {0, 300, 210, 0, 0, 0, 0, 0, 0, 0x0000FF, true, false, 0, 0};
+  table.Balls[1] = {1, 600, 120, 0, 0, 0, 0, 0, 0, 65535, true, false, 0, 0};
+  table.HighestIndex = 1;
+  core::ShotState shot;
+  NoLine line;
+  std::vector<core::DrawnSegment> segments;
+  core::ShotContext ctx{layout, 0.7825, 1.33, table, shot, line, &segments};
+  core::SimulateShot(ctx);
+
+  ASSERT_EQ(out["segments"].size(), segments.size());
+  ASSERT_EQ(segments.size(), 5u);
+  for (size_t i = 0; i < segments.size(); ++i) {
+    SCOPED_TRACE(i);
+    const json& s = out["segments"][i];
+    EXPECT_EQ(s["ball"], segments[i].ball);
+    EXPECT_EQ(Single(s["from"][0]), segments[i].x1);
+    EXPECT_EQ(Single(s["from"][1]), segments[i].y1);
+    EXPECT_EQ(Single(s["to"][0]), segments[i].x2);
+    EXPECT_EQ(Single(s["to"][1]), segments[i].y2);
+    EXPECT_EQ(s["colour"], segments[i].colour);
+  }
+  EXPECT_NEAR(Single(out["segments"][3]["to"][0]), 679.76, 0.006);  // the worked example's rest
+  EXPECT_EQ(out["cue_hits"], json(std::vector<int>(shot.CueHits.begin(), shot.CueHits.end())));
+  EXPECT_EQ(out["chain_hits"], json(std::vector<int>(21, -2)));
+  EXPECT_EQ(out["cue_hit_count"], 1);
+  EXPECT_EQ(out["chain_hit_count"], 0);
+  EXPECT_EQ(out["moving_index"], 0);
+  EXPECT_EQ(out["direction"].get<double>(), 0.0);
+  ASSERT_EQ(out["balls"].size(), 3u);
+  const core::BallRecord* records[] = {&table.Cue, &table.Balls[0], &table.Balls[1]};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const json& b = out["balls"][i];
+    EXPECT_EQ(b["number"], records[i]->Number);
+    EXPECT_EQ(Single(b["rest"][0]), records[i]->RestX);
+    EXPECT_EQ(Single(b["rest"][1]), records[i]->RestY);
+    EXPECT_EQ(Single(b["power"]), records[i]->Power);
+    EXPECT_EQ(b["struck"], records[i]->Struck);
+    EXPECT_EQ(b["direction"].get<double>(), records[i]->Direction);
+  }
+  EXPECT_FALSE(out.contains("pocket"));
+}
+
+TEST(CliPredict, AimIsTurnedIntoADirectionFromSingleDifferences) {
+  const CliRun run = RunCli("predict --layout 1024 --diameter 26 --cue 200.25,200 --aim 300,213");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const json out = json::parse(run.out);
+  EXPECT_EQ(out["direction"].get<double>(), core::AngleOf(99.75f, 13.0f));
+  EXPECT_EQ(out["balls"][0]["number"], -1);
+}
+
+TEST(CliPredict, PocketScoresTheFirstObjectBall) {
+  struct Case { const char* name; const char* args; bool struck; };
+  const Case cases[] = {
+      {"struck", "--direction 0", true},
+      {"nothing struck", "--direction 1.570796326794895", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CliRun run = RunCli(std::string("predict --layout 800 --diameter 20 --cue 200,200 "
+                                       "--ball 300,210,255 --power 1000 --pocket top-middle ") +
+                           c.args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const json out = json::parse(run.out);
+    const json& pocket = out["pocket"];
+    EXPECT_EQ(pocket["marker"], json({400, 22}));
+    EXPECT_EQ(Single(pocket["target"][0]), 399.5f);
+    EXPECT_EQ(Single(pocket["target"][1]), 22.0f);
+    if (c.struck) {
+      core::AimState aim;
+      aim.PocketFlags[static_cast<int>(core::Pocket::TopMiddle)] = true;
+      const json& rest = out["balls"][1]["rest"];
+      const int16_t want = core::PocketScore(core::Layout800(20), aim,
+                                             core::RoundPixel16(Single(rest[0])),
+                                             core::RoundPixel16(Single(rest[1])));
+      EXPECT_EQ(pocket["score"], want);
+      EXPECT_GT(want, 200);  // (680, 279) is far from the top-middle pocket
+    } else {
+      EXPECT_TRUE(pocket["score"].is_null());
+    }
+  }
+}
+
+TEST(CliPredict, BuiltInExampleRuns) {
+  const CliRun run = RunCli("predict --example");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const json out = json::parse(run.out);
+  EXPECT_EQ(out["cue_hits"][0], 0);
+  EXPECT_EQ(out["segments"].size(), 5u);
+  EXPECT_TRUE(out["pocket"]["score"].is_number());
+}
+
+TEST(CliFineStep, StepsOfTheFineTuningKeys) {
+  struct Case { const char* args; int x, y; };
+  const Case cases[] = {
+      {"--cue 400,218 --cursor 600,218 --radius 50 --clockwise", 650, 219},
+      {"--cue 400,218 --cursor 600,218 --radius 50 --counter-clockwise", 650, 217},
+      {"--cue 400,218 --cursor 600,218 --radius 2 --clockwise", 602, 219},
+      {"--cue 400,218 --cursor 600,218 --radius 2 --counter-clockwise", 602, 217},
+      {"--cue 400,218 --cursor 400,100 --radius 50 --clockwise", 401, 50},
+      {"--cue 399.5,218.5 --cursor 600,218 --radius 50 --clockwise", 650, 219},  // rounds to 400, 218
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const CliRun run = RunCli(std::string("finestep --layout 800 ") + c.args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(json::parse(run.out), json({{"x", c.x}, {"y", c.y}}));
+  }
+}
+
+TEST(Cli, BadInputExitsWithTwoAndOneLine) {
+  const std::string table = "predict --layout 800 --diameter 20 --cue 200,200 --direction 0";
+  std::string tooMany = table;
+  for (int i = 0; i < 22; ++i) tooMany += " --ball " + std::to_string(100 + 10 * i) + ",100,1";
+  struct Case { const char* name; std::string args; };
+  const Case cases[] = {
+      {"unknown layout", "predict --layout 640 --diameter 20 --cue 200,200 --direction 0"},
+      {"missing diameter", "predict --layout 800 --cue 200,200 --direction 0"},
+      {"missing number in a pair", "predict --layout 800 --diameter 20 --cue 200 --direction 0"},
+      {"malformed number", "predict --layout 800 --diameter 20 --cue 2x0,200 --direction 0"},
+      {"not finite", "predict --layout 800 --diameter 20 --cue 200,200 --direction nan"},
+      {"no direction", "predict --layout 800 --diameter 20 --cue 200,200"},
+      {"aim and direction", table + " --aim 300,200"},
+      {"more than 21 balls", tooMany},
+      {"ball outside the picture", table + " --ball 800,100,1"},
+      {"cue outside the picture", "predict --layout 800 --diameter 20 --cue 200,-1 --direction 0"},
+      {"colour too wide", table + " --ball 300,100,0x1000000"},
+      {"colour not a number", table + " --ball 300,100,red"},
+      {"unknown pocket", table + " --pocket middle"},
+      {"example with a table", "predict --example --layout 800"},
+      {"unknown option", table + " --speed 3"},
+      {"finestep without a sense", "finestep --layout 800 --cue 400,218 --cursor 600,218 --radius 50"},
+      {"finestep fractional cursor",
+       "finestep --layout 800 --cue 400,218 --cursor 600.5,218 --radius 50 --clockwise"},
+      {"finestep both senses",
+       "finestep --layout 800 --cue 400,218 --cursor 600,218 --radius 50 --clockwise "
+       "--counter-clockwise"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CliRun run = RunCli(c.args);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+}
+
+}  // namespace
