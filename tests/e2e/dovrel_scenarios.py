@@ -52,7 +52,7 @@ def rgb_of(colour):
 
 
 def windows_named(name):
-    r = subprocess.run(["xdotool", "search", "--name", f"^{name}$"], capture_output=True, text=True)
+    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"], capture_output=True, text=True)
     return [w for w in r.stdout.split() if w]
 
 
