@@ -60,7 +60,8 @@ HitRecord CollisionTest(const TableLayout& layout, float sx, float sy, float bx,
 bool StepBall(ShotContext& ctx, BallRecord& ball);
 
 /// Runs one whole prediction from Cue.Direction and Cue.Power and draws every segment. Leaves the
-/// hit lists, MovingIndex, the Struck flags, rest points, Power and Direction of the moved balls.
+/// hit lists, MovingIndex, the Struck flags, rest points, Power and Direction of the moved balls;
+/// the cue ball's Power is spent, so the caller sets the aim again before every prediction.
 void SimulateShot(ShotContext& ctx);
 
 }  // namespace core

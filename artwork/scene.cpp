@@ -1,0 +1,101 @@
+#include "artwork/scene.h"
+
+#include <array>
+
+#include "artwork/ball_shape.h"
+#include "artwork/int_math.h"
+#include "artwork/table_artwork.h"
+
+namespace artwork {
+namespace {
+
+struct StyleInfo {
+  BallStyle style;
+  std::string_view name;
+  uint32_t colour;
+};
+
+constexpr std::array<StyleInfo, kBallStyleCount> kStyles{{
+    {BallStyle::Cue, "white", core::Rgb(246, 244, 234)},
+    {BallStyle::Red, "red", core::Rgb(198, 18, 24)},
+    {BallStyle::Yellow, "yellow", core::Rgb(244, 204, 24)},
+    {BallStyle::Green, "green", core::Rgb(20, 136, 72)},
+    {BallStyle::Brown, "brown", core::Rgb(132, 68, 30)},
+    {BallStyle::Blue, "blue", core::Rgb(28, 74, 200)},
+    {BallStyle::Pink, "pink", core::Rgb(246, 140, 170)},
+    {BallStyle::Black, "black", core::Rgb(26, 26, 28)},
+}};
+
+// Light from the upper left and in front, unit vector times 1024; and the half vector between
+// it and the viewer, for the highlight.
+constexpr int32_t kLightX = -389, kLightY = -471, kLightZ = 819;
+constexpr int32_t kHalfX = -205, kHalfY = -248, kHalfZ = 972;
+
+// v^24 for v in 0...1024 (fixed point, 1024 = 1).
+int32_t Power24(int32_t v) {
+  const int64_t p2 = int64_t{v} * v >> 10;
+  const int64_t p4 = p2 * p2 >> 10;
+  const int64_t p8 = p4 * p4 >> 10;
+  const int64_t p16 = p8 * p8 >> 10;
+  return static_cast<int32_t>(p16 * p8 >> 10);
+}
+
+// The shaded colour of the ball pixel whose surface normal is (u, v, w256 / 256) in half
+// pixels, of length `length256` / 256.
+uint32_t Shade(uint32_t base, int32_t u, int32_t v, int32_t w256, int32_t length256) {
+  const auto cosine = [&](int32_t lx, int32_t ly, int32_t lz) {
+    const int64_t dot = int64_t{u} * 256 * lx + int64_t{v} * 256 * ly + int64_t{w256} * lz;
+    const int64_t c = dot / length256;
+    return static_cast<int32_t>(c < 0 ? 0 : (c > 1024 ? 1024 : c));
+  };
+  const int32_t diffuse = cosine(kLightX, kLightY, kLightZ);
+  const int32_t intensity = 300 + diffuse * 780 / 1024;  // 1024 = the nominal colour
+  const int32_t gloss = Power24(cosine(kHalfX, kHalfY, kHalfZ)) * 224 / 1024;
+  const auto channel = [&](uint32_t c) {
+    const int32_t lit = Clamp255((static_cast<int32_t>(c) * intensity + 512) >> 10);
+    return lit + ((255 - lit) * gloss >> 8);
+  };
+  return RgbClamped(channel(core::RedOf(base)), channel(core::GreenOf(base)), channel(core::BlueOf(base)));
+}
+
+}  // namespace
+
+uint32_t NominalColour(BallStyle style) { return kStyles[static_cast<size_t>(style)].colour; }
+
+std::string_view BallStyleName(BallStyle style) { return kStyles[static_cast<size_t>(style)].name; }
+
+std::optional<BallStyle> BallStyleFromName(std::string_view name) {
+  if (name == "cue") return BallStyle::Cue;
+  for (const StyleInfo& info : kStyles) {
+    if (info.name == name) return info.style;
+  }
+  return std::nullopt;
+}
+
+void DrawBall(core::Image& picture, const core::Image& emptyTable, const core::TableLayout& layout,
+              int32_t x, int32_t y, BallStyle style) {
+  const BallShape& shape = BallShapeOf(layout);
+  const uint32_t base = NominalColour(style);
+  const int32_t length256 = static_cast<int32_t>(IntSqrt(static_cast<uint64_t>(shape.diameterSquared) << 16));
+  for (int32_t dy = shape.minDy; dy <= shape.maxDy; ++dy) {
+    for (int32_t dx = shape.minDx; dx <= shape.maxDx; ++dx) {
+      if (!InBall(shape, dx, dy) || !picture.Contains(x + dx, y + dy)) continue;
+      const int32_t u = 2 * dx - shape.offsetX2;
+      const int32_t v = 2 * dy - shape.offsetY2;
+      const auto depth = static_cast<uint64_t>(shape.diameterSquared - u * u - v * v);
+      const auto w256 = static_cast<int32_t>(IntSqrt(depth << 16));
+      uint32_t c = Shade(base, u, v, w256, length256);
+      if (emptyTable.Contains(x + dx, y + dy) && emptyTable.At(x + dx, y + dy) == c) c ^= 1u;
+      picture.At(x + dx, y + dy) = c;
+    }
+  }
+}
+
+core::Image RenderScene(const core::TableLayout& layout, std::span<const SceneBall> balls) {
+  const core::Image table = DrawTable(layout);
+  core::Image picture = table;
+  for (const SceneBall& ball : balls) DrawBall(picture, table, layout, ball.x, ball.y, ball.style);
+  return picture;
+}
+
+}  // namespace artwork

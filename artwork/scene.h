@@ -1,0 +1,42 @@
+#pragma once
+// Balls drawn on the table artwork: the synthetic captures of tests, tools and the stand-in game.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "core/image.h"
+#include "core/table_model.h"
+
+namespace artwork {
+
+/// The balls of snooker; Cue is the white cue ball.
+enum class BallStyle : uint8_t { Cue, Red, Yellow, Green, Brown, Blue, Pink, Black };
+inline constexpr int kBallStyleCount = 8;
+
+/// One ball of a scene, at its centre pixel (the pixel that recognition reports).
+struct SceneBall {
+  int32_t x = 0;  ///< centre pixel, window pixels
+  int32_t y = 0;  ///< centre pixel, window pixels
+  BallStyle style = BallStyle::Red;
+};
+
+/// The colour of the ball's lit body, 0x00BBGGRR.
+uint32_t NominalColour(BallStyle style);
+/// "white", "red", "yellow", "green", "brown", "blue", "pink", "black".
+std::string_view BallStyleName(BallStyle style);
+/// The style of a name as BallStyleName gives it ("cue" also names the white ball); empty when
+/// unknown.
+std::optional<BallStyle> BallStyleFromName(std::string_view name);
+
+/// Draws one shaded ball with its highlight at centre pixel (x, y), in the shape of the layout
+/// (artwork/ball_shape.h). Pixels outside the picture are left out. A ball pixel that would come
+/// out equal to `emptyTable` at the same place is changed by one level, so that every pixel of
+/// the ball differs from the empty table and no pixel around it does.
+void DrawBall(core::Image& picture, const core::Image& emptyTable, const core::TableLayout& layout,
+              int32_t x, int32_t y, BallStyle style);
+
+/// The empty table of the layout with `balls` drawn on it in order.
+core::Image RenderScene(const core::TableLayout& layout, std::span<const SceneBall> balls);
+
+}  // namespace artwork

@@ -1,0 +1,75 @@
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "artwork/ball_shape.h"
+#include "artwork/scene.h"
+#include "artwork/table_artwork.h"
+#include "main/capture/ball_recognition.h"
+
+namespace {
+
+// A 1024-layout capture with 22 balls (the cue ball and 21 object balls) and its empty table.
+struct ScanFixture {
+  ScanFixture() : layout(core::Layout1024(artwork::DrawnDiameter(true))), reference(artwork::DrawTable(layout)) {
+    std::mt19937 random(1024);
+    std::vector<artwork::SceneBall> balls;
+    while (balls.size() < 22) {
+      const int32_t x = layout.InnerLeft + static_cast<int32_t>(random() % static_cast<uint32_t>(layout.InnerRight - layout.InnerLeft + 1));
+      const int32_t y = layout.InnerTop + static_cast<int32_t>(random() % static_cast<uint32_t>(layout.InnerBottom - layout.InnerTop + 1));
+      bool clear = true;
+      for (const artwork::SceneBall& b : balls) clear = clear && std::hypot(b.x - x, b.y - y) >= 43;
+      if (!clear) continue;
+      const auto style = balls.empty() ? artwork::BallStyle::Cue
+                                       : static_cast<artwork::BallStyle>(1 + balls.size() % (artwork::kBallStyleCount - 1));
+      balls.push_back({x, y, style});
+    }
+    capture = artwork::RenderScene(layout, balls);
+  }
+  core::TableLayout layout;
+  core::Image reference;
+  core::Image capture;
+};
+
+const ScanFixture& Fixture() {
+  static const ScanFixture fixture;
+  return fixture;
+}
+
+void BM_ScanTable1024With22Balls(benchmark::State& state) {
+  const ScanFixture& f = Fixture();
+  const capture::ScanInput in{f.capture, f.reference, f.layout};
+  for (auto _ : state) {
+    core::BallTable table;
+    capture::ScanTable(in, table);
+    benchmark::DoNotOptimize(table);
+    if (table.HighestIndex != 20 || !table.Cue.OnTable) state.SkipWithError("scan missed a ball");
+  }
+}
+BENCHMARK(BM_ScanTable1024With22Balls);
+
+// The floor: reading both pictures once. memcmp stops at the first difference, which in the
+// 22-ball capture lies at the first ball; the empty capture makes it read both pictures whole.
+void BM_ScanFloorMemcmpCaptureAndReference(benchmark::State& state) {
+  const ScanFixture& f = Fixture();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(std::memcmp(f.capture.pixels.data(), f.reference.pixels.data(),
+                                         f.reference.pixels.size() * sizeof(uint32_t)));
+  }
+}
+BENCHMARK(BM_ScanFloorMemcmpCaptureAndReference);
+
+void BM_ScanFloorMemcmpWholePicture(benchmark::State& state) {
+  const ScanFixture& f = Fixture();
+  const core::Image empty = f.reference;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(std::memcmp(empty.pixels.data(), f.reference.pixels.data(),
+                                         f.reference.pixels.size() * sizeof(uint32_t)));
+  }
+}
+BENCHMARK(BM_ScanFloorMemcmpWholePicture);
+
+}  // namespace

@@ -1,0 +1,58 @@
+#pragma once
+// Ball recognition: finds the balls of a capture by exact comparison with the empty table.
+#include <cstdint>
+
+#include "core/image.h"
+#include "core/table_model.h"
+
+namespace capture {
+
+/// What one scan reads: the capture of the game window, the empty table of the same layout and
+/// the active layout. Both pictures are normally LayoutWidth x LayoutHeight; a sample that lies
+/// outside either picture counts as differing from the empty table.
+struct ScanInput {
+  const core::Image& capture;    ///< the copied game window, window pixels
+  const core::Image& reference;  ///< the empty table of the layout
+  const core::TableLayout& layout;
+};
+
+/// True when the two colours are not exactly equal.
+constexpr bool ColorDiffers(uint32_t a, uint32_t b) { return a != b; }
+
+/// The ring test at candidate centre (x, y): all eight inner points differ from the empty table
+/// (read in order, stopping at the first that does not) and more than three of the eight outer
+/// points equal it. Uses the ring table of the layout (IsLargeLayout).
+bool TestBallRing(const ScanInput& in, int16_t x, int16_t y);
+
+/// The 15 x 15 colour census around a ball's centre pixel.
+struct BallCensus {
+  int32_t white = 0;     ///< pixels with R, G, B > 128 and spread < 32
+  int32_t dark = 0;      ///< other pixels with R, G, B < 100 and spread < 32
+  int32_t coloured = 0;  ///< the rest
+  int32_t sumR = 0, sumG = 0, sumB = 0;  ///< component sums of the coloured pixels
+};
+
+/// The census of the capture around (x, y): rows y - 7 ... y + 7, columns x - 7 ... x + 7;
+/// spread = |R - G| + |R - B| + |G - B|. Pixels outside the capture are not counted.
+BallCensus CensusAt(const core::Image& capture, int32_t x, int32_t y);
+
+/// The colour a census gives: white 0xFFFFFF with at least 100 white pixels, else black 0 with
+/// at least 100 dark pixels, else the average of the coloured pixels (halves to even).
+int32_t BallColour(const BallCensus& census);
+
+/// True when `table` already holds a ball within D of (x, y): the cue ball when it is on the
+/// table, and every object ball up to HighestIndex; D^2 > (x - X)^2 + (y - Y)^2 with both sides
+/// rounded to single precision, so a point at exactly D is not near.
+bool NearKnownBall(const core::BallTable& table, double diameter, int32_t x, int32_t y);
+
+/// Classifies the ball centred at (x, y) by the 15 x 15 census of the capture and stores it: a
+/// white ball (0xFFFFFF) in `table.Cue`, any other in the next entry of `table.Balls` (the
+/// 22nd and later object balls overwrite entry 20). Census pixels outside the capture are not
+/// counted.
+void RecordBallAt(const core::Image& capture, core::BallTable& table, int16_t x, int16_t y);
+
+/// The whole scan of the capture into `table`, which the caller has emptied (core::ResetTable).
+/// Afterwards `table.Cue.OnTable` tells whether the cue ball was found.
+void ScanTable(const ScanInput& in, core::BallTable& table);
+
+}  // namespace capture

@@ -1,0 +1,42 @@
+#include "main/capture/reference_picture.h"
+
+#include <system_error>
+
+#include "artwork/image_file.h"
+#include "artwork/table_artwork.h"
+
+namespace capture {
+
+std::string ReferenceFileStem(const core::TableLayout& layout) {
+  return layout.IsLargeLayout ? "table1024" : "table800";
+}
+
+std::string CheckReferenceSize(const core::Image& picture, const core::TableLayout& layout) {
+  if (picture.width == layout.LayoutWidth && picture.height == layout.LayoutHeight) return {};
+  return "the picture is " + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
+         " pixels, but the " + std::to_string(layout.LayoutWidth) + " layout needs exactly " +
+         std::to_string(layout.LayoutWidth) + " x " + std::to_string(layout.LayoutHeight);
+}
+
+ReferencePicture LoadReferencePicture(const std::filesystem::path& folder, const core::TableLayout& layout) {
+  ReferencePicture result;
+  const std::string stem = ReferenceFileStem(layout);
+  for (const char* ext : {".bmp", ".png"}) {
+    const std::filesystem::path candidate = folder / (stem + ext);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(candidate, ec)) continue;
+    artwork::ImageFileResult read = artwork::ReadImageFile(candidate.string());
+    std::string problem = read.image ? CheckReferenceSize(*read.image, layout) : read.error;
+    if (problem.empty()) {
+      result.image = std::move(*read.image);
+      result.source = candidate.string();
+      return result;
+    }
+    result.problem = candidate.string() + " was not used: " + problem + "; the built-in table is used";
+    break;
+  }
+  result.image = artwork::DrawTable(layout);
+  return result;
+}
+
+}  // namespace capture

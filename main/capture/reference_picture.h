@@ -1,0 +1,30 @@
+#pragma once
+// The picture of the empty table that recognition compares a capture with.
+#include <filesystem>
+#include <string>
+
+#include "core/image.h"
+#include "core/table_model.h"
+
+namespace capture {
+
+/// The empty table of one layout and where it came from.
+struct ReferencePicture {
+  core::Image image;   ///< LayoutWidth x LayoutHeight
+  std::string source;  ///< the file it was read from; empty for the built-in artwork
+  std::string problem; ///< why a file in the folder was not used; empty when there was none
+};
+
+/// The name of the file that replaces the built-in table of the layout: "table800.bmp" or
+/// "table1024.bmp" (a ".png" of the same stem is taken when there is no ".bmp").
+std::string ReferenceFileStem(const core::TableLayout& layout);
+
+/// Empty when `picture` has the layout's size, else one line that says what is wrong.
+std::string CheckReferenceSize(const core::Image& picture, const core::TableLayout& layout);
+
+/// The reference of the layout: the picture file of ReferenceFileStem in `folder` (normally the
+/// executable's) when it exists, can be read and has the layout's exact size; otherwise the
+/// built-in artwork, with `problem` saying why a file that exists was refused.
+ReferencePicture LoadReferencePicture(const std::filesystem::path& folder, const core::TableLayout& layout);
+
+}  // namespace capture

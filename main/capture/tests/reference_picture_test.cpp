@@ -1,0 +1,80 @@
+#include "main/capture/reference_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "artwork/image_file.h"
+#include "artwork/table_artwork.h"
+
+namespace capture {
+namespace {
+
+class ReferencePictureFolder : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("vantelo_reference_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(ReferencePictureFolder, FileBesideTheProgramReplacesTheBuiltInTable) {
+  struct Case {
+    const char* name;
+    core::TableLayout layout;
+    const char* file;       // written into the folder, nullptr for none
+    int32_t width, height;  // of the file's picture
+    bool used;
+    const char* problemHas;  // part of the problem text; nullptr when none is expected
+  };
+  const Case cases[] = {
+      {"no file", core::Layout800(22), nullptr, 0, 0, false, nullptr},
+      {"800 bmp of the right size", core::Layout800(22), "table800.bmp", 800, 436, true, nullptr},
+      {"1024 png of the right size", core::Layout1024(28), "table1024.png", 1024, 559, true, nullptr},
+      {"file of the other layout is not looked at", core::Layout1024(28), "table800.bmp", 800, 436, false, nullptr},
+      {"wrong size is refused", core::Layout800(22), "table800.bmp", 800, 435, false, "800 x 435"},
+      {"unreadable file is refused", core::Layout1024(28), "table1024.bmp", 0, 0, false, "table1024.bmp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    const core::Image own(c.width, c.height, core::Rgb(1, 2, 3));
+    if (c.file != nullptr && c.width > 0) {
+      ASSERT_EQ(artwork::WriteImageFile((dir_ / c.file).string(), own), "");
+    } else if (c.file != nullptr) {
+      std::ofstream(dir_ / c.file) << "not a picture";
+    }
+    const ReferencePicture got = LoadReferencePicture(dir_, c.layout);
+    ASSERT_EQ(got.image.width, c.layout.LayoutWidth);
+    ASSERT_EQ(got.image.height, c.layout.LayoutHeight);
+    if (c.used) {
+      EXPECT_EQ(got.image.pixels, own.pixels);
+      EXPECT_EQ(got.source, (dir_ / c.file).string());
+    } else {
+      EXPECT_EQ(got.image.pixels, artwork::DrawTable(c.layout).pixels);
+      EXPECT_EQ(got.source, "");
+    }
+    if (c.problemHas == nullptr) {
+      EXPECT_EQ(got.problem, "");
+    } else {
+      EXPECT_NE(got.problem.find(c.problemHas), std::string::npos) << got.problem;
+      EXPECT_NE(got.problem.find("built-in"), std::string::npos) << got.problem;
+    }
+  }
+}
+
+TEST(CheckReferenceSize, NamesBothSizes) {
+  EXPECT_EQ(CheckReferenceSize(core::Image(800, 436), core::Layout800(22)), "");
+  EXPECT_EQ(CheckReferenceSize(core::Image(1024, 560), core::Layout1024(28)),
+            "the picture is 1024 x 560 pixels, but the 1024 layout needs exactly 1024 x 559");
+}
+
+}  // namespace
+}  // namespace capture

@@ -1,0 +1,306 @@
+#include "shadow/frm_real_time.h"
+
+#include <string_view>
+#include <type_traits>
+#include <variant>
+
+#include "core/geometry.h"
+#include "core/pocket_aiming.h"
+#include "core/rounding.h"
+#include "core/shot_simulation.h"
+#include "link/link_codec.h"
+#include "settings/link_settings.h"
+#include "settings/settings_access.h"
+#include "shadow/sender_check.h"
+
+namespace shadow {
+
+namespace {
+
+constexpr int32_t kExitFailure = 1;
+
+core::PocketKeyCodes PocketKeys(const settings::DovrelSettings& s) {
+  return {s.HotHoleCodeQ, s.HotHoleCodeW, s.HotHoleCodeE,
+          s.HotHoleCodeA, s.HotHoleCodeS, s.HotHoleCodeD};
+}
+
+}  // namespace
+
+FrmRealTime::FrmRealTime(platform::Ports ports, settings::IniService& ini, TablePictures pictures)
+    : ports_(ports),
+      ini_(ini),
+      PicDeskMin_(std::move(pictures.PicDeskMin)),
+      PicDeskMax_(std::move(pictures.PicDeskMax)),
+      timerDrawLines_(ports.timers.CreateTimer()),
+      timerExit_(ports.timers.CreateTimer()),
+      timerHotkey_(ports.timers.CreateTimer()) {
+  timerDrawLines_->SetInterval(kDrawIntervalMs);
+  timerExit_->SetInterval(kExitIntervalMs);
+  timerHotkey_->SetInterval(kHotkeyIntervalMs);
+  timerDrawLines_->SetTickHandler([this] { TimerDrawLines_Timer(); });
+  timerExit_->SetTickHandler([this] { TimerExit_Timer(); });
+  timerHotkey_->SetTickHandler([this] { TimerHotkey_Timer(); });
+}
+
+FrmRealTime::~FrmRealTime() {
+  timerDrawLines_->SetEnabled(false);
+  timerExit_->SetEnabled(false);
+  timerHotkey_->SetEnabled(false);
+  if (wsDovrel_) wsDovrel_->SetArrivalHandler(nullptr);
+  if (window_) ports_.windows.DestroyWindow(window_);
+}
+
+// ------------------------------------------------------------------ start-up and state
+
+StartResult FrmRealTime::Form_Load() {
+  ports_.windows.SetTaskListVisible(false);
+  if (QuitIfPrevInstance()) return StartResult::PreviousInstance;
+  CreateWindowAndControls();
+  if (!InitShadow()) return StartResult::Failed;
+  ports_.windows.ShowWindow(window_, true);
+  timerHotkey_->SetEnabled(true);
+  return StartResult::Running;
+}
+
+bool FrmRealTime::QuitIfPrevInstance() {
+  if (!ports_.windows.PreviousInstanceRunning(kProgramName)) return false;
+  ports_.windows.Quit(0);
+  return true;
+}
+
+void FrmRealTime::CreateWindowAndControls() {
+  platform::FormOptions options;
+  options.caption = kProgramName;
+  options.outer = platform::Rect{kStartLeft, kStartTop, kStartLeft + 800 + kFrameWidth,
+                                 kStartTop + 436 + kFrameHeight};
+  options.visible = false;
+  window_ = ports_.windows.CreateForm(options, [this](const platform::WindowEvent& e) { OnWindowEvent(e); });
+  picDesk_ = ports_.windows.CreateControl(window_, platform::ControlKind::Picture,
+                                          platform::Rect{0, 0, 800, 436}, "");
+  drawing_ = std::make_unique<TableDrawing>(ports_.drawing, picDesk_);
+  wsDovrel_ = ports_.udp.CreateUdpSocket();
+  wsDovrel_->SetArrivalHandler([this](const platform::Datagram& d) { WSDovrel_DataArrival(d); });
+}
+
+bool FrmRealTime::InitShadow() {
+  SelectLayout(false);
+  const std::string file = settings::AppFolder(ports_.system.ProcessFolder()) +
+                           std::string(settings::kDovrelIniName);
+  settings::LoadKeySettings(ini_, file, settings_);
+
+  const settings::LinkSettings link =
+      settings::ReadLinkSettings(ini_, file, settings::kDovrelLinkDefaults);
+  const auto remotePort = settings::PortFromText(link.RemotePort);
+  if (!remotePort) {
+    Fail("The setting RemotePort in Dovrel.ini is not a port number: \"" + link.RemotePort + "\".");
+    return false;
+  }
+  const auto localPort = settings::PortFromText(link.LocalPort);
+  if (!localPort) {
+    Fail("The setting LocalPort in Dovrel.ini is not a port number: \"" + link.LocalPort + "\".");
+    return false;
+  }
+  // An address the socket refuses leaves replies without a destination until an "[IPP]" names
+  // the main program; it does not stop start-up.
+  wsDovrel_->SetRemoteHost(link.RemoteIP);
+  wsDovrel_->SetRemotePort(*remotePort);
+  wsDovrel_->SetLocalPort(*localPort);
+  if (!wsDovrel_->Bind()) {
+    Fail("Dovrel cannot receive on UDP port " + std::to_string(*localPort) +
+         ": the port is in use by another program.");
+    return false;
+  }
+
+  settings::LoadTuningSettings(ini_, file, settings_);
+  ports_.windows.SetTopmost(window_);
+  return true;
+}
+
+void FrmRealTime::Fail(const std::string& text) {
+  ports_.windows.ShowMessageBox(window_, text, kProgramName, platform::MessageBoxIcon::Error);
+  ports_.windows.Quit(kExitFailure);
+}
+
+void FrmRealTime::SelectLayout(bool large) {
+  layout_ = large ? core::Layout1024(settings_.Diameter_Max) : core::Layout800(settings_.Diameter_Min);
+  ports_.drawing.SetPictureImage(picDesk_, large ? PicDeskMax_ : PicDeskMin_);
+  ports_.windows.ResizeWindow(window_, layout_.LayoutWidth + kFrameWidth,
+                              layout_.LayoutHeight + kFrameHeight);
+}
+
+void FrmRealTime::WSDovrel_DataArrival(const platform::Datagram& datagram) {
+  const linkmsg::DecodeResult decoded = linkmsg::Decode(datagram.text, linkmsg::Receiver::Dovrel);
+  if (!decoded.message) return;
+  std::visit(
+      [&](const auto& m) {
+        using M = std::decay_t<decltype(m)>;
+        if constexpr (std::is_same_v<M, linkmsg::AddressMessage>) {
+          if (AcceptsAddressFrom(m.host, datagram.senderHost, wsDovrel_->LocalIp())) {
+            ApplyRemoteAddress(m.host, m.port);
+          }
+        } else if constexpr (std::is_same_v<M, linkmsg::BallListMessage>) {
+          SelectLayout(m.large);
+          ApplyBallList(m);
+        } else if constexpr (std::is_same_v<M, linkmsg::PositionMessage>) {
+          ApplyPosition(m.x, m.y);
+        } else if constexpr (std::is_same_v<M, linkmsg::EndMessage>) {
+          ResetAll();
+        }
+        // "[BSP]" and "[VTL]" never decode for Dovrel.
+      },
+      *decoded.message);
+}
+
+void FrmRealTime::ApplyRemoteAddress(const std::string& host, int32_t port) {
+  if (!wsDovrel_->SetRemoteHost(host)) return;
+  wsDovrel_->SetRemotePort(port);
+}
+
+void FrmRealTime::ApplyBallList(const linkmsg::BallListMessage& list) {
+  table_.HighestIndex = list.n;
+  core::BallRecord& cue = table_.Cue;
+  cue.X = cue.SegStartX = cue.SegEndX = list.cueX;
+  cue.Y = cue.SegStartY = cue.SegEndY = list.cueY;
+  cue.Number = core::kCueNumber;
+  cue.OnTable = true;
+  cue.Colour = core::kWhite;
+  for (int16_t k = 0; k <= list.n; ++k) {
+    const linkmsg::BallGroup& g = list.balls.at(static_cast<size_t>(k));
+    core::BallRecord& b = table_.Balls.at(static_cast<size_t>(k));
+    b.Number = k;
+    b.X = b.SegStartX = b.SegEndX = g.x;
+    b.Y = b.SegStartY = b.SegEndY = g.y;
+    b.Colour = g.colour;
+    b.OnTable = true;
+  }
+  timerDrawLines_->SetEnabled(true);
+  exitTicks_ = 0;
+  // A fresh period, so that the count runs from this list and not from an earlier tick.
+  timerExit_->SetEnabled(false);
+  timerExit_->SetEnabled(true);
+}
+
+void FrmRealTime::ApplyPosition(int16_t x, int16_t y) { aim_.CursorPos = core::IntPoint{x, y}; }
+
+void FrmRealTime::ResetAll() {
+  timerDrawLines_->SetEnabled(false);
+  drawing_->DeleteHeldPen();
+  core::ResetTable(table_, aim_);
+  ports_.drawing.ClearPicture(picDesk_);
+}
+
+void FrmRealTime::TimerExit_Timer() {
+  ++exitTicks_;
+  if (exitTicks_ > kExitTickLimit) {
+    exitTicks_ = 0;
+    timerExit_->SetEnabled(false);
+    ResetAll();
+  }
+}
+
+void FrmRealTime::Form_QueryUnload() {
+  // The window goes with its timers; the pens go back before it does.
+  timerDrawLines_->SetEnabled(false);
+  timerExit_->SetEnabled(false);
+  timerHotkey_->SetEnabled(false);
+  drawing_->ReleasePens();
+  ports_.windows.Quit(0);
+}
+
+void FrmRealTime::OnWindowEvent(const platform::WindowEvent& event) {
+  switch (event.kind) {
+    case platform::WindowEventKind::Click:
+      if (event.source == picDesk_) PicDesk_Click();
+      break;
+    case platform::WindowEventKind::DoubleClick:
+      if (event.source == picDesk_) PicDesk_DblClick();
+      break;
+    case platform::WindowEventKind::Close:
+      Form_QueryUnload();
+      break;
+    case platform::WindowEventKind::HotKey:
+    case platform::WindowEventKind::Notify:
+      break;
+  }
+}
+
+// ------------------------------------------------------------------ rendering
+
+void FrmRealTime::TimerDrawLines_Timer() {
+  core::BallRecord& cue = table_.Cue;
+  cue.Direction = core::AngleOf(static_cast<float>(aim_.CursorPos.x) - cue.X,
+                                static_cast<float>(aim_.CursorPos.y) - cue.Y);
+  cue.Power = settings_.FullPower;
+
+  ports_.drawing.ClearPicture(picDesk_);
+
+  const int16_t r = layout_.BallRadius;
+  const int16_t halfR = core::RoundPixel16(r / 2.0);
+  const int16_t d = core::RoundPixel16(layout_.BallDiameter);
+  TableDrawing& draw = *drawing_;
+  draw.DrawTableCircle(core::RoundPixel16(cue.X), core::RoundPixel16(cue.Y), halfR, r, core::kWhite);
+
+  const auto ax = static_cast<int16_t>(aim_.CursorPos.x);
+  const auto ay = static_cast<int16_t>(aim_.CursorPos.y);
+  const auto fx = static_cast<float>(ax);
+  const auto fy = static_cast<float>(ay);
+  draw.DrawTableCircle(ax, ay, static_cast<int16_t>(r + 1), 1, core::kWhite);
+  draw.DrawTableThinLine(fx - 3, fy, fx + 3, fy, core::kWhite);
+  draw.DrawTableThinLine(fx, fy - 3, fx, fy + 3, core::kWhite);
+
+  for (int16_t k = 0; k <= table_.HighestIndex; ++k) {
+    const core::BallRecord& b = table_.Balls.at(static_cast<size_t>(k));
+    const int16_t bx = core::RoundPixel16(b.X);
+    const int16_t by = core::RoundPixel16(b.Y);
+    if (b.Struck) {
+      const int32_t ring = k == shot_.CueHits[0] ? core::kWhite : core::kYellow;
+      draw.DrawTableCircle(bx, by, static_cast<int16_t>(r + 1), 1, ring);
+    } else {
+      draw.DrawTableCircle(bx, by, d, 1, b.Colour);
+    }
+    draw.DrawTableCircle(bx, by, halfR, r, b.Colour);
+  }
+
+  core::PocketContext pocket{layout_, PocketKeys(settings_), aim_, table_, shot_, ports_.input, draw};
+  core::ReadPocketKeys(pocket);
+
+  core::ShotContext shotContext{layout_, settings_.ReboundRate, settings_.AnglePower, table_, shot_, draw};
+  core::SimulateShot(shotContext);
+
+  ReportBestAim();
+
+  if (const platform::DcHandle dc = ports_.drawing.PictureDc(picDesk_)) ports_.drawing.Flush(dc);
+}
+
+// ------------------------------------------------------------------ aiming input
+
+void FrmRealTime::TimerHotkey_Timer() {
+  // Key code 0 names no key and never reads as pressed.
+  if (settings_.HotKeyCode == 0) return;
+  if (platform::KeyActive(ports_.input.AsyncKeyState(settings_.HotKeyCode))) {
+    Send(linkmsg::BuildCaptureRequest());
+  }
+}
+
+void FrmRealTime::PicDesk_Click() { Send(linkmsg::BuildCaptureRequest()); }
+
+void FrmRealTime::PicDesk_DblClick() { SelectLayout(!layout_.IsLargeLayout); }
+
+void FrmRealTime::ReportBestAim() {
+  if (shot_.CueHits[0] == core::kNoBall || !aim_.PocketSearchActive) return;
+  core::PocketContext pocket{layout_, PocketKeys(settings_), aim_, table_, shot_, ports_.input, *drawing_};
+  core::TrackBestAim(pocket);
+  if (!core::HasBestAim(aim_)) return;
+  Send(linkmsg::BuildAimPoint(aim_.BestAimPoint.x, aim_.BestAimPoint.y));
+  // Dovrel's own cursor stays where its user put it. The main program moves the game's cursor
+  // to this point and reports it back, so the view's aim ring shows it; moving this machine's
+  // cursor as well would take the mouse from Dovrel's user on every tick, and on a shared
+  // machine pull the one cursor off the game window that the main program is aiming in.
+}
+
+void FrmRealTime::Send(const std::string& text) {
+  // Sends that fail have no remedy here: the main program repeats or the user asks again.
+  if (wsDovrel_) wsDovrel_->SendText(text);
+}
+
+}  // namespace shadow

@@ -1,0 +1,142 @@
+#pragma once
+// Dovrel's only window: the table view that mirrors the main program's aim, with its timers,
+// its link socket and its user's clicks and keys.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/image.h"
+#include "core/table_model.h"
+#include "link/link_message.h"
+#include "platform/ports/ports.h"
+#include "settings/ini_service.h"
+#include "settings/program_settings.h"
+#include "shadow/table_drawing.h"
+
+namespace shadow {
+
+/// The caption of the window and the name by which a second instance finds the first.
+inline constexpr const char* kProgramName = "Dovrel";
+
+/// The grey pictures of the empty table that the view shows, one per layout.
+struct TablePictures {
+  core::Image PicDeskMin;  ///< 800 x 436, the 800-wide layout
+  core::Image PicDeskMax;  ///< 1024 x 559, the 1024-wide layout
+};
+
+/// How start-up ended.
+enum class StartResult {
+  Running,           ///< the window is shown and the socket bound
+  PreviousInstance,  ///< another Dovrel runs: ended silently, nothing read or bound
+  Failed,            ///< a port setting or the binding failed: a message box said why
+};
+
+inline constexpr int32_t kDrawIntervalMs = 50;      ///< TimerDrawLines
+inline constexpr int32_t kExitIntervalMs = 500;     ///< TimerExit
+inline constexpr int32_t kHotkeyIntervalMs = 200;   ///< TimerHotkey
+inline constexpr int16_t kExitTickLimit = 160;      ///< the table clears on the tick after this
+inline constexpr int32_t kStartLeft = 40;           ///< window position at start, screen pixels
+inline constexpr int32_t kStartTop = 40;            ///< window position at start, screen pixels
+inline constexpr int32_t kFrameWidth = 6;           ///< outer width minus the table view's width
+inline constexpr int32_t kFrameHeight = 25;         ///< outer height minus the table view's height
+
+/// Dovrel's form `FrmRealTime`. States: Idle (plain table, TimerDrawLines off) and Showing (a
+/// ball list arrived: the aim is redrawn every 50 ms until "[END]" or 161 ticks of TimerExit).
+/// The ports, the INI service and nothing else come from outside; all of it lives on the GUI
+/// thread and every handler runs to its end before the next event.
+class FrmRealTime {
+ public:
+  FrmRealTime(platform::Ports ports, settings::IniService& ini, TablePictures pictures);
+  ~FrmRealTime();
+  FrmRealTime(const FrmRealTime&) = delete;
+  FrmRealTime& operator=(const FrmRealTime&) = delete;
+
+  // ---- start-up and state ----
+  /// Keeps the program out of the task list, ends a second instance, creates the window and
+  /// runs InitShadow. Failed and PreviousInstance have asked the platform to quit (exit codes
+  /// 1 and 0).
+  StartResult Form_Load();
+  /// Makes the 800 (false) or the 1024 layout (true) active: its table picture in the view, its
+  /// diameter setting in BallDiameter, the window (LayoutWidth + 6) x (LayoutHeight + 25) pixels
+  /// at the same position.
+  void SelectLayout(bool large);
+  /// One datagram of the link, decoded and dispatched; anything Dovrel does not accept is
+  /// ignored, and an "[IPP]" only counts from the machine it names (see sender_check.h).
+  void WSDovrel_DataArrival(const platform::Datagram& datagram);
+  /// Replies go to `host`:`port` from now on; a host the socket refuses changes nothing.
+  void ApplyRemoteAddress(const std::string& host, int32_t port);
+  /// Rebuilds the ball table from a list, starts drawing and restarts the exit count.
+  void ApplyBallList(const linkmsg::BallListMessage& list);
+  /// The main program's latest cursor, window pixels; used by the next drawing tick.
+  void ApplyPosition(int16_t x, int16_t y);
+  /// Stops drawing, deletes the held pen, empties the table, stops the pocket search and shows
+  /// the plain table. TimerExit, CursorPos, the layout and the socket stay.
+  void ResetAll();
+  void TimerExit_Timer();
+  /// The window closes: its pens are given back and the program ends; nothing is sent.
+  void Form_QueryUnload();
+
+  // ---- rendering ----
+  /// Repaints the view: table, cue ball, aim point, object balls, pocket marker, the predicted
+  /// shot from the cue ball towards CursorPos at full power, then the best-aim report.
+  void TimerDrawLines_Timer();
+
+  // ---- aiming input ----
+  /// Sends "[VTL]" while the trigger key is down or was pressed since the previous tick.
+  void TimerHotkey_Timer();
+  void PicDesk_Click();
+  void PicDesk_DblClick();
+  /// Scores the latest prediction for the held pocket key and sends the best aim as "[BSP]".
+  void ReportBestAim();
+
+  // ---- read-only views (tests, tools) ----
+  platform::WindowHandle Window() const { return window_; }
+  platform::WindowHandle PicDesk() const { return picDesk_; }
+  const core::TableLayout& Layout() const { return layout_; }
+  const core::BallTable& Table() const { return table_; }
+  const core::ShotState& Shot() const { return shot_; }
+  const core::AimState& Aim() const { return aim_; }
+  const settings::DovrelSettings& Settings() const { return settings_; }
+  int16_t ExitTicks() const { return exitTicks_; }
+  bool DrawingEnabled() const { return timerDrawLines_->Enabled(); }
+  bool ExitTimerEnabled() const { return timerExit_->Enabled(); }
+  bool HotkeyTimerEnabled() const { return timerHotkey_->Enabled(); }
+  /// The link socket; null before start-up has made it.
+  const platform::UdpSocket* Socket() const { return wsDovrel_.get(); }
+  /// Pens of the drawing primitives that exist now.
+  int32_t LivePens() const { return drawing_ ? drawing_->LivePens() : 0; }
+
+ private:
+  /// True when another Dovrel runs; the program is then asked to end.
+  bool QuitIfPrevInstance();
+  void CreateWindowAndControls();
+  /// False after a failure has been shown.
+  bool InitShadow();
+  void Fail(const std::string& text);
+  void OnWindowEvent(const platform::WindowEvent& event);
+  void Send(const std::string& text);
+
+  platform::Ports ports_;
+  settings::IniService& ini_;
+
+  // Controls.
+  platform::WindowHandle window_;
+  platform::WindowHandle picDesk_;
+  core::Image PicDeskMin_;
+  core::Image PicDeskMax_;
+  std::unique_ptr<platform::Timer> timerDrawLines_;
+  std::unique_ptr<platform::Timer> timerExit_;
+  std::unique_ptr<platform::Timer> timerHotkey_;
+  std::unique_ptr<platform::UdpSocket> wsDovrel_;
+  std::unique_ptr<TableDrawing> drawing_;
+
+  // State.
+  settings::DovrelSettings settings_;
+  core::TableLayout layout_;
+  core::BallTable table_;
+  core::ShotState shot_;
+  core::AimState aim_;
+  int16_t exitTicks_ = 0;
+};
+
+}  // namespace shadow

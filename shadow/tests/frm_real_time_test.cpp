@@ -1,0 +1,629 @@
+#include "shadow/frm_real_time.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/geometry.h"
+#include "core/rounding.h"
+#include "core/shot_simulation.h"
+#include "link/link_codec.h"
+#include "platform/fake/fake_desktop.h"
+#include "settings/memory_ini_service.h"
+
+namespace {
+
+using platform::fake::DrawKind;
+using platform::fake::DrawOp;
+using shadow::FrmRealTime;
+using shadow::StartResult;
+
+constexpr uint32_t kGreyMin = 0x606060;  // fill of the 800-wide test picture
+constexpr uint32_t kGreyMax = 0x707070;  // fill of the 1024-wide test picture
+constexpr const char* kFolder = "C:\\Games\\Dovrel";
+constexpr const char* kIniPath = "C:\\Games\\Dovrel\\Dovrel.ini";
+constexpr int32_t kF1 = 112;
+constexpr int32_t kQ = 81;
+
+shadow::TablePictures Pictures() {
+  return {core::Image(800, 436, kGreyMin), core::Image(1024, 559, kGreyMax)};
+}
+
+/// One Dovrel on a fake desktop at `host`, with the main program's socket at port 3000.
+struct Rig {
+  explicit Rig(std::string host = "127.0.0.1") : hostIp(host), desk(loop, net, host) {
+    desk.SetProcessFolder(kFolder);
+  }
+
+  StartResult Start(const std::string& iniText = "") {
+    if (!iniText.empty()) ini.PutFile(kIniPath, iniText);
+    form = std::make_unique<FrmRealTime>(desk.ports(), ini, Pictures());
+    const StartResult r = form->Form_Load();
+    loop.RunPending();
+    return r;
+  }
+
+  /// A datagram from the main program's socket on this machine.
+  void FromVantelo(const std::string& text, const std::string& sender = "127.0.0.1") {
+    net.Inject(sender, 3000, hostIp, form->Socket()->LocalPort(), text);
+    loop.RunPending();
+  }
+
+  /// Texts Dovrel has sent so far.
+  std::vector<std::string> Sent() const {
+    std::vector<std::string> out;
+    for (const auto& d : net.Sent()) {
+      if (d.fromPort == form->Socket()->LocalPort()) out.push_back(d.text);
+    }
+    return out;
+  }
+  size_t CountSent(const std::string& text) const {
+    const auto all = Sent();
+    return static_cast<size_t>(std::count(all.begin(), all.end(), text));
+  }
+
+  platform::Rect Outer() const { return *const_cast<platform::fake::FakeDesktop&>(desk).OuterRect(form->Window()); }
+  uint32_t ShownPicture() const { return desk.Find(form->PicDesk())->pixels.At(0, 0); }
+
+  /// Drawing operations of kinds other than Clear since the last ClearDrawOps.
+  size_t Strokes() const {
+    return static_cast<size_t>(std::count_if(desk.DrawOps().begin(), desk.DrawOps().end(),
+                                             [](const DrawOp& op) { return op.kind != DrawKind::Clear; }));
+  }
+
+  std::string hostIp;
+  platform::fake::EventLoop loop;
+  platform::fake::FakeNetwork net{loop};
+  platform::fake::FakeDesktop desk;
+  settings::MemoryIniService ini;
+  std::unique_ptr<FrmRealTime> form;
+};
+
+class FrmRealTimeTest : public ::testing::Test {
+ protected:
+  Rig rig;
+};
+
+DrawOp Circle(platform::WindowHandle view, int32_t cx, int32_t cy, int32_t r, int32_t width,
+              int32_t colour) {
+  return DrawOp{DrawKind::Arc, view, cx - r, cy - r, cx - r, cy - r, {cx - r, cy - r, cx + r + 1, cy + r + 1},
+                width, colour};
+}
+DrawOp Line(platform::WindowHandle view, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+            int32_t width, int32_t colour) {
+  return DrawOp{DrawKind::Line, view, x1, y1, x2, y2, {}, width, colour};
+}
+
+// ------------------------------------------------------------------ start-up
+
+TEST_F(FrmRealTimeTest, StartsIdleOnDefaultsWithoutASettingsFile) {
+  ASSERT_EQ(rig.Start(), StartResult::Running);
+  const FrmRealTime& f = *rig.form;
+  EXPECT_TRUE(rig.net.IsBound("127.0.0.1", 3001));
+  EXPECT_EQ(f.Socket()->RemoteHost(), "127.0.0.1");
+  EXPECT_EQ(f.Socket()->RemotePort(), 3000);
+  EXPECT_FALSE(f.Layout().IsLargeLayout);
+  EXPECT_EQ(f.Layout().BallDiameter, settings::kStartingDiameter800);
+  EXPECT_EQ(rig.Outer(), (platform::Rect{shadow::kStartLeft, shadow::kStartTop,
+                                         shadow::kStartLeft + 806, shadow::kStartTop + 461}));
+  EXPECT_EQ(rig.ShownPicture(), kGreyMin);
+  EXPECT_EQ(rig.desk.Text(f.Window()), "Dovrel");
+  EXPECT_TRUE(rig.desk.Find(f.Window())->topmost);
+  EXPECT_TRUE(rig.desk.IsWindowVisible(f.Window()));
+  EXPECT_EQ(rig.desk.TaskListVisible(), false);
+  EXPECT_TRUE(f.HotkeyTimerEnabled());
+  EXPECT_FALSE(f.DrawingEnabled());
+  EXPECT_FALSE(f.ExitTimerEnabled());
+  EXPECT_EQ(f.Settings().HotKeyCode, kF1);
+  EXPECT_TRUE(rig.desk.MessageBoxes().empty());
+  EXPECT_FALSE(rig.desk.QuitCode().has_value());
+}
+
+TEST_F(FrmRealTimeTest, ReadsItsOwnSettingsFile) {
+  ASSERT_EQ(rig.Start("[DOVREL]\nRemoteIP=127.0.0.1\nRemotePort=4000\nLocalPort=4001\n"
+                      "[SETTINGS]\nHotKeyCode=113\nHotHoleCodeQ=49\n"
+                      "[DEBUG]\nDiameter_Min=20\nDiameter_Max=26\nFullPower=3000\n"),
+            StartResult::Running);
+  const FrmRealTime& f = *rig.form;
+  EXPECT_TRUE(rig.net.IsBound("127.0.0.1", 4001));
+  EXPECT_EQ(f.Socket()->RemotePort(), 4000);
+  EXPECT_EQ(f.Settings().HotKeyCode, 113);
+  EXPECT_EQ(f.Settings().HotHoleCodeQ, 49);
+  EXPECT_EQ(f.Settings().FullPower, 3000.0f);
+  // The layout chosen before the file was read keeps the starting diameter until a list arrives.
+  EXPECT_EQ(f.Layout().BallDiameter, settings::kStartingDiameter800);
+  rig.FromVantelo("[VLN][-1][300,280]");
+  EXPECT_EQ(f.Layout().BallDiameter, 20.0);
+  rig.FromVantelo("[VLM][-1][300,280]");
+  EXPECT_EQ(f.Layout().BallDiameter, 26.0);
+}
+
+TEST(FrmRealTimeStartUp, FailureShowsItsCauseAndEnds) {
+  struct Case {
+    const char* name;
+    const char* ini;
+    bool portTaken;
+    const char* wantInText;
+  };
+  const Case cases[] = {
+      {"remote port not a number", "[DOVREL]\nRemotePort=abc\n", false, "RemotePort"},
+      {"local port not a number", "[DOVREL]\nLocalPort=30o1\n", false, "LocalPort"},
+      {"local port out of range", "[DOVREL]\nLocalPort=70000\n", false, "LocalPort"},
+      {"local port taken", "", true, "UDP port 3001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    auto holder = rig.net.CreateSocket("127.0.0.1");
+    if (c.portTaken) {
+      holder->SetLocalPort(3001);
+      ASSERT_TRUE(holder->Bind());
+    }
+    EXPECT_EQ(rig.Start(c.ini), StartResult::Failed);
+    ASSERT_EQ(rig.desk.MessageBoxes().size(), 1u);
+    EXPECT_NE(rig.desk.MessageBoxes()[0].text.find(c.wantInText), std::string::npos)
+        << rig.desk.MessageBoxes()[0].text;
+    EXPECT_EQ(rig.desk.MessageBoxes()[0].icon, platform::MessageBoxIcon::Error);
+    EXPECT_EQ(rig.desk.QuitCode(), 1);
+    EXPECT_FALSE(rig.desk.IsWindowVisible(rig.form->Window()));
+    EXPECT_FALSE(rig.form->HotkeyTimerEnabled());
+    if (!c.portTaken) {
+      EXPECT_FALSE(rig.net.IsBound("127.0.0.1", 3001));
+    }
+  }
+}
+
+TEST_F(FrmRealTimeTest, SecondInstanceEndsSilentlyBeforeTouchingAnything) {
+  ASSERT_EQ(rig.Start(), StartResult::Running);
+  const size_t windows = rig.desk.OwnWindows().size();
+  FrmRealTime second(rig.desk.ports(), rig.ini, Pictures());
+  EXPECT_EQ(second.Form_Load(), StartResult::PreviousInstance);
+  EXPECT_EQ(rig.desk.QuitCode(), 0);
+  EXPECT_TRUE(rig.desk.MessageBoxes().empty());
+  EXPECT_EQ(second.Socket(), nullptr);
+  EXPECT_EQ(rig.desk.OwnWindows().size(), windows);
+  EXPECT_FALSE(second.HotkeyTimerEnabled());
+}
+
+// ------------------------------------------------------------------ state
+
+TEST_F(FrmRealTimeTest, BallListRebuildsTheTable) {
+  ASSERT_EQ(rig.Start(), StartResult::Running);
+  rig.FromVantelo("[VLN][1][400,218][512,200,255][600,250,0]");
+  const core::BallTable& t = rig.form->Table();
+  EXPECT_EQ(t.HighestIndex, 1);
+  EXPECT_TRUE(t.Cue.OnTable);
+  EXPECT_EQ(t.Cue.Number, -1);
+  EXPECT_EQ(t.Cue.Colour, core::kWhite);
+  EXPECT_EQ((std::array{t.Cue.X, t.Cue.Y, t.Cue.SegStartX, t.Cue.SegStartY, t.Cue.SegEndX, t.Cue.SegEndY}),
+            (std::array{400.f, 218.f, 400.f, 218.f, 400.f, 218.f}));
+  const core::BallRecord& b1 = t.Balls[1];
+  EXPECT_EQ(b1.Number, 1);
+  EXPECT_TRUE(b1.OnTable);
+  EXPECT_EQ(b1.Colour, 0);
+  EXPECT_EQ((std::array{b1.X, b1.Y, b1.SegStartX, b1.SegStartY, b1.SegEndX, b1.SegEndY}),
+            (std::array{600.f, 250.f, 600.f, 250.f, 600.f, 250.f}));
+  EXPECT_EQ(t.Balls[0].Colour, 255);
+  EXPECT_TRUE(rig.form->DrawingEnabled());
+  EXPECT_TRUE(rig.form->ExitTimerEnabled());
+
+  rig.FromVantelo("[VLN][-1][300,280]");  // the cue ball alone
+  EXPECT_EQ(rig.form->Table().HighestIndex, -1);
+  EXPECT_EQ(rig.form->Table().Cue.X, 300.f);
+  EXPECT_TRUE(rig.form->DrawingEnabled());
+}
+
+TEST_F(FrmRealTimeTest, PositionBeforeAnyListIsKeptAndNothingIsDrawn) {
+  ASSERT_EQ(rig.Start(), StartResult::Running);
+  rig.desk.ClearDrawOps();
+  rig.FromVantelo("[POS][200,150]");
+  rig.loop.RunFor(1000);
+  EXPECT_EQ(rig.form->Aim().CursorPos, (core::IntPoint{200, 150}));
+  EXPECT_EQ(rig.Strokes(), 0u);
+  EXPECT_FALSE(rig.form->DrawingEnabled());
+}
+
+TEST_F(FrmRealTimeTest, TableClearsOnThe161stExitTickWhilePositionsKeepComing) {
+  ASSERT_EQ(rig.Start(), StartResult::Running);
+  const int64_t t0 = rig.loop.Now();
+  rig.FromVantelo("[VLN][0][200,200][300,200,255]");
+  for (int i = 0; rig.loop.Now() < t0 + 80'490; ++i) {
+    rig.FromVantelo(linkmsg::BuildPosition(300 + i % 50, 220));
+    rig.loop.RunFor(10);
+  }
+  rig.loop.RunUntil(t0 + 80'499);
+  EXPECT_TRUE(rig.form->DrawingEnabled());
+  EXPECT_EQ(rig.form->ExitTicks(), 160);
+  EXPECT_EQ(rig.form->Table().HighestIndex, 0);
+
+  rig.loop.RunUntil(t0 + 80'500);
+  EXPECT_FALSE(rig.form->DrawingEnabled());
+  EXPECT_FALSE(rig.form->ExitTimerEnabled());
+  EXPECT_EQ(rig.form->ExitTicks(), 0);
+  EXPECT_EQ(rig.form->Table().HighestIndex, -1);
+  EXPECT_FALSE(rig.form->Table().Cue.OnTable);
+  EXPECT_EQ(rig.desk.DrawOps().back().kind, DrawKind::Clear);
+}
+
+TEST_F(FrmRealTimeTest, EndClearsAtOnceAndTheExitTimerResetsOnceMoreAt80AndAHalfSeconds) {
+  ASSERT_EQ(rig.Start(), StartResult::Running);
+  const int64_t t0 = rig.loop.Now();
+  rig.FromVantelo("[VLN][0][200,200][300,200,255]");
+  rig.FromVantelo("[POS][300,200]");
+  rig.loop.RunUntil(t0 + 10'000);
+  rig.desk.ClearDrawOps();
+  rig.FromVantelo("[END]");
+  EXPECT_FALSE(rig.form->DrawingEnabled());
+  EXPECT_EQ(rig.form->Table().HighestIndex, -1);
+  EXPECT_EQ(rig.form->Aim().CursorPos, (core::IntPoint{300, 200}));  // kept
+  EXPECT_TRUE(rig.form->ExitTimerEnabled());
+  ASSERT_EQ(rig.desk.DrawOps().size(), 1u);
+  EXPECT_EQ(rig.desk.DrawOps()[0].kind, DrawKind::Clear);
+
+  rig.loop.RunUntil(t0 + 80'499);
+  EXPECT_EQ(rig.desk.DrawOps().size(), 1u);  // idle: nothing drawn in between
+  EXPECT_EQ(rig.form->ExitTicks(), 160);
+  rig.loop.RunUntil(t0 + 80'500);
+  EXPECT_EQ(rig.desk.DrawOps().size(), 2u);
+  EXPECT_EQ(rig.desk.DrawOps()[1].kind, DrawKind::Clear);
+  EXPECT_FALSE(rig.form->ExitTimerEnabled());
+  rig.loop.RunFor(10'000);
+  EXPECT_EQ(rig.desk.DrawOps().size(), 2u);
+}
+
+TEST_F(FrmRealTimeTest, EveryBallListRestartsTheExitCount) {
+  ASSERT_EQ(rig.Start(), StartResult::Running);
+  const int64_t t0 = rig.loop.Now();
+  rig.FromVantelo("[VLN][-1][200,200]");
+  rig.loop.RunUntil(t0 + 40'250);  // between two exit ticks
+  rig.FromVantelo("[VLN][-1][210,200]");
+  rig.loop.RunUntil(t0 + 40'250 + 80'499);
+  EXPECT_TRUE(rig.form->DrawingEnabled());
+  rig.loop.RunUntil(t0 + 40'250 + 80'500);
+  EXPECT_FALSE(rig.form->DrawingEnabled());
+}
+
+// ------------------------------------------------------------------ layout
+
+TEST_F(FrmRealTimeTest, BallListTagSelectsLayoutPictureAndWindowSize) {
+  ASSERT_EQ(rig.Start("[DEBUG]\nDiameter_Min=21\nDiameter_Max=27\n"), StartResult::Running);
+  rig.desk.MoveWindowTo(rig.form->Window(), 120, 80);
+  struct Step {
+    const char* list;
+    bool large;
+    int32_t width, height;
+    uint32_t picture;
+    double diameter;
+  };
+  const Step steps[] = {
+      {"[VLM][-1][300,280]", true, 1030, 584, kGreyMax, 27},
+      {"[VLM][-1][300,280]", true, 1030, 584, kGreyMax, 27},
+      {"[VLN][-1][300,280]", false, 806, 461, kGreyMin, 21},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.list);
+    rig.FromVantelo(s.list);
+    EXPECT_EQ(rig.form->Layout().IsLargeLayout, s.large);
+    EXPECT_EQ(rig.form->Layout().BallDiameter, s.diameter);
+    EXPECT_EQ(rig.Outer(), (platform::Rect{120, 80, 120 + s.width, 80 + s.height}));
+    EXPECT_EQ(rig.ShownPicture(), s.picture);
+  }
+}
+
+TEST_F(FrmRealTimeTest, DoubleClickSendsOneCaptureRequestThenSwitchesLayout) {
+  ASSERT_EQ(rig.Start(), StartResult::Running);
+  rig.desk.ClearDrawOps();
+  rig.desk.DoubleClick(rig.form->PicDesk());
+  rig.loop.RunPending();
+  EXPECT_EQ(rig.Sent(), std::vector<std::string>{"[VTL]"});
+  EXPECT_TRUE(rig.form->Layout().IsLargeLayout);
+  EXPECT_EQ(rig.Outer().Width(), 1030);
+  EXPECT_EQ(rig.Outer().Height(), 584);
+  EXPECT_EQ(rig.ShownPicture(), kGreyMax);
+  rig.loop.RunFor(500);
+  EXPECT_EQ(rig.Strokes(), 0u);  // no list yet: nothing drawn on the picture
+
+  rig.desk.DoubleClick(rig.form->PicDesk());
+  rig.loop.RunPending();
+  EXPECT_FALSE(rig.form->Layout().IsLargeLayout);
+  EXPECT_EQ(rig.Outer().Width(), 806);
+  EXPECT_EQ(rig.CountSent("[VTL]"), 2u);
+}
+
+// ------------------------------------------------------------------ drawing
+
+class DrawingTick : public FrmRealTimeTest {
+ protected:
+  // Cue ball, a red ball straight ahead and a green one behind it: the cue ball strikes the
+  // red, which strikes the green.
+  static constexpr const char* kList = "[VLN][1][200,218][300,218,255][400,218,65280]";
+
+  void SetUp() override {
+    ASSERT_EQ(rig.Start("[DEBUG]\nDiameter_Min=22\nFullPower=4000\n"), StartResult::Running);
+    rig.FromVantelo(kList);
+    rig.FromVantelo("[POS][300,218]");
+    rig.desk.ClearDrawOps();
+  }
+
+  /// The lines the shared prediction draws for the same table and aim.
+  std::vector<DrawOp> PredictedLines() const {
+    core::BallTable table;
+    const auto decoded = linkmsg::Decode(kList, linkmsg::Receiver::Dovrel);
+    const auto& list = std::get<linkmsg::BallListMessage>(*decoded.message);
+    table.HighestIndex = list.n;
+    table.Cue.X = table.Cue.SegStartX = table.Cue.SegEndX = list.cueX;
+    table.Cue.Y = table.Cue.SegStartY = table.Cue.SegEndY = list.cueY;
+    table.Cue.OnTable = true;
+    for (int k = 0; k <= list.n; ++k) {
+      core::BallRecord& b = table.Balls[static_cast<size_t>(k)];
+      b.Number = static_cast<int16_t>(k);
+      b.X = b.SegStartX = b.SegEndX = list.balls[static_cast<size_t>(k)].x;
+      b.Y = b.SegStartY = b.SegEndY = list.balls[static_cast<size_t>(k)].y;
+      b.Colour = list.balls[static_cast<size_t>(k)].colour;
+      b.OnTable = true;
+    }
+    table.Cue.Direction = core::AngleOf(300.f - table.Cue.X, 218.f - table.Cue.Y);
+    table.Cue.Power = 4000;
+    struct Recorder : core::LinePrimitive {
+      void Line(float, float, float, float, int32_t) override {}
+    } nowhere;
+    std::vector<core::DrawnSegment> segments;
+    core::ShotState shot;
+    const core::TableLayout layout = core::Layout800(22);
+    core::ShotContext ctx{layout, 0.7825, 1.33, table, shot, nowhere, &segments};
+    core::SimulateShot(ctx);
+    std::vector<DrawOp> lines;
+    for (const auto& s : segments) {
+      lines.push_back(Line(rig.form->PicDesk(), core::RoundPixel16(s.x1), core::RoundPixel16(s.y1),
+                           core::RoundPixel16(s.x2), core::RoundPixel16(s.y2), 3, s.colour));
+    }
+    return lines;
+  }
+};
+
+TEST_F(DrawingTick, FirstTickDrawsInOrderWithTheSharedPrediction) {
+  rig.loop.RunFor(shadow::kDrawIntervalMs);
+  const platform::WindowHandle v = rig.form->PicDesk();
+  std::vector<DrawOp> want = {
+      DrawOp{DrawKind::Clear, v, 0, 0, 0, 0, {}, 0, 0},
+      Circle(v, 200, 218, 5, 10, core::kWhite),       // cue ball
+      Circle(v, 300, 218, 11, 1, core::kWhite),       // aim point ring
+      Line(v, 297, 218, 303, 218, 1, core::kWhite),   // aim point cross
+      Line(v, 300, 215, 300, 221, 1, core::kWhite),
+      Circle(v, 300, 218, 22, 1, 255),                // red: nothing struck yet, ring of D
+      Circle(v, 300, 218, 5, 10, 255),
+      Circle(v, 400, 218, 22, 1, 65280),              // green
+      Circle(v, 400, 218, 5, 10, 65280),
+  };
+  const std::vector<DrawOp> lines = PredictedLines();
+  ASSERT_GE(lines.size(), 3u);  // the cue ball, the red and the green all move
+  want.insert(want.end(), lines.begin(), lines.end());
+  EXPECT_EQ(rig.desk.DrawOps(), want);
+  EXPECT_EQ(rig.desk.FlushCount(), 1);
+}
+
+TEST_F(DrawingTick, NextTickRingsTheBallsStruckByThePreviousPrediction) {
+  rig.loop.RunFor(shadow::kDrawIntervalMs);
+  ASSERT_EQ(rig.form->Shot().CueHits[0], 0);
+  ASSERT_TRUE(rig.form->Table().Balls[1].Struck);
+  rig.desk.ClearDrawOps();
+  rig.loop.RunFor(shadow::kDrawIntervalMs);
+  const platform::WindowHandle v = rig.form->PicDesk();
+  const auto& ops = rig.desk.DrawOps();
+  ASSERT_GE(ops.size(), 9u);
+  EXPECT_EQ(ops[5], Circle(v, 300, 218, 11, 1, core::kWhite));   // the first object ball
+  EXPECT_EQ(ops[6], Circle(v, 300, 218, 5, 10, 255));
+  EXPECT_EQ(ops[7], Circle(v, 400, 218, 11, 1, core::kYellow));  // struck by the red
+  EXPECT_EQ(ops[8], Circle(v, 400, 218, 5, 10, 65280));
+}
+
+TEST_F(FrmRealTimeTest, CueBallDiscFollowsTheLayoutRadius) {
+  struct Case {
+    const char* list;
+    DrawOp (*want)(platform::WindowHandle);
+  };
+  const Case cases[] = {
+      {"[VLN][-1][300,280]", [](platform::WindowHandle v) { return Circle(v, 300, 280, 5, 10, core::kWhite); }},
+      {"[VLM][-1][300,280]", [](platform::WindowHandle v) { return Circle(v, 300, 280, 6, 13, core::kWhite); }},
+  };
+  ASSERT_EQ(rig.Start(), StartResult::Running);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    rig.FromVantelo(c.list);
+    rig.desk.ClearDrawOps();
+    rig.loop.RunFor(shadow::kDrawIntervalMs);
+    ASSERT_GE(rig.desk.DrawOps().size(), 2u);
+    EXPECT_EQ(rig.desk.DrawOps()[1], c.want(rig.form->PicDesk()));
+  }
+}
+
+TEST_F(DrawingTick, PensStayBoundedAndAllAreReturnedWhenTheWindowCloses) {
+  rig.desk.PressKey(kQ);
+  for (int i = 0; i < 40; ++i) {
+    rig.loop.RunFor(shadow::kDrawIntervalMs);
+    ASSERT_LE(rig.desk.LivePenCount(), 2);
+  }
+  EXPECT_GT(rig.desk.PensCreated(), 40 * 10);
+  rig.FromVantelo("[END]");
+  EXPECT_EQ(rig.desk.LivePenCount(), 1);  // the one still selected into the view
+  rig.FromVantelo(kList);
+  rig.loop.RunFor(shadow::kDrawIntervalMs * 3);
+  EXPECT_EQ(rig.desk.LivePenCount(), 2);
+
+  const size_t sent = rig.Sent().size();
+  rig.desk.RequestClose(rig.form->Window());
+  rig.loop.RunFor(1000);
+  EXPECT_EQ(rig.desk.LivePenCount(), 0);
+  EXPECT_EQ(rig.desk.QuitCode(), 0);
+  EXPECT_EQ(rig.Sent().size(), sent);  // closing tells the main program nothing
+  EXPECT_TRUE(rig.desk.DrawingFaults().empty()) << rig.desk.DrawingFaults().front();
+}
+
+// ------------------------------------------------------------------ aiming input
+
+TEST_F(FrmRealTimeTest, PocketKeyLocksTheBestAimAndReportsIt) {
+  // The red lies on the diagonal from the top-left corner pocket (33, 32) to the cue ball, so
+  // aiming at its centre pots it; aiming straight up misses it; a thin cut leaves it far away.
+  ASSERT_EQ(rig.Start("[DEBUG]\nDiameter_Min=22\n"), StartResult::Running);
+  rig.FromVantelo("[VLN][0][233,232][133,132,255]");
+  rig.loop.RunFor(shadow::kDrawIntervalMs);
+  rig.desk.PressKey(kQ);
+
+  struct Step {
+    const char* name;
+    const char* pos;
+    std::vector<std::string> wantSent;
+  };
+  const Step steps[] = {
+      {"miss while searching: nothing to report", "[POS][233,100]", {}},
+      {"potting aim becomes the best aim", "[POS][133,132]", {"[BSP][133,132]"}},
+      {"a miss scores nothing and sends nothing", "[POS][233,100]", {}},
+      {"a worse hit keeps and repeats the best aim", "[POS][165,150]", {"[BSP][133,132]"}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    const size_t before = rig.Sent().size();
+    rig.desk.ClearDrawOps();
+    rig.FromVantelo(s.pos);
+    rig.loop.RunFor(shadow::kDrawIntervalMs);
+    const auto sent = rig.Sent();
+    EXPECT_EQ(std::vector<std::string>(sent.begin() + static_cast<long>(before), sent.end()), s.wantSent);
+    // The blue marker of the top-left pocket: radius 22 / 4 = 5.5 -> 6, pen 22 / 2 = 11.
+    const auto& ops = rig.desk.DrawOps();
+    EXPECT_NE(std::find(ops.begin(), ops.end(), Circle(rig.form->PicDesk(), 34, 32, 6, 11, core::kBlue)), ops.end());
+  }
+  EXPECT_GT(rig.form->Aim().LastAimScore, rig.form->Aim().BestAimScore);  // the cut did score worse
+
+  rig.desk.ReleaseKey(kQ);
+  const size_t before = rig.Sent().size();
+  rig.FromVantelo("[POS][133,132]");
+  rig.loop.RunFor(shadow::kDrawIntervalMs * 4);
+  EXPECT_EQ(rig.Sent().size(), before);
+  EXPECT_FALSE(rig.form->Aim().PocketSearchActive);
+  EXPECT_EQ(rig.form->Aim().BestAimPoint, (core::IntPoint{0, 0}));
+  EXPECT_TRUE(rig.desk.CursorMoves().empty());  // Dovrel's own cursor is left alone
+}
+
+TEST(FrmRealTimeInput, TriggerKeySendsOneCaptureRequestPerTick) {
+  struct Case {
+    const char* name;
+    const char* ini;
+    int32_t key;
+    bool hold;  ///< held one second; otherwise tapped once
+    size_t want;
+  };
+  const Case cases[] = {
+      {"held one second", "", kF1, true, 5},
+      {"tapped between two ticks", "", kF1, false, 1},
+      {"another key", "", kQ, true, 0},
+      {"configured key", "[SETTINGS]\nHotKeyCode=113\n", 113, true, 5},
+      {"key code 0 never reads as pressed", "[SETTINGS]\nHotKeyCode=0\n", 0, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    ASSERT_EQ(rig.Start(c.ini), StartResult::Running);
+    rig.loop.RunFor(10);  // off the tick boundary
+    if (c.hold) {
+      rig.desk.PressKey(c.key);
+      rig.loop.RunFor(1000);
+      rig.desk.ReleaseKey(c.key);
+    } else {
+      rig.desk.TapKey(c.key);
+    }
+    rig.loop.RunFor(1000);
+    EXPECT_EQ(rig.CountSent("[VTL]"), c.want);
+    EXPECT_EQ(rig.Sent().size(), c.want);
+  }
+}
+
+TEST_F(FrmRealTimeTest, ClickSendsExactlyOneCaptureRequestToTheCurrentAddress) {
+  ASSERT_EQ(rig.Start(), StartResult::Running);
+  rig.desk.Click(rig.form->PicDesk());
+  rig.loop.RunFor(1000);
+  ASSERT_EQ(rig.net.Sent().size(), 1u);
+  EXPECT_EQ(rig.net.Sent()[0].text, "[VTL]");
+  EXPECT_EQ(rig.net.Sent()[0].toPort, 3000);
+  EXPECT_FALSE(rig.form->Layout().IsLargeLayout);
+}
+
+// ------------------------------------------------------------------ datagrams
+
+TEST_F(FrmRealTimeTest, IgnoresDatagramsItDoesNotAccept) {
+  ASSERT_EQ(rig.Start(), StartResult::Running);
+  rig.FromVantelo("[VLN][0][200,200][300,200,255]");
+  rig.FromVantelo("[POS][250,210]");
+  rig.loop.RunFor(shadow::kDrawIntervalMs * 3);
+  const core::BallTable table = rig.form->Table();
+  const int16_t ticks = rig.form->ExitTicks();
+  const size_t sent = rig.net.Sent().size();
+
+  const std::string texts[] = {
+      "[BSP][10,20]", "[VTL]", "[pos][10,20]", "[POS]", "[POS][1x,2]", "[POS][40000,2]", "ab", "",
+      "[VLN][2][300,280][1,2,3]", "[VLM][21][1,1]", "[VLN][-2][1,1]", "[IPP][127.0.0.1:0]",
+      "[IPP][127.0.0.1:70000]", "[IPP][127.0.0.1]", "[IPP][no-such-host:3000]",
+      std::string(platform::kMaxDatagramBytes + 1, '['),
+      "[VLN][0][1,1][" + std::string(platform::kMaxDatagramBytes, '9') + ",1,1]",
+  };
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(t.substr(0, 40));
+    rig.FromVantelo(t);
+    EXPECT_EQ(rig.form->Aim().CursorPos, (core::IntPoint{250, 210}));
+    EXPECT_EQ(rig.form->Table().HighestIndex, table.HighestIndex);
+    EXPECT_EQ(rig.form->Table().Cue.X, table.Cue.X);
+    EXPECT_FALSE(rig.form->Layout().IsLargeLayout);
+    EXPECT_TRUE(rig.form->DrawingEnabled());
+    EXPECT_EQ(rig.form->ExitTicks(), ticks);
+    EXPECT_EQ(rig.form->Socket()->RemoteHost(), "127.0.0.1");
+    EXPECT_EQ(rig.form->Socket()->RemotePort(), 3000);
+  }
+  // Only the arrivals were added to the network's record; Dovrel answered none of them.
+  EXPECT_EQ(rig.Sent().size(), 0u);
+  EXPECT_GT(rig.net.Sent().size(), sent);
+}
+
+TEST(FrmRealTimeAddress, AddressMessageCountsOnlyFromTheMachineItNames) {
+  struct Case {
+    const char* name;
+    const char* ipp;
+    const char* sender;
+    const char* wantHost;
+    int32_t wantPort;
+  };
+  // Dovrel's machine is 192.168.1.20; the configured address is 127.0.0.1:3000.
+  const Case cases[] = {
+      {"main program on another machine", "[IPP][192.168.1.30:3100]", "192.168.1.30", "192.168.1.30", 3100},
+      {"main program on this machine, own address", "[IPP][192.168.1.20:3100]", "127.0.0.1", "192.168.1.20", 3100},
+      {"main program on this machine, loopback", "[IPP][127.0.0.1:3100]", "192.168.1.20", "127.0.0.1", 3100},
+      {"another machine names a third", "[IPP][192.168.1.99:3100]", "192.168.1.30", "127.0.0.1", 3000},
+      {"another machine names this one", "[IPP][127.0.0.1:3100]", "192.168.1.30", "127.0.0.1", 3000},
+      {"a name the socket cannot take", "[IPP][vantelo-pc:3100]", "192.168.1.30", "127.0.0.1", 3000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig("192.168.1.20");
+    ASSERT_EQ(rig.Start(), StartResult::Running);
+    rig.FromVantelo(c.ipp, c.sender);
+    EXPECT_EQ(rig.form->Socket()->RemoteHost(), c.wantHost);
+    EXPECT_EQ(rig.form->Socket()->RemotePort(), c.wantPort);
+    EXPECT_EQ(rig.Sent().size(), 0u);
+  }
+}
+
+TEST_F(FrmRealTimeTest, RepliesFollowTheLatestAcceptedAddress) {
+  ASSERT_EQ(rig.Start(), StartResult::Running);
+  rig.FromVantelo("[IPP][127.0.0.1:3100]");
+  rig.FromVantelo("[END]");  // neither an end nor a position changes the address
+  rig.FromVantelo("[POS][1,1]");
+  rig.desk.Click(rig.form->PicDesk());
+  rig.loop.RunPending();
+  ASSERT_FALSE(rig.net.Sent().empty());
+  EXPECT_EQ(rig.net.Sent().back().text, "[VTL]");
+  EXPECT_EQ(rig.net.Sent().back().toPort, 3100);
+  EXPECT_TRUE(rig.net.IsBound("127.0.0.1", 3001));  // the binding stays
+}
+
+}  // namespace

@@ -1,0 +1,350 @@
+#!/usr/bin/env python3
+"""Dovrel.exe as a real process under Wine, driven over UDP on 127.0.0.1 and by synthetic input.
+
+Runs inside an X display with WINEPREFIX set (see run_dovrel_e2e.sh). Every datagram goes to
+127.0.0.1. Screenshots are kept in the output folder. Exits non-zero when a check fails.
+"""
+import argparse
+import json
+import os
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import time
+
+FRAME_LEFT, FRAME_TOP = 3, 22  # where the table view starts inside the outer window (found again below)
+failures = []
+
+
+def check(ok, what):
+    print(("PASS " if ok else "FAIL ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+
+
+# ---------------------------------------------------------------- screen
+
+class Shot:
+    """A screenshot of the whole display, pixels as (r, g, b)."""
+
+    def __init__(self, path):
+        subprocess.run(["import", "-window", "root", path], check=True)
+        ppm = subprocess.run(["convert", path, "ppm:-"], check=True, capture_output=True).stdout
+        m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", ppm)
+        self.w, self.h = int(m.group(1)), int(m.group(2))
+        self.data = ppm[m.end():]
+        self.path = path
+
+    def rgb(self, x, y):
+        i = 3 * (y * self.w + x)
+        return tuple(self.data[i:i + 3])
+
+    def crop(self, out, left, top, width, height):
+        subprocess.run(["convert", self.path, "-crop", f"{width}x{height}+{left}+{top}", "+repage", out],
+                       check=True)
+
+
+def rgb_of(colour):
+    """0x00BBGGRR -> (r, g, b)."""
+    return (colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF)
+
+
+def windows_named(name):
+    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"], capture_output=True, text=True)
+    return [w for w in r.stdout.split() if w]
+
+
+def geometry(window):
+    out = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True, text=True).stdout
+    pos = re.search(r"Position: (\d+),(\d+)", out)
+    size = re.search(r"Geometry: (\d+)x(\d+)", out)
+    return int(pos.group(1)), int(pos.group(2)), int(size.group(1)), int(size.group(2))
+
+
+def wait_for(predicate, timeout):
+    end = time.time() + timeout
+    while time.time() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.1)
+    return predicate()
+
+
+def xdo(*args):
+    subprocess.run(["xdotool", *map(str, args)], check=True)
+
+
+# ---------------------------------------------------------------- the main program's side
+
+class Peer:
+    """The main program's socket: sends to Dovrel and collects what Dovrel sends back."""
+
+    def __init__(self, port, dovrel_port):
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 1 << 20)
+        self.sock.bind(("127.0.0.1", port))
+        self.port, self.dovrel = port, ("127.0.0.1", dovrel_port)
+
+    def send(self, text):
+        self.sock.sendto(text.encode("ascii"), self.dovrel)
+
+    def drain(self, seconds):
+        """Everything that arrives within `seconds`."""
+        got, end = [], time.time() + seconds
+        while True:
+            left = end - time.time()
+            if left <= 0:
+                return got
+            self.sock.settimeout(left)
+            try:
+                got.append(self.sock.recv(8192).decode("ascii", "replace"))
+            except socket.timeout:
+                return got
+
+
+def predict(cli, layout, diameter, cue, balls, aim, pocket=None):
+    args = [cli, "predict", "--layout", str(layout), "--diameter", str(diameter),
+            "--cue", f"{cue[0]},{cue[1]}", "--aim", f"{aim[0]},{aim[1]}"]
+    for b in balls:
+        args += ["--ball", f"{b[0]},{b[1]},{b[2]}"]
+    if pocket:
+        args += ["--pocket", pocket]
+    return json.loads(subprocess.run(args, check=True, capture_output=True, text=True).stdout)
+
+
+def ball_list(tag, cue, balls):
+    return f"{tag}[{len(balls) - 1}][{cue[0]},{cue[1]}]" + "".join(f"[{x},{y},{c}]" for x, y, c in balls)
+
+
+def rss_kib():
+    """Resident memory of the Wine process that runs Dovrel.exe, KiB (the largest if several)."""
+    out = subprocess.run(["ps", "-eo", "rss,args"], capture_output=True, text=True).stdout
+    sizes = [int(line.split()[0]) for line in out.splitlines()[1:] if "Dovrel.exe" in line]
+    return max(sizes, default=0)
+
+
+# ---------------------------------------------------------------- scenarios
+
+def install(folder, exe, ini):
+    os.makedirs(folder, exist_ok=True)
+    shutil.copy(exe, os.path.join(folder, "Dovrel.exe"))
+    with open(os.path.join(folder, "Dovrel.ini"), "w", newline="\r\n") as f:
+        f.write(ini)
+    return folder
+
+
+def start(folder):
+    return subprocess.Popen(["wine", "Dovrel.exe"], cwd=folder, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+
+
+def taken_port(exe, work, out, port):
+    holder = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    holder.bind(("0.0.0.0", port))
+    folder = install(os.path.join(work, "taken"), exe, f"[DOVREL]\nRemoteIP=127.0.0.1\nLocalPort={port}\n")
+    proc = start(folder)
+    box = wait_for(lambda: windows_named("Dovrel"), 15)
+    check(bool(box), "a taken port shows a message box")
+    if box:
+        x, y, w, h = geometry(box[0])
+        Shot(os.path.join(out, "taken-port-full.png")).crop(os.path.join(out, "dovrel-taken-port.png"), x, y, w, h)
+        xdo("mousemove", x + w // 2, y + 10)
+        time.sleep(0.3)
+        xdo("key", "Return")
+    try:
+        code = proc.wait(15)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        code = None
+    check(code == 1, f"after the message box the program ends with code 1 (got {code})")
+    holder.close()
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--exe", required=True)
+    ap.add_argument("--cli", required=True, help="native vantelo-cli, for the expected prediction")
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--flood", type=int, default=100_000)
+    a = ap.parse_args()
+    out = os.path.abspath(a.out)
+    work = os.path.join(out, "run")
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    peer_port, dovrel_port = 47100, 47101
+
+    taken_port(a.exe, work, out, 47111)
+
+    folder = install(os.path.join(work, "dovrel"), a.exe,
+                     f"[DOVREL]\nRemoteIP=127.0.0.1\nRemotePort=47999\nLocalPort={dovrel_port}\n"
+                     "[SETTINGS]\nHotKeyCode=112\n[DEBUG]\nDiameter_Min=22\nDiameter_Max=28\n")
+    peer = Peer(peer_port, dovrel_port)
+    proc = start(folder)
+    win = wait_for(lambda: windows_named("Dovrel"), 20)
+    check(bool(win), "Dovrel's window appears")
+    if not win:
+        return 1
+    win = win[0]
+    wx, wy, ww, wh = geometry(win)
+    check((ww, wh) == (806, 461), f"window starts at 806 x 461 (got {ww} x {wh})")
+    time.sleep(0.5)
+    plain = Shot(os.path.join(out, "plain-full.png"))
+
+    # A ball list after the address: balls, aim point and the shared prediction on the grey table.
+    cue, balls, aim = (200, 300), [(400, 218, 255), (560, 330, 65280), (640, 120, 0)], (300, 259)
+    peer.send(f"[IPP][127.0.0.1:{peer_port}]")
+    peer.send(ball_list("[VLN]", cue, balls))
+    peer.send(f"[POS][{aim[0]},{aim[1]}]")
+    time.sleep(0.6)
+    shot = Shot(os.path.join(out, "showing-full.png"))
+    segments = [s for s in predict(a.cli, 800, 22, cue, balls, aim)["segments"] if s["from"] != s["to"]]
+
+    def last_segment_at(x, y):
+        """The colour of the last drawn path within 1.5 pixels of (x, y); lines lie above all else."""
+        colour = None
+        for s in segments:
+            (x1, y1), (x2, y2) = s["from"], s["to"]
+            dx, dy = x2 - x1, y2 - y1
+            t = max(0.0, min(1.0, ((x - x1) * dx + (y - y1) * dy) / (dx * dx + dy * dy)))
+            if (x1 + t * dx - x) ** 2 + (y1 + t * dy - y) ** 2 <= 1.5 ** 2:
+                colour = s["colour"]
+        return colour
+
+    samples = []
+    for s in segments:
+        (x1, y1), (x2, y2) = s["from"], s["to"]
+        for t in (0.2, 0.35, 0.5, 0.65, 0.8):
+            x, y = round(x1 + t * (x2 - x1)), round(y1 + t * (y2 - y1))
+            want = last_segment_at(x, y)
+            if want is not None:
+                samples.append((x, y, want))
+    # The view's origin inside the frame: where the aim point's ring (radius 11, one pixel wide)
+    # shows white on its four axis points and grey two pixels inside and outside them.
+    white, ax, ay = (255, 255, 255), aim[0], aim[1]
+
+    def ring_at(fx, fy):
+        at = lambda x, y: shot.rgb(wx + fx + x, wy + fy + y)
+        return all(at(ax + dx * 11, ay + dy * 11) == white and at(ax + dx * 13, ay + dy * 13) != white
+                   and at(ax + dx * 9, ay + dy * 9) != white for dx, dy in ((0, -1), (0, 1), (-1, 0), (1, 0)))
+
+    found = [(fx, fy) for fy in range(0, 40) for fx in range(0, 12) if ring_at(fx, fy)]
+    origin = (wx + found[0][0], wy + found[0][1]) if len(found) == 1 else None
+    print(f"  table view at {found} inside the window")
+    check(origin is not None, "the table view is found on the screen")
+    if origin is None:
+        origin = (wx + FRAME_LEFT, wy + FRAME_TOP)
+    ox, oy = origin
+    shot.crop(os.path.join(out, "dovrel-showing.png"), wx, wy, ww, wh)
+    px = lambda x, y: shot.rgb(ox + x, oy + y)
+    on_table = all(px(x, y) == rgb_of(c) for x, y, c in balls + [(cue[0], cue[1], 0xFFFFFF)]
+                   if last_segment_at(x, y) is None)
+    check(on_table, "every ball's centre in its colour, the cue ball white")
+    cloth = px(700, 400)
+    check(cloth[0] == cloth[1] == cloth[2], f"the table picture is grey (cloth {cloth})")
+    check(px(aim[0], aim[1] - 11) == (255, 255, 255) and px(aim[0], aim[1] - 3) == (255, 255, 255),
+          "aim point ring and cross in white")
+    checked = wrong = 0
+    for x, y, want in samples:
+        checked += 1
+        if px(x, y) != rgb_of(want):
+            wrong += 1
+            print(f"  path at ({x},{y}): {px(x, y)} != {rgb_of(want)}")
+    check(checked >= 10 and wrong == 0, f"predicted paths at the pixels of the shared prediction ({checked} points)")
+
+    # A click on the view sends exactly one capture request.
+    peer.drain(0.3)
+    xdo("mousemove", ox + 700, oy + 60)
+    time.sleep(0.7)
+    xdo("click", 1)
+    got = peer.drain(1.5)
+    check(got == ["[VTL]"], f"a click sends exactly one [VTL] (got {got})")
+
+    # Holding the trigger key one second sends about five.
+    xdo("keydown", "F1")
+    time.sleep(1.0)
+    xdo("keyup", "F1")
+    got = peer.drain(0.6)
+    check(4 <= got.count("[VTL]") <= 6 and len(got) == got.count("[VTL]"),
+          f"holding F1 one second sends about five [VTL] (got {len(got)})")
+
+    # A held pocket key while positions sweep the aim: [BSP] with the best aim.
+    cue2, red = (233, 232), [(133, 132, 255)]
+    peer.send(ball_list("[VLN]", cue2, red))
+    time.sleep(0.2)
+    xdo("keydown", "q")
+    for x in range(110, 160, 2):
+        peer.send(f"[POS][{x},132]")
+        time.sleep(0.06)
+    time.sleep(0.2)
+    xdo("keyup", "q")
+    got = peer.drain(0.5)
+    bsp = [m for m in got if m.startswith("[BSP]")]
+    check(bool(bsp), f"pocket key with a sweep sends [BSP] ({len(bsp)} messages)")
+    if bsp:
+        bx, by = map(int, re.match(r"\[BSP\]\[(-?\d+),(-?\d+)\]", bsp[-1]).groups())
+        p = predict(a.cli, 800, 22, cue2, red, (bx, by), pocket="top-left")
+        check(p["pocket"]["score"] is not None and p["pocket"]["score"] <= 18,
+              f"the reported aim ({bx},{by}) pots into the chosen pocket (score {p['pocket']['score']})")
+        scores = [predict(a.cli, 800, 22, cue2, red, (x, 132), pocket="top-left")["pocket"]["score"]
+                  for x in range(110, 160, 2)]
+        best = min(s for s in scores if s is not None)
+        check(p["pocket"]["score"] == best, f"it is the best aim of the sweep (score {best})")
+
+    # "[END]" brings back the plain table.
+    peer.send("[END]")
+    time.sleep(0.4)
+    xdo("mousemove", 1200, 1000)
+    time.sleep(0.3)
+    ended = Shot(os.path.join(out, "ended-full.png"))
+    same = all(ended.rgb(ox + x, oy + y) == plain.rgb(ox + x, oy + y)
+               for y in range(0, 436, 3) for x in range(0, 800, 3))
+    check(same, "[END] brings back the plain table")
+
+    # A "[VLM]" list resizes the window to 1030 x 584 at the same place.
+    peer.send(ball_list("[VLM]", (300, 280), [(500, 280, 255)]))
+    time.sleep(0.5)
+    x2, y2, w2, h2 = geometry(win)
+    check((w2, h2, x2, y2) == (1030, 584, wx, wy), f"[VLM] makes the window 1030 x 584 in place (got {w2} x {h2} at {x2},{y2})")
+    Shot(os.path.join(out, "large-full.png")).crop(os.path.join(out, "dovrel-1024.png"), x2, y2, w2, h2)
+
+    # A second instance ends silently.
+    second = start(folder)
+    try:
+        code = second.wait(20)
+    except subprocess.TimeoutExpired:
+        second.kill()
+        code = None
+    check(code == 0 and len(windows_named("Dovrel")) == 1, f"a second instance exits silently (code {code})")
+
+    # A flood of datagrams, valid and malformed mixed: still responsive, memory flat.
+    samples = ["[POS][300,200]", ball_list("[VLN]", cue, balls), "[pos][1,2]", "[VLN][5][1,1]", "[IPP][x:0]",
+               "[BSP][1,2]", "[VTL]", "[POS][99999,1]", "x" * 600, "[END]", "[VLM][-1][500,300]", ""]
+    before = None
+    for i in range(a.flood):
+        peer.send(samples[i % len(samples)])
+        if i % 200 == 199:
+            time.sleep(0.004)  # a busy main program sends every 10 ms; this is far faster
+        if i == a.flood // 2:
+            time.sleep(1.0)
+            before = rss_kib()
+    time.sleep(2.0)
+    after = rss_kib()
+    check(proc.poll() is None, "Dovrel still runs after the flood")
+    check(before and after and after - before < 4096, f"memory flat over the second half of the flood ({before} -> {after} KiB)")
+    peer.drain(0.5)
+    xdo("mousemove", ox + 700, oy + 60)
+    time.sleep(0.7)
+    xdo("click", 1)
+    got = peer.drain(1.5)
+    check(got.count("[VTL]") == 1, f"responsive after the flood: a click still sends one [VTL] (got {got})")
+
+    proc.kill()
+    print(f"{len(failures)} failed" if failures else "all passed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

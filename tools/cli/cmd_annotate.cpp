@@ -1,0 +1,154 @@
+// vantelo-cli annotate: recognises the balls of a capture and draws on it what the main program
+// draws on the game window for an aim at a given point.
+#include <CLI/CLI.hpp>
+#include <array>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
+
+#include "artwork/image_file.h"
+#include "artwork/picture_pen.h"
+#include "core/geometry.h"
+#include "core/pocket_aiming.h"
+#include "core/rounding.h"
+#include "core/shot_simulation.h"
+#include "settings/program_settings.h"
+#include "tools/cli/command.h"
+#include "tools/cli/picture_args.h"
+#include "tools/cli/recognise.h"
+
+namespace cli {
+namespace {
+
+constexpr std::array<std::string_view, core::kPocketCount> kPocketNames{
+    "top-left", "top-middle", "top-right", "bottom-left", "bottom-middle", "bottom-right"};
+
+core::Pocket ParsePocket(const std::string& name) {
+  for (size_t i = 0; i < kPocketNames.size(); ++i) {
+    if (kPocketNames[i] == name) return static_cast<core::Pocket>(i);
+  }
+  throw UsageError("--pocket \"" + name +
+                   "\" is none of top-left, top-middle, top-right, bottom-left, bottom-middle, bottom-right");
+}
+
+// The prediction runs once unseen before the visible tick, as the live loop's markers show the
+// Struck flags of the previous tick's prediction.
+struct NoLine : core::LinePrimitive {
+  void Line(float, float, float, float, int32_t) override {}
+};
+
+// Pocket keys are not read here: the chosen pocket is set directly.
+struct NoKeys : core::KeyStateReader {
+  int16_t AsyncKeyState(int32_t) override { return 0; }
+};
+
+struct AnnotateOptions {
+  std::string capture;
+  std::string aim;
+  std::optional<std::string> pocket;
+  std::optional<std::string> reference;
+  std::optional<double> diameter;
+  std::string out;
+};
+
+void DrawBallMarkers(artwork::PicturePen& pen, const core::TableLayout& layout, const core::BallTable& table,
+                     const core::ShotState& shot) {
+  const int16_t r = layout.BallRadius;
+  if (table.Cue.OnTable) {
+    pen.Circle(core::RoundPixel16(table.Cue.X), core::RoundPixel16(table.Cue.Y), r, 1, core::kWhite);
+  }
+  for (int16_t i = 0; i <= table.HighestIndex; ++i) {
+    const core::BallRecord& b = table.Balls[static_cast<size_t>(i)];
+    const int16_t x = core::RoundPixel16(b.X), y = core::RoundPixel16(b.Y);
+    if (b.Struck) {
+      pen.Circle(x, y, static_cast<int16_t>(r + 1), 1, i == shot.CueHits[0] ? core::kWhite : core::kYellow);
+    } else {
+      pen.Circle(x, y, core::RoundPixel16(layout.BallDiameter), 1, b.Colour);
+    }
+  }
+}
+
+void RunAnnotate(const AnnotateOptions& o) {
+  const PixelPoint aimPoint = ParsePoint(o.aim, "--aim");
+  const std::optional<core::Pocket> pocket = o.pocket ? std::optional(ParsePocket(*o.pocket)) : std::nullopt;
+  if (!artwork::IsPngName(o.out)) throw UsageError(o.out + ": annotate writes a PNG; the name must end in .png");
+  Recognition r = RecogniseFile(o.capture, o.reference, o.diameter);
+  if (!r.warning.empty()) std::fprintf(stderr, "vantelo-cli: %s\n", r.warning.c_str());
+
+  const settings::VanteloSettings defaults;
+  core::BallTable& table = r.table;
+  core::ShotState shot;
+  core::AimState aim;
+  aim.CursorPos = {aimPoint.x, aimPoint.y};
+  const bool aiming = table.Cue.OnTable && core::InAimArea(r.layout, aimPoint.x, aimPoint.y);
+  // Each prediction starts from the aim: the cue ball's direction towards the cursor, full power
+  // (no press of the button yet).
+  const auto aimCue = [&] {
+    table.Cue.Direction = core::AngleOf(static_cast<float>(aimPoint.x - table.Cue.X),
+                                        static_cast<float>(aimPoint.y - table.Cue.Y));
+    table.Cue.Power = defaults.FullPower;
+  };
+  NoLine unseen;
+  if (aiming) {
+    aimCue();
+    core::ShotContext first{r.layout, defaults.ReboundRate, defaults.AnglePower, table, shot, unseen};
+    core::SimulateShot(first);
+  }
+
+  artwork::PicturePen pen(r.capture);
+  DrawBallMarkers(pen, r.layout, table, shot);
+  if (pocket) {
+    aim.PocketFlags[static_cast<size_t>(*pocket)] = true;
+    aim.PocketSearchActive = true;
+    NoKeys keys;
+    core::PocketContext pockets{r.layout, core::kDefaultPocketKeys, aim, table, shot, keys, pen};
+    core::DrawPocketMarker(pockets);
+  }
+  if (aiming) {
+    aimCue();
+    core::ShotContext visible{r.layout, defaults.ReboundRate, defaults.AnglePower, table, shot, pen};
+    core::SimulateShot(visible);
+  }
+  WritePicture(o.out, r.capture);
+
+  if (!table.Cue.OnTable) {
+    std::fprintf(stderr, "vantelo-cli: no cue ball found: the main program would not start an aim\n");
+  } else if (!aiming) {
+    std::fprintf(stderr, "vantelo-cli: --aim %d,%d lies outside the aim area: markers only, no prediction\n",
+                 aimPoint.x, aimPoint.y);
+  }
+  nlohmann::ordered_json summary;
+  summary["out"] = o.out;
+  summary["cue_on_table"] = table.Cue.OnTable;
+  summary["highest_index"] = table.HighestIndex;
+  summary["predicted"] = aiming;
+  const int16_t first = shot.CueHits[0];
+  summary["first_object_ball"] = first;
+  if (aiming && first >= 0) {
+    const core::BallRecord& f = table.Balls[static_cast<size_t>(first)];
+    summary["first_object_ball_rest"] = {f.RestX, f.RestY};
+    if (pocket) {
+      summary["pocket_score"] = core::PocketScore(r.layout, aim, core::RoundPixel16(f.RestX), core::RoundPixel16(f.RestY));
+    }
+  }
+  std::printf("%s\n", summary.dump().c_str());
+}
+
+const CommandRegistration kAnnotate("annotate", [](CLI::App& app, int&) {
+  auto o = std::make_shared<AnnotateOptions>();
+  CLI::App* cmd = app.add_subcommand(
+      "annotate", "Recognise the balls of a capture and draw the main program's markers and predicted shot on it (PNG)");
+  cmd->add_option("CAPTURE", o->capture, "the captured game window (BMP or PNG, 800 or 1024 wide)")->required();
+  cmd->add_option("--aim", o->aim, "the cursor, X,Y in window pixels")->required();
+  cmd->add_option("--pocket", o->pocket,
+                  "mark a pocket and score the shot for it: top-left, top-middle, top-right, bottom-left, "
+                  "bottom-middle, bottom-right");
+  cmd->add_option("--reference", o->reference, "picture of the empty table (as for scan)");
+  cmd->add_option("--diameter", o->diameter, "ball diameter D in pixels (default 21.8 for 800, 27.9 for 1024)");
+  cmd->add_option("--out", o->out, "output PNG")->required();
+  cmd->callback([o] { RunAnnotate(*o); });
+});
+
+}  // namespace
+}  // namespace cli

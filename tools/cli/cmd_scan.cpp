@@ -1,0 +1,57 @@
+// vantelo-cli scan: recognises the balls of a captured game window and prints them as JSON.
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "link/link_codec.h"
+#include "tools/cli/command.h"
+#include "tools/cli/recognise.h"
+
+namespace cli {
+namespace {
+
+// Recognised centres are whole pixels; they print as integers.
+nlohmann::ordered_json Coordinate(float v) {
+  if (std::floor(v) == v) return static_cast<int64_t>(v);
+  return v;
+}
+
+struct ScanOptions {
+  std::string capture;
+  std::optional<std::string> reference;
+  std::optional<double> diameter;
+};
+
+void RunScan(const ScanOptions& o) {
+  const Recognition r = RecogniseFile(o.capture, o.reference, o.diameter);
+  if (!r.warning.empty()) std::fprintf(stderr, "vantelo-cli: %s\n", r.warning.c_str());
+  nlohmann::ordered_json out;
+  out["layout"] = r.layout.LayoutWidth;
+  out["cue"] = {{"on_table", r.table.Cue.OnTable}, {"x", Coordinate(r.table.Cue.X)}, {"y", Coordinate(r.table.Cue.Y)}};
+  out["highest_index"] = r.table.HighestIndex;
+  out["balls"] = nlohmann::ordered_json::array();
+  for (int i = 0; i <= r.table.HighestIndex; ++i) {
+    const core::BallRecord& b = r.table.Balls[static_cast<size_t>(i)];
+    out["balls"].push_back({{"number", b.Number}, {"x", Coordinate(b.X)}, {"y", Coordinate(b.Y)}, {"colour", b.Colour}});
+  }
+  out["message"] = linkmsg::BuildBallList(r.table, r.layout.IsLargeLayout);
+  std::printf("%s\n", out.dump(2).c_str());
+}
+
+const CommandRegistration kScan("scan", [](CLI::App& app, int&) {
+  auto options = std::make_shared<ScanOptions>();
+  CLI::App* cmd = app.add_subcommand(
+      "scan", "Recognise the balls of a captured game window (BMP or PNG, 800 or 1024 wide); prints JSON");
+  cmd->add_option("CAPTURE", options->capture, "the captured game window")->required();
+  cmd->add_option("--reference", options->reference,
+                  "picture of the empty table (default: table800/table1024 .bmp or .png beside the program, "
+                  "else the built-in table)");
+  cmd->add_option("--diameter", options->diameter,
+                  "ball diameter D in pixels, used to skip points near found balls (default 21.8 for 800, 27.9 for 1024)");
+  cmd->callback([options] { RunScan(*options); });
+});
+
+}  // namespace
+}  // namespace cli

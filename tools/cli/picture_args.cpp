@@ -1,0 +1,91 @@
+#include "tools/cli/picture_args.h"
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+#include "artwork/image_file.h"
+#include "settings/program_settings.h"
+#include "tools/cli/command.h"
+
+namespace cli {
+namespace {
+
+std::vector<std::string> SplitCommas(const std::string& text) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = text.find(',', start);
+    parts.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) return parts;
+    start = comma + 1;
+  }
+}
+
+std::optional<int32_t> ParseInt(const std::string& text) {
+  int32_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, value);
+  if (text.empty() || result.ec != std::errc() || result.ptr != end) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+PixelPoint ParsePoint(const std::string& text, const std::string& what) {
+  const std::vector<std::string> parts = SplitCommas(text);
+  const std::optional<int32_t> x = parts.size() == 2 ? ParseInt(parts[0]) : std::nullopt;
+  const std::optional<int32_t> y = parts.size() == 2 ? ParseInt(parts[1]) : std::nullopt;
+  if (!x || !y) throw UsageError(what + " wants X,Y in whole pixels, not \"" + text + "\"");
+  return {*x, *y};
+}
+
+artwork::SceneBall ParseBall(const std::string& text) {
+  const size_t last = text.rfind(',');
+  if (last == std::string::npos) throw UsageError("--ball wants X,Y,COLOUR, not \"" + text + "\"");
+  const PixelPoint p = ParsePoint(text.substr(0, last), "--ball");
+  const std::string name = text.substr(last + 1);
+  const std::optional<artwork::BallStyle> style = artwork::BallStyleFromName(name);
+  if (!style) {
+    throw UsageError("--ball colour \"" + name + "\" is none of red, yellow, green, brown, blue, pink, black, white");
+  }
+  return {p.x, p.y, *style};
+}
+
+core::TableLayout LayoutOption(int32_t width, double diameter) {
+  if (width == 800) return core::Layout800(diameter);
+  if (width == 1024) return core::Layout1024(diameter);
+  throw UsageError("--layout must be 800 or 1024, not " + std::to_string(width));
+}
+
+double DiameterOption(const std::optional<double>& given, bool largeLayout) {
+  if (!given) return largeLayout ? settings::kStartingDiameter1024 : settings::kStartingDiameter800;
+  if (!std::isfinite(*given) || *given < 0) throw UsageError("--diameter must be a finite number of pixels, 0 or more");
+  return *given;
+}
+
+void RequireOnTable(const core::TableLayout& layout, int32_t x, int32_t y, const std::string& what) {
+  if (x < layout.InnerLeft || x > layout.InnerRight || y < layout.InnerTop || y > layout.InnerBottom) {
+    throw UsageError(what + " " + std::to_string(x) + "," + std::to_string(y) +
+                     " is off the table: a ball's centre lies within x " + std::to_string(layout.InnerLeft) +
+                     "..." + std::to_string(layout.InnerRight) + ", y " + std::to_string(layout.InnerTop) + "..." +
+                     std::to_string(layout.InnerBottom));
+  }
+}
+
+core::Image ReadPicture(const std::string& path) {
+  artwork::ImageFileResult read = artwork::ReadImageFile(path);
+  if (!read.image) throw UsageError(read.error);
+  return std::move(*read.image);
+}
+
+void RequirePictureName(const std::string& path) {
+  if (!artwork::IsSupportedImageName(path)) throw UsageError(path + ": the file name must end in .bmp or .png");
+}
+
+void WritePicture(const std::string& path, const core::Image& picture) {
+  const std::string error = artwork::WriteImageFile(path, picture);
+  if (!error.empty()) throw UsageError(error);
+}
+
+}  // namespace cli

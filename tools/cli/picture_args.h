@@ -1,0 +1,44 @@
+#pragma once
+// Reading the picture-related arguments of the command line; bad input throws cli::UsageError.
+#include <optional>
+#include <string>
+
+#include "artwork/scene.h"
+#include "core/image.h"
+#include "core/table_model.h"
+
+namespace cli {
+
+/// Whole-pixel point "X,Y", e.g. "400,218".
+struct PixelPoint {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+/// Parses "X,Y" (two decimal integers); `what` names the option in the error.
+PixelPoint ParsePoint(const std::string& text, const std::string& what);
+
+/// Parses "X,Y,COLOUR" with COLOUR a ball name (red, yellow, green, brown, blue, pink, black,
+/// white).
+artwork::SceneBall ParseBall(const std::string& text);
+
+/// The layout of --layout 800|1024 with the ball diameter `diameter`.
+core::TableLayout LayoutOption(int32_t width, double diameter);
+
+/// The ball diameter D: `given` when there is one (finite, not negative), else the starting
+/// diameter the programs use without a settings file (21.8 or 27.9 pixels).
+double DiameterOption(const std::optional<double>& given, bool largeLayout);
+
+/// Throws UsageError unless (x, y) lies in the layout's inner rectangle.
+void RequireOnTable(const core::TableLayout& layout, int32_t x, int32_t y, const std::string& what);
+
+/// Reads a BMP or PNG picture, or throws UsageError with the reason.
+core::Image ReadPicture(const std::string& path);
+
+/// Throws UsageError unless `path` ends in .bmp or .png.
+void RequirePictureName(const std::string& path);
+
+/// Writes the picture (format by extension), or throws UsageError with the reason.
+void WritePicture(const std::string& path, const core::Image& picture);
+
+}  // namespace cli

@@ -1,0 +1,202 @@
+// The picture commands of vantelo-cli run as a user runs them: files in, JSON and files out,
+// exit codes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "artwork/image_file.h"
+#include "artwork/table_artwork.h"
+#include "core/table_model.h"
+
+#ifdef _WIN32
+#define popen _popen
+#define pclose _pclose
+#else
+#include <sys/wait.h>
+#endif
+
+namespace {
+
+struct RunResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+class PictureCommands : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("vantelo_cli_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+
+  RunResult Run(const std::string& args) const {
+    const std::string errFile = PathOf("stderr.txt");
+    const std::string command = std::string("\"") + VANTELO_CLI + "\" " + args + " 2>\"" + errFile + "\"";
+    RunResult r;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return r;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+    const int status = pclose(pipe);
+#ifdef _WIN32
+    r.exitCode = status;
+#else
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+    std::ifstream in(errFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    r.err = text.str();
+    return r;
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(PictureCommands, RenderedSceneScansBackToItsBalls) {
+  const std::string scene = PathOf("scene.png");
+  ASSERT_EQ(Run("render-scene --layout 800 --cue 400,218 --ball 512,200,red --ball 600,250,black "
+                "--ball 33,32,blue --out " + scene).exitCode, 0);
+  const RunResult scan = Run("scan " + scene);
+  ASSERT_EQ(scan.exitCode, 0) << scan.err;
+  const nlohmann::json j = nlohmann::json::parse(scan.out);
+  EXPECT_EQ(j["layout"], 800);
+  EXPECT_EQ(j["cue"]["on_table"], true);
+  EXPECT_EQ(j["cue"]["x"], 400);
+  EXPECT_EQ(j["cue"]["y"], 218);
+  EXPECT_EQ(j["highest_index"], 2);
+  ASSERT_EQ(j["balls"].size(), 3u);
+  // Numbered in the order found: rows of the grid from the top.
+  EXPECT_EQ(j["balls"][0]["x"], 33);
+  EXPECT_EQ(j["balls"][1]["x"], 512);
+  EXPECT_EQ(j["balls"][2]["colour"], 0);
+  EXPECT_EQ(j["balls"][1]["number"], 1);
+  const std::string message = j["message"];
+  EXPECT_EQ(message.rfind("[VLN][2][400,218][33,32,", 0), 0u) << message;
+  EXPECT_NE(message.find("][600,250,0]"), std::string::npos) << message;
+}
+
+TEST_F(PictureCommands, ScanUsesTheGivenReference) {
+  // A 1024 BMP capture over our table, with the table given as the reference explicitly.
+  const std::string table = PathOf("table.bmp");
+  const std::string scene = PathOf("scene.bmp");
+  ASSERT_EQ(Run("render-table --layout 1024 --out " + table).exitCode, 0);
+  ASSERT_EQ(Run("render-scene --layout 1024 --cue 981,517 --ball 43,41,yellow --out " + scene).exitCode, 0);
+  const RunResult scan = Run("scan " + scene + " --reference " + table + " --diameter 26");
+  ASSERT_EQ(scan.exitCode, 0) << scan.err;
+  const nlohmann::json j = nlohmann::json::parse(scan.out);
+  EXPECT_EQ(j["layout"], 1024);
+  EXPECT_EQ(j["cue"]["x"], 981);
+  EXPECT_EQ(j["balls"][0]["y"], 41);
+  EXPECT_EQ(j["message"].get<std::string>().rfind("[VLM][0][981,517][43,41,", 0), 0u);
+  // render-table wrote exactly the built-in table.
+  const artwork::ImageFileResult read = artwork::ReadImageFile(table);
+  ASSERT_TRUE(read.image.has_value());
+  EXPECT_EQ(read.image->pixels, artwork::DrawTable(core::Layout1024(28)).pixels);
+}
+
+TEST_F(PictureCommands, RenderTableWritesBothVariants) {
+  for (const char* variant : {"", " --grey"}) {
+    SCOPED_TRACE(variant);
+    const std::string out = PathOf("t.png");
+    ASSERT_EQ(Run(std::string("render-table --layout 800") + variant + " --out " + out).exitCode, 0);
+    const artwork::ImageFileResult read = artwork::ReadImageFile(out);
+    ASSERT_TRUE(read.image.has_value());
+    const core::Image want = *variant ? artwork::DrawGreyTable(core::Layout800(22)) : artwork::DrawTable(core::Layout800(22));
+    EXPECT_EQ(read.image->pixels, want.pixels);
+  }
+}
+
+TEST_F(PictureCommands, AnnotateDrawsMarkersPocketAndPredictedPaths) {
+  const std::string scene = PathOf("scene.png");
+  const std::string out = PathOf("annotated.png");
+  ASSERT_EQ(Run("render-scene --layout 800 --cue 200,300 --ball 420,230,red --ball 600,120,black --out " + scene).exitCode, 0);
+  const RunResult r = Run("annotate " + scene + " --aim 420,230 --pocket top-right --out " + out);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const nlohmann::json j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["cue_on_table"], true);
+  EXPECT_EQ(j["predicted"], true);
+  EXPECT_EQ(j["first_object_ball"], 1);  // the red, found after the black
+  EXPECT_TRUE(j.contains("pocket_score"));
+  const artwork::ImageFileResult read = artwork::ReadImageFile(out);
+  ASSERT_TRUE(read.image.has_value());
+  const core::Image& picture = *read.image;
+  // The cue ball's path towards the red is white; so is the red's marker, the first ball struck.
+  EXPECT_EQ(picture.At(250, 284), 0xFFFFFFu);
+  EXPECT_EQ(picture.At(420 + 11, 230), 0xFFFFFFu);
+  // The black, not struck, has its marker of radius D (21.8 -> 22) in its colour.
+  EXPECT_EQ(picture.At(600 + 22, 120), 0u);
+  EXPECT_EQ(picture.At(600, 120 - 22), 0u);
+  // The pocket marker: a blue dot at (767, 32).
+  EXPECT_EQ(picture.At(767, 32), 0xFF0000u);
+  // The cue ball's marker: radius 10, white.
+  EXPECT_EQ(picture.At(200, 300 + 10), 0xFFFFFFu);
+}
+
+TEST_F(PictureCommands, AnnotateWithoutCueBallDrawsObjectMarkersOnly) {
+  const std::string out = PathOf("annotated.png");
+  const std::string table = PathOf("table.png");
+  ASSERT_EQ(Run("render-table --layout 1024 --out " + table).exitCode, 0);
+  const RunResult r = Run("annotate " + table + " --aim 500,300 --out " + out);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("no cue ball"), std::string::npos) << r.err;
+  const nlohmann::json j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["predicted"], false);
+  EXPECT_EQ(j["first_object_ball"], -2);
+  const artwork::ImageFileResult read = artwork::ReadImageFile(out);
+  ASSERT_TRUE(read.image.has_value());
+  EXPECT_EQ(read.image->pixels, artwork::DrawTable(core::Layout1024(28)).pixels);
+}
+
+TEST_F(PictureCommands, BadInputExitsTwoWithOneLineAndNoOutput) {
+  const std::string narrow = PathOf("narrow.png");
+  ASSERT_EQ(artwork::WriteImageFile(narrow, core::Image(640, 436)), "");
+  const std::string small = PathOf("small.bmp");
+  ASSERT_EQ(artwork::WriteImageFile(small, core::Image(800, 400)), "");
+  const std::string scene = PathOf("scene.png");
+  ASSERT_EQ(Run("render-scene --layout 800 --cue 400,218 --out " + scene).exitCode, 0);
+  struct Case {
+    const char* name;
+    std::string args;
+    const char* errorHas;
+  };
+  const Case cases[] = {
+      {"capture of another width", "scan " + narrow, "640 pixels wide"},
+      {"missing capture", "scan " + PathOf("none.png"), "cannot open"},
+      {"reference of the wrong size", "scan " + scene + " --reference " + small, "800 x 400"},
+      {"negative diameter", "scan " + scene + " --diameter -2", "--diameter"},
+      {"layout other than 800 or 1024", "render-table --layout 900 --out " + PathOf("x.png"), "800 or 1024"},
+      {"unknown picture format", "render-table --layout 800 --out " + PathOf("x.jpg"), ".bmp or .png"},
+      {"ball off the table", "render-scene --layout 800 --cue 400,218 --ball 20,200,red --out " + PathOf("x.png"),
+       "off the table"},
+      {"annotate writes PNG only", "annotate " + scene + " --aim 300,200 --out " + PathOf("x.bmp"), ".png"},
+      {"unknown pocket", "annotate " + scene + " --aim 300,200 --pocket corner --out " + PathOf("x.png"), "corner"},
+      {"aim that is not a point", "annotate " + scene + " --aim 300 --out " + PathOf("x.png"), "--aim"},
+      {"unknown ball colour", "render-scene --layout 800 --cue 400,218 --ball 200,200,purple --out " + PathOf("x.png"),
+       "purple"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult r = Run(c.args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.errorHas), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(PathOf("x.png")));
+  EXPECT_FALSE(std::filesystem::exists(PathOf("x.bmp")));
+}
+
+}  // namespace
