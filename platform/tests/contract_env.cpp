@@ -26,6 +26,11 @@ class FakeEnv : public ContractEnv {
     }
   }
   int32_t PortBase(int32_t testSlot) override { return 40000 + 10 * testSlot; }
+  std::string MakeFile(const std::string& name) override {
+    const std::string path = "C:\\contract\\" + name;
+    desktop.AddFile(path);
+    return path;
+  }
 
   fake::EventLoop loop;
   fake::FakeNetwork network{loop};

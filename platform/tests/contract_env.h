@@ -21,6 +21,8 @@ class ContractEnv {
   virtual void DriveKey(int32_t virtualKey, bool down) = 0;
   /// The first of a range of UDP ports on 127.0.0.1 reserved for one test.
   virtual int32_t PortBase(int32_t testSlot) = 0;
+  /// Creates an empty file named `name` in a folder of the test's own; returns its full path.
+  virtual std::string MakeFile(const std::string& name) = 0;
 };
 
 /// "Fake" always; "Win32" in the Windows build.

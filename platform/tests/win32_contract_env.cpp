@@ -3,6 +3,10 @@
 #define NOMINMAX
 #include <windows.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "platform/tests/contract_env.h"
 #include "platform/win32/win32_platform.h"
 
@@ -26,8 +30,25 @@ class Win32Env : public ContractEnv {
   }
   // Each test of each suite owns ten ports, apart from the fake's range.
   int32_t PortBase(int32_t testSlot) override { return 41000 + 10 * testSlot; }
+  std::string MakeFile(const std::string& name) override {
+    if (folder_.empty()) {
+      folder_ = std::filesystem::temp_directory_path() /
+                ("vantelo_contract_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(GetTickCount()));
+      std::filesystem::create_directories(folder_);
+    }
+    const std::filesystem::path path = folder_ / name;
+    std::ofstream(path).put('\n');
+    return path.string();
+  }
+  ~Win32Env() override {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
 
   win32::Win32Platform platform;
+
+ private:
+  std::filesystem::path folder_;
 };
 
 }  // namespace
