@@ -18,3 +18,4 @@ draw() {  # name cloth-colour line-colour
 }
 draw vantelo "#0B6B2E" "#FFE14D"
 draw dovrel "#6E6E6E" "#7FD0FF"
+draw standin "#5A3A1E" "#FFFFFF"
