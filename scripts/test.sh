@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Every test: the native suites, the fuzzers, then the same suites built for Windows and run
-# under Wine. Prints the time of each phase.
+# Every test: the native suites, the fuzzers, the same suites built for Windows and run under
+# Wine, then the end-to-end scenarios under Wine. Prints the time of each phase.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$SECONDS
@@ -18,4 +18,5 @@ source scripts/wine_env.sh
 t=$SECONDS; cmake --preset win64; cmake --build --preset win64; phase "Windows build" $t
 t=$SECONDS; wine_prepare_prefix; phase "Wine prefix" $t
 t=$SECONDS; wine_session ctest --preset win64; phase "Windows tests under Wine" $t
+t=$SECONDS; bash tests/e2e/run.sh; phase "end-to-end under Wine" $t
 phase "total" $start
