@@ -1,24 +1,6 @@
 #include "platform/fake/fake_network.h"
 
-#include <charconv>
-
 namespace platform::fake {
-
-bool IsDottedIpv4(const std::string& host) {
-  int parts = 0;
-  size_t i = 0;
-  while (i <= host.size()) {
-    size_t end = host.find('.', i);
-    if (end == std::string::npos) end = host.size();
-    if (end == i || end - i > 3) return false;
-    unsigned value = 0;
-    auto [p, ec] = std::from_chars(host.data() + i, host.data() + end, value);
-    if (ec != std::errc() || p != host.data() + end || value > 255) return false;
-    ++parts;
-    i = end + 1;
-  }
-  return parts == 4;
-}
 
 namespace {
 bool IsLoopback(const std::string& host) { return host == "127.0.0.1" || host == "localhost"; }
@@ -34,7 +16,7 @@ class FakeUdpSocket : public UdpSocket {
   }
 
   bool SetRemoteHost(const std::string& host) override {
-    if (!IsLoopback(host) && !IsDottedIpv4(host)) return false;
+    if (!IsAcceptedUdpHost(host)) return false;
     remoteHost_ = host;
     return true;
   }

@@ -62,7 +62,4 @@ class FakeNetwork {
   std::vector<SentDatagram> sent_;
 };
 
-/// True for a dotted IPv4 address of four decimal parts 0...255.
-bool IsDottedIpv4(const std::string& host);
-
 }  // namespace platform::fake

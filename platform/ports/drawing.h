@@ -37,7 +37,8 @@ class Drawing {
   virtual PenHandle CreateSolidPen(int32_t width, int32_t colour) = 0;
   /// Selects a pen into a context; returns the pen it replaced, none on failure.
   virtual PenHandle SelectPen(DcHandle dc, PenHandle pen) = 0;
-  /// Deletes a pen that is no longer selected into any context.
+  /// Deletes a pen that is no longer selected into any context. Deleting a selected pen is a
+  /// misuse: systems refuse it or defer it until the pen is deselected.
   virtual bool DeletePen(PenHandle pen) = 0;
 
   virtual bool MoveTo(DcHandle dc, int32_t x, int32_t y) = 0;

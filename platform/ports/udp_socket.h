@@ -1,15 +1,36 @@
 #pragma once
 // UDP socket port: one socket of the link, with its remote address, local port and arrivals.
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
 /// Datagrams longer than this are dropped whole on arrival, never handed on in part.
 inline constexpr size_t kMaxDatagramBytes = 8192;
+
+/// True for the hosts a socket accepts: "localhost" or a dotted IPv4 address of four decimal
+/// parts 0...255. No name is ever looked up.
+inline bool IsAcceptedUdpHost(std::string_view host) {
+  if (host == "localhost") return true;
+  int parts = 0;
+  size_t i = 0;
+  while (i <= host.size()) {
+    size_t end = host.find('.', i);
+    if (end == std::string_view::npos) end = host.size();
+    if (end == i || end - i > 3) return false;
+    unsigned value = 0;
+    auto [p, ec] = std::from_chars(host.data() + i, host.data() + end, value);
+    if (ec != std::errc() || p != host.data() + end || value > 255) return false;
+    ++parts;
+    i = end + 1;
+  }
+  return parts == 4;
+}
 
 /// One datagram as it arrived.
 struct Datagram {

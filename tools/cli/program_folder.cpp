@@ -1,16 +1,33 @@
 #include "tools/cli/program_folder.h"
 
 #include <cstdlib>
+#include <string>
 #include <system_error>
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 namespace cli {
 
 std::filesystem::path ProgramFolder() {
   std::error_code ec;
 #ifdef _WIN32
-  wchar_t* path = nullptr;
-  if (_get_wpgmptr(&path) == 0 && path != nullptr && *path != 0) {
-    return std::filesystem::path(path).parent_path();
+  // The C runtime that mingw-w64 links against has no _get_wpgmptr; ask the system.
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) break;
+    if (n < path.size()) {
+      path.resize(n);
+      return std::filesystem::path(path).parent_path();
+    }
+    path.resize(path.size() * 2);
   }
 #else
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);

@@ -1,6 +1,16 @@
 // vantelo-cli settings and decode, run as a separate process.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sys/wait.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
@@ -20,11 +30,13 @@ struct ProcessResult {
   int code = -1;
 };
 
+#ifndef _WIN32
 std::string Quote(const std::string& arg) {
   std::string q = "'";
   for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
 }
+#endif
 
 class CliCommands : public testing::Test {
  protected:
@@ -34,6 +46,64 @@ class CliCommands : public testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
+#ifdef _WIN32
+  // No shell on Windows: the arguments go to the program exactly as given, by the quoting rules
+  // of its runtime; the output's CR LF line ends are read as LF.
+  static std::wstring QuoteArg(const std::wstring& arg) {
+    std::wstring q = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : arg) {
+      if (c == L'\\') {
+        ++backslashes;
+      } else {
+        if (c == L'"') q.append(backslashes + 1, L'\\');
+        backslashes = 0;
+      }
+      q += c;
+    }
+    q.append(backslashes, L'\\');
+    return q + L"\"";
+  }
+  static std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    }
+    return out;
+  }
+  ProcessResult Exec(const std::vector<std::string>& args) {
+    const fs::path outFile = dir_ / "stdout.txt";
+    const fs::path errFile = dir_ / "stderr.txt";
+    std::wstring command = QuoteArg(fs::path(VANTELO_CLI).wstring());
+    for (const std::string& a : args) command += L" " + QuoteArg(fs::path(a).wstring());
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE out = CreateFileW(outFile.c_str(), GENERIC_WRITE, 0, &inherit, CREATE_ALWAYS, 0, nullptr);
+    HANDLE err = CreateFileW(errFile.c_str(), GENERIC_WRITE, 0, &inherit, CREATE_ALWAYS, 0, nullptr);
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = out;
+    si.hStdError = err;
+    PROCESS_INFORMATION pi{};
+    ProcessResult run;
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+      WaitForSingleObject(pi.hProcess, INFINITE);
+      DWORD code = 0;
+      GetExitCodeProcess(pi.hProcess, &code);
+      run.code = static_cast<int>(code);
+      CloseHandle(pi.hThread);
+      CloseHandle(pi.hProcess);
+    }
+    CloseHandle(out);
+    CloseHandle(err);
+    run.out = ReadText(outFile);
+    run.err = ReadText(errFile);
+    return run;
+  }
+#else
   ProcessResult Exec(const std::vector<std::string>& args) {
     const fs::path errFile = dir_ / "stderr.txt";
     std::string command = Quote(VANTELO_CLI);
@@ -51,6 +121,7 @@ class CliCommands : public testing::Test {
     run.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
     return run;
   }
+#endif
 
   std::string WriteIni(const std::string& text) {
     const fs::path path = dir_ / "settings.ini";

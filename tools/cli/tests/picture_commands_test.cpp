@@ -42,7 +42,11 @@ class PictureCommands : public testing::Test {
 
   RunResult Run(const std::string& args) const {
     const std::string errFile = PathOf("stderr.txt");
-    const std::string command = std::string("\"") + VANTELO_CLI + "\" " + args + " 2>\"" + errFile + "\"";
+    std::string command = std::string("\"") + VANTELO_CLI + "\" " + args + " 2>\"" + errFile + "\"";
+#ifdef _WIN32
+    // cmd.exe drops the first and the last quote of a command line that holds more than two.
+    command = "\"" + command + "\"";
+#endif
     RunResult r;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return r;

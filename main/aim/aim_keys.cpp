@@ -1,0 +1,27 @@
+#include "main/aim/aim_keys.h"
+
+namespace aim {
+
+std::array<AimKey, kAimKeyCount> AimKeys(const settings::VanteloSettings& s) {
+  return {{{1, s.HotHoleCodeQ},
+           {2, s.HotHoleCodeW},
+           {3, s.HotHoleCodeE},
+           {4, s.HotHoleCodeA},
+           {5, s.HotHoleCodeS},
+           {6, s.HotHoleCodeD},
+           {7, 90},    // Z
+           {8, 88},    // X
+           {9, 67},    // C
+           {10, 86}}};  // V
+}
+
+void RegisterAimKeys(platform::WindowService& windows, platform::WindowHandle owner,
+                     const settings::VanteloSettings& settings) {
+  for (const AimKey& key : AimKeys(settings)) windows.RegisterHotKey(owner, key.id, key.virtualKey);
+}
+
+void UnregisterAimKeys(platform::WindowService& windows, platform::WindowHandle owner) {
+  for (int32_t id = 1; id <= kAimKeyCount; ++id) windows.UnregisterHotKey(owner, id);
+}
+
+}  // namespace aim

@@ -1,0 +1,101 @@
+#include <string>
+#include <vector>
+
+#include "platform/tests/contract_fixture.h"
+
+namespace platform::contract {
+namespace {
+
+VANTELO_CONTRACT_SUITE(UdpContract);
+
+struct Inbox {
+  std::vector<Datagram> got;
+  void Listen(UdpSocket& s) {
+    s.SetArrivalHandler([this](const Datagram& d) { got.push_back(d); });
+  }
+};
+
+constexpr int32_t kWaitMs = 3000;
+
+TEST_P(UdpContract, DatagramArrivesWithItsSenderAndTheReplyComesBack) {
+  const int32_t base = env->PortBase(0);
+  auto a = env->ports().udp.CreateUdpSocket();
+  auto b = env->ports().udp.CreateUdpSocket();
+  Inbox atA, atB;
+  atA.Listen(*a);
+  atB.Listen(*b);
+  ASSERT_TRUE(a->SetLocalPort(base));
+  ASSERT_TRUE(a->Bind());
+  ASSERT_TRUE(b->SetLocalPort(base + 1));
+  ASSERT_TRUE(b->Bind());
+  ASSERT_TRUE(b->SetRemoteHost("127.0.0.1"));
+  ASSERT_TRUE(b->SetRemotePort(base));
+  ASSERT_TRUE(b->SendText("[POS][200,150]"));
+  ASSERT_TRUE(env->PumpUntil([&] { return !atA.got.empty(); }, kWaitMs));
+  EXPECT_EQ(atA.got[0].text, "[POS][200,150]");
+  EXPECT_EQ(atA.got[0].senderHost, "127.0.0.1");
+  EXPECT_EQ(atA.got[0].senderPort, base + 1);
+
+  ASSERT_TRUE(a->SetRemoteHost(atA.got[0].senderHost));
+  ASSERT_TRUE(a->SetRemotePort(atA.got[0].senderPort));
+  ASSERT_TRUE(a->SendText("[BSP][1,2]"));
+  ASSERT_TRUE(env->PumpUntil([&] { return !atB.got.empty(); }, kWaitMs));
+  EXPECT_EQ(atB.got[0].text, "[BSP][1,2]");
+  EXPECT_EQ(atA.got.size(), 1u);
+}
+
+TEST_P(UdpContract, OverlongDatagramIsDroppedWhole) {
+  const int32_t base = env->PortBase(1);
+  auto listener = env->ports().udp.CreateUdpSocket();
+  Inbox inbox;
+  inbox.Listen(*listener);
+  ASSERT_TRUE(listener->SetLocalPort(base));
+  ASSERT_TRUE(listener->Bind());
+  auto sender = env->ports().udp.CreateUdpSocket();
+  sender->SetRemoteHost("localhost");
+  sender->SetRemotePort(base);
+  ASSERT_TRUE(sender->SendText(std::string(kMaxDatagramBytes + 1, 'x')));
+  ASSERT_TRUE(sender->SendText(std::string(kMaxDatagramBytes, 'y')));
+  ASSERT_TRUE(sender->SendText("[END]"));
+  ASSERT_TRUE(env->PumpUntil([&] { return inbox.got.size() >= 2; }, kWaitMs));
+  EXPECT_EQ(inbox.got[0].text, std::string(kMaxDatagramBytes, 'y'));
+  EXPECT_EQ(inbox.got[1].text, "[END]");
+  EXPECT_NE(sender->LocalPort(), 0) << "sending bound the sender to a free port";
+  EXPECT_EQ(inbox.got[1].senderPort, sender->LocalPort());
+}
+
+TEST_P(UdpContract, PortsAndAddressesAreChecked) {
+  const int32_t base = env->PortBase(2);
+  auto first = env->ports().udp.CreateUdpSocket();
+  ASSERT_TRUE(first->SetLocalPort(base));
+  ASSERT_TRUE(first->Bind());
+  auto second = env->ports().udp.CreateUdpSocket();
+  ASSERT_TRUE(second->SetLocalPort(base));
+  EXPECT_FALSE(second->Bind()) << "port in use";
+  ASSERT_TRUE(second->SetLocalPort(base + 1));
+  EXPECT_TRUE(second->Bind());
+  EXPECT_FALSE(second->Bind()) << "already bound";
+  EXPECT_FALSE(second->SetLocalPort(base + 2));
+  EXPECT_EQ(second->LocalPort(), base + 1);
+  EXPECT_FALSE(second->LocalIp().empty());
+
+  struct Case {
+    const char* host;
+    bool ok;
+  };
+  const Case cases[] = {{"127.0.0.1", true}, {"localhost", true}, {"256.1.1.1", false},
+                        {"1.2.3", false},    {"", false},         {"example.org", false}};
+  ASSERT_TRUE(second->SetRemoteHost("127.0.0.1"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    const std::string before = second->RemoteHost();
+    EXPECT_EQ(second->SetRemoteHost(c.host), c.ok);
+    EXPECT_EQ(second->RemoteHost(), c.ok ? std::string(c.host) : before);
+  }
+  EXPECT_FALSE(second->SetRemotePort(0));
+  EXPECT_FALSE(second->SetRemotePort(65536));
+  EXPECT_FALSE(env->ports().udp.CreateUdpSocket()->SendText("x")) << "no remote address yet";
+}
+
+}  // namespace
+}  // namespace platform::contract

@@ -1,0 +1,382 @@
+// e2e-probe: our capture and drawing code with the real Windows adapters, run against the
+// stand-in game in end-to-end scenarios. Each command prints what it saw and ends with one
+// "RESULT PASS ..." or "RESULT FAIL ..." line (exit code 0 or 1; 2 for a bad command line).
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+#include <mmsystem.h>  // after <windows.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "artwork/image_file.h"
+#include "artwork/scene.h"
+#include "artwork/table_artwork.h"
+#include "core/table_model.h"
+#include "main/aim/aim_keys.h"
+#include "main/aim/overlay_drawing.h"
+#include "main/capture/ball_recognition.h"
+#include "main/capture/game_window.h"
+#include "platform/win32/win32_platform.h"
+#include "settings/program_settings.h"
+#include "tools/standin-game/standin_options.h"
+
+namespace {
+
+struct Args {
+  std::map<std::string, std::string> values;
+  std::set<std::string> flags;
+  std::string Get(const std::string& key, const std::string& fallback = "") const {
+    auto it = values.find(key);
+    return it == values.end() ? fallback : it->second;
+  }
+  int32_t Int(const std::string& key, int32_t fallback) const {
+    const std::string v = Get(key);
+    int32_t out = fallback;
+    if (!v.empty()) std::from_chars(v.data(), v.data() + v.size(), out);
+    return out;
+  }
+  core::IntPoint Point(const std::string& key) const {
+    const std::string v = Get(key);
+    core::IntPoint p;
+    const size_t comma = v.find(',');
+    if (comma != std::string::npos) {
+      std::from_chars(v.data(), v.data() + comma, p.x);
+      std::from_chars(v.data() + comma + 1, v.data() + v.size(), p.y);
+    }
+    return p;
+  }
+};
+
+int Result(bool pass, const std::string& what) {
+  std::printf("RESULT %s %s\n", pass ? "PASS" : "FAIL", what.c_str());
+  std::fflush(stdout);
+  return pass ? 0 : 1;
+}
+
+// The probe's own view of the screen, independent of the adapters under test.
+uint32_t ScreenPixel(int32_t x, int32_t y) {
+  HDC screen = GetDC(nullptr);
+  const COLORREF c = GetPixel(screen, x, y);
+  ReleaseDC(nullptr, screen);
+  return static_cast<uint32_t>(c);
+}
+
+std::string Hex(uint32_t c) {
+  char b[16];
+  std::snprintf(b, sizeof(b), "0x%06X", c);
+  return b;
+}
+
+struct Session {
+  platform::win32::Win32Platform win;
+  platform::Ports ports = win.ports();
+  settings::VanteloSettings settings;
+  core::TableLayout layout;
+  capture::GameWindowCapture capture{ports.input, ports.windows, ports.drawing, layout, settings};
+
+  bool FindGameAt(core::IntPoint cursor) {
+    ports.input.SetCursorPos(cursor.x, cursor.y);
+    return capture.FindGameWindow();
+  }
+};
+
+// The stand-in game is found under the cursor, its table copy equals the scene pixel for pixel
+// and recognition finds every ball of the scene.
+int Copy(const Args& a) {
+  std::string error;
+  std::ifstream file(a.Get("--scene"), std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::vector<artwork::SceneBall> balls = standin::ParseSceneText(text.str(), error);
+  if (!file || !error.empty() || balls.empty()) return Result(false, "cannot read the scene: " + error);
+
+  Session s;
+  const core::IntPoint origin = a.Point("--origin");
+  if (!s.FindGameAt(a.Point("--cursor"))) return Result(false, "no game window under the cursor");
+  std::printf("found class=%s origin=%d,%d width=%d\n", s.ports.windows.ClassName(s.capture.GameWindow()).c_str(),
+              s.capture.GameWindowLeft(), s.capture.GameWindowTop(), s.layout.LayoutWidth);
+  if (s.capture.GameWindowLeft() != origin.x || s.capture.GameWindowTop() != origin.y ||
+      s.layout.LayoutWidth != a.Int("--width", 0)) {
+    return Result(false, "wrong origin or layout");
+  }
+  core::Image pic;
+  const DWORD t0 = GetTickCount();
+  s.capture.CopyTableImage(pic);
+  std::printf("copy %dx%d in about %lu ms\n", pic.width, pic.height, GetTickCount() - t0);
+  if (!a.Get("--out").empty()) artwork::WriteImageFile(a.Get("--out"), pic);
+
+  const core::Image want = artwork::RenderScene(s.layout, balls);
+  int64_t differing = 0;
+  std::string first;
+  for (int32_t y = 0; y < want.height; ++y) {
+    for (int32_t x = 0; x < want.width; ++x) {
+      if (pic.At(x, y) != want.At(x, y) && differing++ == 0) {
+        first = " first at " + std::to_string(x) + "," + std::to_string(y) + ": " + Hex(pic.At(x, y)) + " not " +
+                Hex(want.At(x, y));
+      }
+    }
+  }
+  std::printf("pixels differing from the scene: %lld%s\n", static_cast<long long>(differing), first.c_str());
+
+  core::BallTable table;
+  core::AimState aim;
+  core::ResetTable(table, aim);
+  const core::Image reference = artwork::DrawTable(s.layout);
+  capture::ScanTable(capture::ScanInput{pic, reference, s.layout}, table);
+  int found = 0;
+  int missing = 0;
+  for (const artwork::SceneBall& b : balls) {
+    bool ok = false;
+    if (b.style == artwork::BallStyle::Cue) {
+      ok = table.Cue.OnTable && table.Cue.X == static_cast<float>(b.x) && table.Cue.Y == static_cast<float>(b.y);
+    } else {
+      for (int i = 0; i <= table.HighestIndex; ++i) {
+        const core::BallRecord& r = table.Balls[static_cast<size_t>(i)];
+        const bool black = b.style == artwork::BallStyle::Black;
+        if (r.X == static_cast<float>(b.x) && r.Y == static_cast<float>(b.y) &&
+            (black ? r.Colour == 0 : (r.Colour != 0 && r.Colour != core::kWhite))) {
+          ok = true;
+        }
+      }
+    }
+    if (ok) {
+      ++found;
+    } else {
+      ++missing;
+      std::printf("not recognised: %d,%d %s\n", b.x, b.y, std::string(artwork::BallStyleName(b.style)).c_str());
+    }
+  }
+  const int recorded = (table.Cue.OnTable ? 1 : 0) + table.HighestIndex + 1;
+  std::printf("recognised %d of %zu balls; the table holds %d\n", found, balls.size(), recorded);
+  return Result(differing == 0 && missing == 0 && recorded == static_cast<int>(balls.size()),
+                "copy equals the scene and every ball is recognised");
+}
+
+// Lines and circles drawn every 10 ms reach the screen at the right pixels in every frame.
+int Draw(const Args& a) {
+  Session s;
+  if (!s.FindGameAt(a.Point("--cursor"))) return Result(false, "no game window under the cursor");
+  const int32_t frames = a.Int("--frames", 300);
+  const int32_t left = s.capture.GameWindowLeft(), top = s.capture.GameWindowTop();
+  aim::OverlayDrawing overlay(s.ports.drawing);
+  overlay.BeginOverlayDrawing(s.capture.GameWindow());
+  auto timer = s.ports.timers.CreateTimer();
+  int32_t frame = 0, framesOk = 0;
+  std::vector<DWORD> ticks;
+  std::vector<std::tuple<int32_t, int32_t, uint32_t>> lastFrame;
+  std::string firstBad;
+  timer->SetTickHandler([&] {
+    ticks.push_back(timeGetTime());
+    const int32_t i = frame++;
+    const int32_t lineColour = static_cast<int32_t>(core::Rgb(40 + (i * 37) % 200, 255 - (i * 11) % 200, (i * 53) % 256));
+    const int32_t ringColour = static_cast<int32_t>(core::Rgb((i * 29) % 256, 60 + (i * 7) % 190, 255 - (i * 13) % 200));
+    const int32_t x1 = 100 + i % 60, y1 = 100, x2 = 500, y2 = 300 + i % 40;
+    const int16_t cx = 650, cy = static_cast<int16_t>(150 + i % 30), r = 12;
+    overlay.DrawAimLine(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2), lineColour);
+    overlay.DrawAimCircle(cx, cy, r, 1, ringColour);
+    overlay.FlushOverlayDrawing();
+    // What the screen shows now, read by the probe itself.
+    struct Check {
+      int32_t x, y;
+      int32_t colour;
+      bool want;
+    };
+    const Check checks[] = {
+        {x1, y1, lineColour, true},
+        {(x1 + x2) / 2, (y1 + y2) / 2, lineColour, true},
+        {x1, y1 - 4, lineColour, false},
+        {cx - r, cy, ringColour, true},
+        {cx + r, cy, ringColour, true},
+        {cx, cy - r, ringColour, true},
+        {cx, cy + r, ringColour, true},
+        {cx, cy, ringColour, false},
+    };
+    bool ok = true;
+    for (const Check& c : checks) {
+      const uint32_t got = ScreenPixel(left + c.x, top + c.y);
+      if ((got == static_cast<uint32_t>(c.colour)) != c.want) {
+        ok = false;
+        if (firstBad.empty()) {
+          firstBad = "frame " + std::to_string(i) + " pixel " + std::to_string(c.x) + "," + std::to_string(c.y) + " is " +
+                     Hex(got) + (c.want ? " not " : " and must not be ") + Hex(static_cast<uint32_t>(c.colour));
+        }
+      }
+    }
+    if (ok) ++framesOk;
+    lastFrame = {{(x1 + x2) / 2, (y1 + y2) / 2, static_cast<uint32_t>(lineColour)},
+                 {cx - r, cy, static_cast<uint32_t>(ringColour)}};
+    if (frame >= frames) timer->SetEnabled(false);
+  });
+  timer->SetInterval(10);
+  timer->SetEnabled(true);
+  s.win.PumpUntil([&] { return frame >= frames; }, frames * 100 + 5000);
+  overlay.EndOverlayDrawing();
+  double mean = 0;
+  DWORD longest = 0;
+  for (size_t k = 1; k < ticks.size(); ++k) {
+    mean += ticks[k] - ticks[k - 1];
+    longest = std::max(longest, ticks[k] - ticks[k - 1]);
+  }
+  if (ticks.size() > 1) mean /= static_cast<double>(ticks.size() - 1);
+  std::printf("frames %d, on screen %d, mean interval %.1f ms, longest %lu ms\n", frame, framesOk, mean, longest);
+  // The last frame stays on the screen: the harness checks these pixels in a screenshot taken by
+  // another process.
+  for (const auto& [x, y, colour] : lastFrame) {
+    std::printf("final-pixel %d %d %u %u %u\n", left + x, top + y, core::RedOf(colour), core::GreenOf(colour),
+                core::BlueOf(colour));
+  }
+  if (!firstBad.empty()) std::printf("first miss: %s\n", firstBad.c_str());
+  return Result(frame == frames && framesOk == frames, "every frame on screen at the right pixels");
+}
+
+// The number of GDI objects the process holds: the system's count where it keeps one; under
+// Wine, whose count is not kept, the objects found in its handle table (a 16-bit handle names
+// the table entry of the same index).
+uint32_t GdiObjects(bool& systemCount) {
+  const DWORD n = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  systemCount = n != 0;
+  if (systemCount) return n;
+  uint32_t live = 0;
+  for (uintptr_t v = 1; v <= 0xFFFF; ++v) {
+    if (GetObjectType(reinterpret_cast<HGDIOBJ>(v)) != 0) ++live;
+  }
+  return live;
+}
+
+// As many GDI objects after thousands of frames and EndOverlayDrawing as before.
+int Gdi(const Args& a) {
+  Session s;
+  if (!s.FindGameAt(a.Point("--cursor"))) return Result(false, "no game window under the cursor");
+  const int32_t frames = a.Int("--frames", 10000);
+  aim::OverlayDrawing overlay(s.ports.drawing);
+  auto frameOnce = [&](int32_t i) {
+    overlay.DrawAimCircle(200, 200, 10, 1, 0xFFFFFF);
+    overlay.DrawAimCircle(static_cast<int16_t>(300 + i % 50), 250, 22, 1, 0x2030C0);
+    overlay.DrawAimCircle(90, 60, 5, 11, 0xFF0000);
+    overlay.DrawAimLine(100.5f, 120.5f, static_cast<float>(600 - i % 100), 300.25f, 0xFFFFFF);
+    overlay.DrawAimLine(200, 200, 700, 90, 0x00FFFF);
+    overlay.DrawAimLine(400, 400, 50, 50, 0x40C040);
+    overlay.FlushOverlayDrawing();
+  };
+  // Warm the system's caches of contexts before counting.
+  overlay.BeginOverlayDrawing(s.capture.GameWindow());
+  frameOnce(0);
+  overlay.EndOverlayDrawing();
+  bool systemCount = false;
+  const uint32_t before = GdiObjects(systemCount);
+  const DWORD t0 = GetTickCount();
+  overlay.BeginOverlayDrawing(s.capture.GameWindow());
+  HPEN leaked = nullptr;
+  if (a.flags.count("--leak") != 0) leaked = CreatePen(PS_SOLID, 1, 0);  // the negative control
+  for (int32_t i = 0; i < frames; ++i) {
+    frameOnce(i);
+    if (i % 100 == 0) s.win.PumpFor(0);
+  }
+  const uint32_t during = GdiObjects(systemCount);
+  overlay.EndOverlayDrawing();
+  const uint32_t after = GdiObjects(systemCount);
+  std::printf("GDI objects (%s): before %u, while drawing %u, after %u; %d frames of 6 primitives in %lu ms\n",
+              systemCount ? "system count" : "handle table", before, during, after, frames, GetTickCount() - t0);
+  (void)leaked;
+  return Result(after == before, "GDI objects the same before and after");
+}
+
+// The ten aim hot keys are claimed (the game no longer receives them) and released.
+int HotKeys(const Args& a) {
+  Session s;
+  if (!s.FindGameAt(a.Point("--cursor"))) return Result(false, "no game window under the cursor");
+  const std::string logPath = a.Get("--game-log");
+  auto keyDownsInLog = [&] {
+    std::ifstream log(logPath);
+    std::multiset<int32_t> downs;
+    std::string line;
+    while (std::getline(log, line)) {
+      if (line.rfind("key keydown ", 0) == 0) downs.insert(std::stoi(line.substr(12)));
+    }
+    return downs;
+  };
+  std::map<int32_t, int32_t> hotKeyIds;
+  const platform::WindowHandle form = s.ports.windows.CreateForm(platform::FormOptions{}, [&](const platform::WindowEvent& e) {
+    if (e.kind == platform::WindowEventKind::HotKey) ++hotKeyIds[e.id];
+  });
+  const auto keys = aim::AimKeys(s.settings);
+  HWND game = reinterpret_cast<HWND>(static_cast<uintptr_t>(s.capture.GameWindow().value));
+  SetForegroundWindow(game);
+  s.win.PumpFor(100);
+  auto press = [&] {
+    for (const aim::AimKey& k : keys) {
+      INPUT in[2] = {};
+      in[0].type = in[1].type = INPUT_KEYBOARD;
+      in[0].ki.wVk = in[1].ki.wVk = static_cast<WORD>(k.virtualKey);
+      in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+      SendInput(2, in, sizeof(INPUT));
+      s.win.PumpFor(30);
+    }
+  };
+  const std::multiset<int32_t> before = keyDownsInLog();
+  aim::RegisterAimKeys(s.ports.windows, form, s.settings);
+  press();
+  s.win.PumpUntil([&] { return hotKeyIds.size() == keys.size(); }, 3000);
+  s.win.PumpFor(300);
+  const std::multiset<int32_t> whileClaimed = keyDownsInLog();
+  int reachedGame = 0;
+  for (const aim::AimKey& k : keys) reachedGame += static_cast<int>(whileClaimed.count(k.virtualKey) - before.count(k.virtualKey));
+  std::printf("claimed: %zu of 10 hot-key ids notified, %d of the keys reached the game\n", hotKeyIds.size(), reachedGame);
+
+  aim::UnregisterAimKeys(s.ports.windows, form);
+  press();
+  int released = 0;
+  s.win.PumpUntil([&] {
+    const std::multiset<int32_t> now = keyDownsInLog();
+    released = 0;
+    for (const aim::AimKey& k : keys) released += now.count(k.virtualKey) > whileClaimed.count(k.virtualKey) ? 1 : 0;
+    return released == static_cast<int>(keys.size());
+  }, 3000);
+  std::printf("released: %d of 10 keys reached the game again\n", released);
+  s.ports.windows.DestroyWindow(form);
+  return Result(hotKeyIds.size() == keys.size() && reachedGame == 0 && released == static_cast<int>(keys.size()),
+                "ten keys claimed from the game and given back");
+}
+
+// Closes the game window under the cursor.
+int Close(const Args& a) {
+  Session s;
+  if (!s.FindGameAt(a.Point("--cursor")) && !s.capture.GameWindow()) return Result(false, "no game window under the cursor");
+  PostMessageW(reinterpret_cast<HWND>(static_cast<uintptr_t>(s.capture.GameWindow().value)), WM_CLOSE, 0, 0);
+  return Result(true, "asked the game to close");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: e2e-probe copy|draw|gdi|hotkeys|close [--option value]...\n");
+    return 2;
+  }
+  Args a;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--leak") {
+      a.flags.insert(arg);
+    } else if (i + 1 < argc) {
+      a.values[arg] = argv[++i];
+    }
+  }
+  const std::string command = argv[1];
+  if (command == "copy") return Copy(a);
+  if (command == "draw") return Draw(a);
+  if (command == "gdi") return Gdi(a);
+  if (command == "hotkeys") return HotKeys(a);
+  if (command == "close") return Close(a);
+  std::fprintf(stderr, "e2e-probe: unknown command %s\n", command.c_str());
+  return 2;
+}

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# End-to-end scenarios under Wine on a virtual display: the stand-in game and our capture and
+# drawing code as real Windows processes. Prints "N passed, N failed"; logs and screenshots are
+# kept in build/e2e.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+# shellcheck source=scripts/wine_env.sh
+source scripts/wine_env.sh
+if [ ! -f build/win64/CMakeCache.txt ]; then cmake --preset win64 >/dev/null; fi
+cmake --build --preset win64 --target e2e-probe standin-game >/dev/null
+wine_prepare_prefix
+rm -rf build/e2e
+mkdir -p build/e2e
+wine_session bash tests/e2e/scenarios.sh
