@@ -7,6 +7,12 @@
 // 11.5 -> 12) and must fit its width, 16 bits for coordinates and the ball count, 32 bits for
 // colours and ports, without wrapping ("&HFFFF" is 65535, too large for a coordinate). These are
 // the rules of the settings switches (settings/number_conversion.h, NumeralToInt16/32).
+//
+// Why not the forgiving leading-number reading of the settings keys: it finds some number in any
+// text ("abc" is 0, "12abc" is 12, "1 2" is 12), so no field would ever hold no number, and a
+// damaged datagram would still move a cursor or rebuild a table. A field such as the "2,3" that
+// "[POS][1,2,3]" leaves between its first "," and "]" is therefore not a number, and the message
+// is dropped.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -103,11 +103,13 @@ void RunPredict(const PredictArgs& args) {
   }
 
   if (!args.aim.empty()) {
-    // As the live aim loop: the differences of the cursor and the cue ball as singles.
+    // As the live aim loop: the differences of the cursor and the cue ball as singles. The aim
+    // point is a position like the ball centres, so a fractional one is a single too.
     const auto f = SplitFields(args.aim, 2, "--aim", "X,Y");
-    const double x = ParseDouble(f[0], "--aim X");
-    const double y = ParseDouble(f[1], "--aim Y");
-    cue.Direction = core::AngleOf(core::ToSingle(x - cue.X), core::ToSingle(y - cue.Y));
+    const float x = ParseSingle(f[0], "--aim X");
+    const float y = ParseSingle(f[1], "--aim Y");
+    cue.Direction = core::AngleOf(core::ToSingle(static_cast<double>(x) - cue.X),
+                                  core::ToSingle(static_cast<double>(y) - cue.Y));
   } else {
     cue.Direction = ParseDouble(args.direction, "--direction");
   }

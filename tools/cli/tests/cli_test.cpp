@@ -122,11 +122,22 @@ TEST(CliPredict, PrintsExactlyWhatTheLibraryPredicts) {
 }
 
 TEST(CliPredict, AimIsTurnedIntoADirectionFromSingleDifferences) {
-  const CliRun run = RunCli("predict --layout 1024 --diameter 26 --cue 200.25,200 --aim 300,213");
-  ASSERT_EQ(run.exitCode, 0) << run.err;
-  const json out = json::parse(run.out);
-  EXPECT_EQ(out["direction"].get<double>(), core::AngleOf(99.75f, 13.0f));
-  EXPECT_EQ(out["balls"][0]["number"], -1);
+  struct Case { const char* cue; const char* aim; float dx, dy; };
+  const Case cases[] = {
+      {"200.25,200", "300,213", 99.75f, 13.0f},
+      // A fractional aim point is a single before the difference: read as a double, its x
+      // difference would be -55.9700127 instead of -55.9700012.
+      {"405.7,84.44", "349.73,224.47", 349.73f - 405.7f, 224.47f - 84.44f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.aim);
+    const CliRun run = RunCli(std::string("predict --layout 1024 --diameter 26 --cue ") + c.cue +
+                              " --aim " + c.aim);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const json out = json::parse(run.out);
+    EXPECT_EQ(out["direction"].get<double>(), core::AngleOf(c.dx, c.dy));
+    EXPECT_EQ(out["balls"][0]["number"], -1);
+  }
 }
 
 TEST(CliPredict, PocketScoresTheFirstObjectBall) {
