@@ -16,12 +16,12 @@ import time
 
 FRAME_LEFT, FRAME_TOP = 3, 22  # where the table view starts inside the outer window (found again below)
 failures = []
+passes = []
 
 
 def check(ok, what):
     print(("PASS " if ok else "FAIL ") + what, flush=True)
-    if not ok:
-        failures.append(what)
+    (passes if ok else failures).append(what)
 
 
 # ---------------------------------------------------------------- screen
@@ -186,6 +186,7 @@ def main():
     win = wait_for(lambda: windows_named("Dovrel"), 20)
     check(bool(win), "Dovrel's window appears")
     if not win:
+        print(f"{len(passes)} passed, {len(failures)} failed")
         return 1
     win = win[0]
     wx, wy, ww, wh = geometry(win)
@@ -342,7 +343,7 @@ def main():
     check(got.count("[VTL]") == 1, f"responsive after the flood: a click still sends one [VTL] (got {got})")
 
     proc.kill()
-    print(f"{len(failures)} failed" if failures else "all passed")
+    print(f"{len(passes)} passed, {len(failures)} failed")
     return 1 if failures else 0
 
 

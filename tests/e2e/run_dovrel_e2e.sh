@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Dovrel's end-to-end scenarios: Dovrel.exe under Wine in a virtual display, driven over UDP on
-# 127.0.0.1 and by synthetic input. Usage: run_dovrel_e2e.sh DOVREL_EXE VANTELO_CLI OUT_DIR
+# 127.0.0.1 and by synthetic input. Prints "N passed, N failed"; screenshots stay in OUT_DIR.
+# Usage: run_dovrel_e2e.sh [DOVREL_EXE VANTELO_CLI OUT_DIR]  (default: the win64 and native builds)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-exe=$(realpath "$1") cli=$(realpath "$2") out=$(realpath -m "$3")
+root=$(cd "$here/../.." && pwd)
+exe=$(realpath "${1:-$root/build/win64/shadow/app/Dovrel.exe}")
+cli=$(realpath "${2:-$root/build/native/tools/cli/vantelo-cli}")
+out=$(realpath -m "${3:-$root/build/e2e-dovrel}")
+rm -rf "$out"
 mkdir -p "$out"
-source "$here/wine_env.sh"
-wine_prefix_ready "$out/wineprefix"
-xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash -c '
-  wineserver -p 30
-  status=0
-  python3 "$1/dovrel_scenarios.py" --exe "$2" --cli "$3" --out "$4" || status=$?
-  wineserver -k || true
-  exit $status' _ "$here" "$exe" "$cli" "$out"
+# shellcheck source=scripts/wine_env.sh
+source "$root/scripts/wine_env.sh"
+wine_prepare_prefix
+wine_session python3 "$here/dovrel_scenarios.py" --exe "$exe" --cli "$cli" --out "$out"
