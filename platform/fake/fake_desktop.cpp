@@ -43,16 +43,16 @@ std::string FakeDesktop::Lower(std::string s) {
 
 // ---------------------------------------------------------------- windows
 
-WindowHandle FakeDesktop::AddWindow(const WindowSpec& spec) {
+WindowHandle FakeDesktop::AddWindow(const WindowSetup& setup) {
   FakeWindow w;
   w.handle = WindowHandle{nextHandle_++};
-  w.parent = spec.parent;
-  w.className = spec.className;
-  w.outer = spec.outer;
-  w.frameLeft = spec.frameLeft;
-  w.frameTop = spec.frameTop;
-  w.pixels = spec.pixels;
-  w.visible = spec.visible;
+  w.parent = setup.parent;
+  w.className = setup.className;
+  w.outer = setup.outer;
+  w.frameLeft = setup.frameLeft;
+  w.frameTop = setup.frameTop;
+  w.pixels = setup.pixels;
+  w.visible = setup.visible;
   windows_.push_back(std::move(w));
   return windows_.back().handle;
 }
@@ -136,15 +136,15 @@ std::optional<Rect> FakeDesktop::OuterRect(WindowHandle window) {
 }
 
 WindowHandle FakeDesktop::CreateForm(const FormOptions& options, WindowEventHandler handler) {
-  WindowSpec spec;
-  spec.className = "FakeForm";
-  spec.outer = options.outer;
-  spec.visible = options.visible;
+  WindowSetup setup;
+  setup.className = "FakeForm";
+  setup.outer = options.outer;
+  setup.visible = options.visible;
   if (options.framed) {
-    spec.frameLeft = kFrameSide;
-    spec.frameTop = kFrameTop;
+    setup.frameLeft = kFrameSide;
+    setup.frameTop = kFrameTop;
   }
-  const WindowHandle h = AddWindow(spec);
+  const WindowHandle h = AddWindow(setup);
   FakeWindow* w = FindMutable(h);
   w->ours = true;
   w->text = options.caption;
@@ -157,13 +157,13 @@ WindowHandle FakeDesktop::CreateControl(WindowHandle form, ControlKind kind, con
   const FakeWindow* f = Find(form);
   if (f == nullptr) return {};
   static constexpr const char* kClass[] = {"FakePicture", "FakeLabel", "FakeTextBox", "FakeButton"};
-  WindowSpec spec;
-  spec.className = kClass[static_cast<int>(kind)];
+  WindowSetup setup;
+  setup.className = kClass[static_cast<int>(kind)];
   const int32_t ox = f->outer.left + f->frameLeft;
   const int32_t oy = f->outer.top + f->frameTop;
-  spec.outer = Rect{ox + rect.left, oy + rect.top, ox + rect.right, oy + rect.bottom};
-  spec.parent = form;
-  const WindowHandle h = AddWindow(spec);
+  setup.outer = Rect{ox + rect.left, oy + rect.top, ox + rect.right, oy + rect.bottom};
+  setup.parent = form;
+  const WindowHandle h = AddWindow(setup);
   FakeWindow* w = FindMutable(h);
   w->ours = true;
   w->isControl = true;

@@ -17,9 +17,9 @@
 namespace platform::fake {
 
 /// A window to put on the desktop (another program's, such as the game's).
-struct WindowSpec {
-  WindowSpec() = default;
-  WindowSpec(std::string cls, Rect rect) : className(std::move(cls)), outer(rect) {}
+struct WindowSetup {
+  WindowSetup() = default;
+  WindowSetup(std::string cls, Rect rect) : className(std::move(cls)), outer(rect) {}
 
   std::string className;
   Rect outer;             ///< screen pixels
@@ -114,7 +114,7 @@ class FakeDesktop : public Input,
   EventLoop& loop() { return loop_; }
 
   // ---- Test controls ----
-  WindowHandle AddWindow(const WindowSpec& spec);
+  WindowHandle AddWindow(const WindowSetup& setup);
   void MoveWindowTo(WindowHandle window, int32_t left, int32_t top);
   void SetWindowPixels(WindowHandle window, core::Image pixels);
   /// A window of the desktop, ours included; null when unknown or destroyed.

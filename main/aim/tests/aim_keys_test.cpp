@@ -17,7 +17,7 @@ TEST(AimKeys, TenKeysAreClaimedOnTheFormAndReleasedAgain) {
   settings::VanteloSettings s;
   s.HotHoleCodeQ = 103;  // numeric keypad 7 in place of Q
   const platform::WindowHandle form = desktop.CreateForm(platform::FormOptions{}, {});
-  const platform::WindowHandle other = desktop.AddWindow(platform::fake::WindowSpec{"Other", {0, 0, 1, 1}});
+  const platform::WindowHandle other = desktop.AddWindow(platform::fake::WindowSetup{"Other", {0, 0, 1, 1}});
   ASSERT_TRUE(desktop.RegisterHotKey(other, 1, 'X'));  // another program holds X
 
   RegisterAimKeys(desktop, form, s);

@@ -27,7 +27,7 @@ TEST_F(FrmRealTimeTest, LoadsHiddenWithItsTimersDisabled) {
 }
 
 TEST_F(FrmRealTimeTest, UnloadWhileDrawingGivesEverythingBack) {
-  const platform::WindowHandle game = desktop.AddWindow(platform::fake::WindowSpec{"AfxWnd42s", {0, 0, 800, 600}});
+  const platform::WindowHandle game = desktop.AddWindow(platform::fake::WindowSetup{"AfxWnd42s", {0, 0, 800, 600}});
   struct Case {
     const char* name;
     bool byClose;  ///< closed by the platform rather than unloaded by the program

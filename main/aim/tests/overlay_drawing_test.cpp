@@ -16,7 +16,7 @@ using platform::fake::DrawOp;
 
 class OverlayDrawingTest : public ::testing::Test {
  protected:
-  OverlayDrawingTest() { game = desktop.AddWindow(platform::fake::WindowSpec{"AfxWnd42s", {100, 50, 900, 650}}); }
+  OverlayDrawingTest() { game = desktop.AddWindow(platform::fake::WindowSetup{"AfxWnd42s", {100, 50, 900, 650}}); }
   // Nothing of ours left behind, and no misuse on the way.
   void ExpectAllGivenBack() {
     EXPECT_FALSE(overlay.IsDrawing());

@@ -11,7 +11,7 @@ namespace {
 
 using platform::Rect;
 using platform::WindowHandle;
-using platform::fake::WindowSpec;
+using platform::fake::WindowSetup;
 
 class GameWindowTest : public ::testing::Test {
  protected:
@@ -20,12 +20,12 @@ class GameWindowTest : public ::testing::Test {
     settings.DiameterMax = 27.5;
   }
   WindowHandle AddWindow(const std::string& cls, Rect outer) {
-    WindowSpec spec{cls, outer};
-    spec.pixels = core::Image(outer.Width(), outer.Height());
-    for (int32_t y = 0; y < spec.pixels.height; ++y) {
-      for (int32_t x = 0; x < spec.pixels.width; ++x) spec.pixels.At(x, y) = core::Rgb(x & 0xFF, y & 0xFF, (x >> 8) + 16 * (y >> 8));
+    WindowSetup setup{cls, outer};
+    setup.pixels = core::Image(outer.Width(), outer.Height());
+    for (int32_t y = 0; y < setup.pixels.height; ++y) {
+      for (int32_t x = 0; x < setup.pixels.width; ++x) setup.pixels.At(x, y) = core::Rgb(x & 0xFF, y & 0xFF, (x >> 8) + 16 * (y >> 8));
     }
-    return desktop.AddWindow(spec);
+    return desktop.AddWindow(setup);
   }
 
   platform::fake::EventLoop loop;
@@ -60,13 +60,13 @@ TEST_F(GameWindowTest, ClassAndWidthDecideAndARejectedWidthKeepsTheLayout) {
     core::TableLayout active;
     GameWindowCapture cap{d, d, d, active, settings};
     // An earlier capture of a 1024 window at (5, 6).
-    d.AddWindow(WindowSpec{"AfxWnd42s", {5, 6, 5 + 1024, 6 + 700}});
+    d.AddWindow(WindowSetup{"AfxWnd42s", {5, 6, 5 + 1024, 6 + 700}});
     d.MoveMouse(10, 10);
     ASSERT_TRUE(cap.FindGameWindow());
     const WindowHandle previous = cap.GameWindow();
     const core::TableLayout before = active;
 
-    const WindowHandle w = d.AddWindow(WindowSpec{c.cls, {100, 50, 100 + c.width, 650}});
+    const WindowHandle w = d.AddWindow(WindowSetup{c.cls, {100, 50, 100 + c.width, 650}});
     d.MoveMouse(433, 282);
     EXPECT_EQ(cap.FindGameWindow(), c.found);
     EXPECT_EQ(cap.GameWindow(), c.takesHandle ? w : previous);
@@ -93,7 +93,7 @@ TEST_F(GameWindowTest, NothingUnderTheCursorOrACornerBeyond16BitsChangesNothing)
 
   platform::fake::FakeDesktop wide{loop, network, "127.0.0.1", 50000, 1024};
   GameWindowCapture cap{wide, wide, wide, layout, settings};
-  wide.AddWindow(WindowSpec{"AfxWnd42s", {40000, 0, 40800, 600}});
+  wide.AddWindow(WindowSetup{"AfxWnd42s", {40000, 0, 40800, 600}});
   wide.MoveMouse(40100, 300);
   EXPECT_FALSE(cap.FindGameWindow());
   EXPECT_FALSE(cap.GameWindow());
@@ -138,12 +138,12 @@ TEST_F(GameWindowTest, CopyIsTheLayoutSizeFromTheClientCornerAndFreshEachTime) {
 }
 
 TEST_F(GameWindowTest, FramedWindowIsCopiedFromItsClientArea) {
-  WindowSpec spec{"ThunderRT6FormDC", {100, 50, 900, 650}};
-  spec.frameLeft = 3;
-  spec.frameTop = 22;
-  spec.pixels = core::Image(794, 575, 0x00FF00);
-  spec.pixels.At(0, 0) = 0x0000FF;
-  desktop.AddWindow(spec);
+  WindowSetup setup{"ThunderRT6FormDC", {100, 50, 900, 650}};
+  setup.frameLeft = 3;
+  setup.frameTop = 22;
+  setup.pixels = core::Image(794, 575, 0x00FF00);
+  setup.pixels.At(0, 0) = 0x0000FF;
+  desktop.AddWindow(setup);
   desktop.MoveMouse(433, 282);
   ASSERT_TRUE(capture.FindGameWindow());
   core::Image pic;

@@ -48,20 +48,20 @@ TEST_F(FakeDesktopTest, KeyStateQueryConsumesThePressedSinceBit) {
 }
 
 TEST_F(FakeDesktopTest, WindowAtPointFindsTheInnermostVisibleWindowOnTop) {
-  WindowSpec back{"Back", {0, 0, 500, 500}};
+  WindowSetup back{"Back", {0, 0, 500, 500}};
   const WindowHandle backWindow = desktop.AddWindow(back);
-  WindowSpec game{"AfxWnd42s", {100, 50, 900, 650}};
+  WindowSetup game{"AfxWnd42s", {100, 50, 900, 650}};
   const WindowHandle gameWindow = desktop.AddWindow(game);
-  WindowSpec child{"Child", {150, 100, 200, 150}};
+  WindowSetup child{"Child", {150, 100, 200, 150}};
   child.parent = gameWindow;
   const WindowHandle childWindow = desktop.AddWindow(child);
-  WindowSpec hidden{"Hidden", {0, 0, 1280, 1024}};
+  WindowSetup hidden{"Hidden", {0, 0, 1280, 1024}};
   hidden.visible = false;
   desktop.AddWindow(hidden);
-  WindowSpec pinned{"Pinned", {0, 0, 60, 60}};
+  WindowSetup pinned{"Pinned", {0, 0, 60, 60}};
   const WindowHandle pinnedWindow = desktop.AddWindow(pinned);
   desktop.SetTopmost(pinnedWindow);
-  desktop.AddWindow(WindowSpec{"Later", {0, 0, 30, 30}});  // later but not topmost
+  desktop.AddWindow(WindowSetup{"Later", {0, 0, 30, 30}});  // later but not topmost
 
   struct Case {
     const char* name;
@@ -95,11 +95,11 @@ TEST_F(FakeDesktopTest, CopyTakesTheClientAreaWithBlackBeyondIt) {
   for (int32_t y = 0; y < 3; ++y) {
     for (int32_t x = 0; x < 4; ++x) pixels.At(x, y) = core::Rgb(10 * x, 10 * y, 7);
   }
-  WindowSpec spec{"Framed", {100, 50, 110, 80}};
-  spec.frameLeft = 3;
-  spec.frameTop = 22;
-  spec.pixels = pixels;
-  const WindowHandle w = desktop.AddWindow(spec);
+  WindowSetup setup{"Framed", {100, 50, 110, 80}};
+  setup.frameLeft = 3;
+  setup.frameTop = 22;
+  setup.pixels = pixels;
+  const WindowHandle w = desktop.AddWindow(setup);
   const DcHandle dc = desktop.GetClientDc(w);
   core::Image out;
   ASSERT_TRUE(desktop.CopyToImage(dc, 1, 1, 4, 3, out));
@@ -115,7 +115,7 @@ TEST_F(FakeDesktopTest, CopyTakesTheClientAreaWithBlackBeyondIt) {
 }
 
 TEST_F(FakeDesktopTest, DrawingRecorderCountsPensAndContextsAndRecordsThePenInUse) {
-  const WindowHandle w = desktop.AddWindow(WindowSpec{"Game", {0, 0, 800, 600}});
+  const WindowHandle w = desktop.AddWindow(WindowSetup{"Game", {0, 0, 800, 600}});
   const DcHandle dc = desktop.GetClientDc(w);
   const int32_t level = desktop.SaveDc(dc);
   const PenHandle red = desktop.CreateSolidPen(3, 0x0000FF);
@@ -144,7 +144,7 @@ TEST_F(FakeDesktopTest, DrawingRecorderCountsPensAndContextsAndRecordsThePenInUs
 }
 
 TEST_F(FakeDesktopTest, DrawingMisuseIsRecordedAsAFault) {
-  const WindowHandle w = desktop.AddWindow(WindowSpec{"Game", {0, 0, 800, 600}});
+  const WindowHandle w = desktop.AddWindow(WindowSetup{"Game", {0, 0, 800, 600}});
   struct Case {
     const char* name;
     std::function<void(FakeDesktop&)> misuse;
@@ -196,7 +196,7 @@ TEST_F(FakeDesktopTest, DrawingMisuseIsRecordedAsAFault) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeDesktop d{loop, network};
-    d.AddWindow(WindowSpec{"Game", {0, 0, 800, 600}});
+    d.AddWindow(WindowSetup{"Game", {0, 0, 800, 600}});
     c.misuse(d);
     ASSERT_EQ(d.DrawingFaults().size(), 1u);
     EXPECT_NE(d.DrawingFaults()[0].find(c.fault), std::string::npos) << d.DrawingFaults()[0];
@@ -254,7 +254,7 @@ TEST_F(FakeDesktopTest, HotKeyClaimsTheKeyUntilReleased) {
   std::vector<WindowEvent> events;
   const WindowHandle form =
       desktop.CreateForm(FormOptions{"Aim", {}, false, false}, [&](const WindowEvent& e) { events.push_back(e); });
-  const WindowHandle other = desktop.AddWindow(WindowSpec{"Other", {0, 0, 10, 10}});
+  const WindowHandle other = desktop.AddWindow(WindowSetup{"Other", {0, 0, 10, 10}});
   EXPECT_TRUE(desktop.RegisterHotKey(other, 1, 'Q'));
   EXPECT_FALSE(desktop.RegisterHotKey(form, 1, 'Q')) << "held by another window";
   EXPECT_TRUE(desktop.RegisterHotKey(form, 7, 'Z'));
