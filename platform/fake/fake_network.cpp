@@ -6,7 +6,7 @@ namespace {
 bool IsLoopback(const std::string& host) { return host == "127.0.0.1" || host == "localhost"; }
 }  // namespace
 
-class FakeUdpSocket : public UdpSocket {
+class FakeUdpSocket : public UdpSocketWithAddress {
  public:
   FakeUdpSocket(FakeNetwork& net, std::string hostIp)
       : net_(net), hostIp_(std::move(hostIp)), id_(net.nextSocketId_++),
@@ -15,24 +15,6 @@ class FakeUdpSocket : public UdpSocket {
     if (bound_) net_.Unbind(hostIp_, localPort_, id_);
   }
 
-  bool SetRemoteHost(const std::string& host) override {
-    if (!IsAcceptedUdpHost(host)) return false;
-    remoteHost_ = host;
-    return true;
-  }
-  std::string RemoteHost() const override { return remoteHost_; }
-  bool SetRemotePort(int32_t port) override {
-    if (port < 1 || port > 65535) return false;
-    remotePort_ = port;
-    return true;
-  }
-  int32_t RemotePort() const override { return remotePort_; }
-  bool SetLocalPort(int32_t port) override {
-    if (bound_ || port < 0 || port > 65535) return false;
-    localPort_ = port;
-    return true;
-  }
-  int32_t LocalPort() const override { return localPort_; }
   std::string LocalIp() const override { return hostIp_; }
   bool Bind() override {
     if (bound_) return false;
@@ -66,10 +48,6 @@ class FakeUdpSocket : public UdpSocket {
   std::string hostIp_;
   uint64_t id_;
   std::shared_ptr<FakeNetwork::Receiver> receiver_;
-  std::string remoteHost_;
-  int32_t remotePort_ = 0;
-  int32_t localPort_ = 0;
-  bool bound_ = false;
 };
 
 std::unique_ptr<UdpSocket> FakeNetwork::CreateSocket(const std::string& hostIp) {

@@ -65,6 +65,36 @@ class UdpSocket {
   virtual void SetArrivalHandler(std::function<void(const Datagram&)> handler) = 0;
 };
 
+/// The address properties that every socket keeps alike: the checks of the setters live here once,
+/// so the fake and the system socket cannot drift apart. Bind and SendText stay the adapter's.
+class UdpSocketWithAddress : public UdpSocket {
+ public:
+  bool SetRemoteHost(const std::string& host) override {
+    if (!IsAcceptedUdpHost(host)) return false;
+    remoteHost_ = host;
+    return true;
+  }
+  std::string RemoteHost() const override { return remoteHost_; }
+  bool SetRemotePort(int32_t port) override {
+    if (port < 1 || port > 65535) return false;
+    remotePort_ = port;
+    return true;
+  }
+  int32_t RemotePort() const override { return remotePort_; }
+  bool SetLocalPort(int32_t port) override {
+    if (bound_ || port < 0 || port > 65535) return false;
+    localPort_ = port;
+    return true;
+  }
+  int32_t LocalPort() const override { return localPort_; }
+
+ protected:
+  std::string remoteHost_;
+  int32_t remotePort_ = 0;
+  int32_t localPort_ = 0;  ///< the one set, then the bound one
+  bool bound_ = false;
+};
+
 class UdpSocketFactory {
  public:
   virtual ~UdpSocketFactory() = default;

@@ -10,7 +10,7 @@
 
 namespace platform::win32 {
 
-class Win32UdpSocket : public UdpSocket {
+class Win32UdpSocket : public UdpSocketWithAddress {
  public:
   explicit Win32UdpSocket(Shared& shared) : shared_(shared) {
     socket_ = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
@@ -29,24 +29,6 @@ class Win32UdpSocket : public UdpSocket {
     closesocket(socket_);
   }
 
-  bool SetRemoteHost(const std::string& host) override {
-    if (!IsAcceptedUdpHost(host)) return false;
-    remoteHost_ = host;
-    return true;
-  }
-  std::string RemoteHost() const override { return remoteHost_; }
-  bool SetRemotePort(int32_t port) override {
-    if (port < 1 || port > 65535) return false;
-    remotePort_ = port;
-    return true;
-  }
-  int32_t RemotePort() const override { return remotePort_; }
-  bool SetLocalPort(int32_t port) override {
-    if (bound_ || port < 0 || port > 65535) return false;
-    localPort_ = port;
-    return true;
-  }
-  int32_t LocalPort() const override { return localPort_; }
 
   std::string LocalIp() const override {
     // The adapters' own list: no name lookup, nothing sent.
@@ -135,10 +117,6 @@ class Win32UdpSocket : public UdpSocket {
  private:
   Shared& shared_;
   SOCKET socket_ = INVALID_SOCKET;
-  std::string remoteHost_;
-  int32_t remotePort_ = 0;
-  int32_t localPort_ = 0;
-  bool bound_ = false;
   std::function<void(const Datagram&)> handler_;
 };
 
