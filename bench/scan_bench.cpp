@@ -41,10 +41,10 @@ const ScanFixture& Fixture() {
 
 void BM_ScanTable1024With22Balls(benchmark::State& state) {
   const ScanFixture& f = Fixture();
-  const capture::ScanInput in{f.capture, f.reference, f.layout};
+  const vantelo::capture::ScanInput in{f.capture, f.reference, f.layout};
   for (auto _ : state) {
     core::BallTable table;
-    capture::ScanTable(in, table);
+    vantelo::capture::ScanTable(in, table);
     benchmark::DoNotOptimize(table);
     if (table.HighestIndex != 20 || !table.Cue.OnTable) state.SkipWithError("scan missed a ball");
   }

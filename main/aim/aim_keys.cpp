@@ -1,6 +1,6 @@
 #include "main/aim/aim_keys.h"
 
-namespace aim {
+namespace vantelo::aim {
 
 std::array<AimKey, kAimKeyCount> AimKeys(const settings::VanteloSettings& s) {
   return {{{1, s.HotHoleCodeQ},
@@ -24,4 +24,4 @@ void UnregisterAimKeys(platform::WindowService& windows, platform::WindowHandle 
   for (int32_t id = 1; id <= kAimKeyCount; ++id) windows.UnregisterHotKey(owner, id);
 }
 
-}  // namespace aim
+}  // namespace vantelo::aim

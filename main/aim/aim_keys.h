@@ -6,7 +6,7 @@
 #include "platform/ports/window_service.h"
 #include "settings/program_settings.h"
 
-namespace aim {
+namespace vantelo::aim {
 
 /// One hot key: its id on the aim form's window and its virtual-key code.
 struct AimKey {
@@ -26,4 +26,4 @@ void RegisterAimKeys(platform::WindowService& windows, platform::WindowHandle ow
 /// Unregisters ids 1 to 10 on `owner`; safe when none is registered.
 void UnregisterAimKeys(platform::WindowService& windows, platform::WindowHandle owner);
 
-}  // namespace aim
+}  // namespace vantelo::aim

@@ -1,41 +1,46 @@
 #include "main/aim/frm_real_time.h"
 
+#include <utility>
+
 #include "main/aim/aim_keys.h"
 
-namespace aim {
+namespace vantelo::aim {
 
-namespace {
-constexpr int32_t kDrawLinesIntervalMs = 10;
-constexpr int32_t kFineTurnIntervalMs = 250;
-}  // namespace
-
-FrmRealTime::FrmRealTime(const platform::Ports& ports, const settings::VanteloSettings& settings)
-    : TimerDrawLines(ports.timers.CreateTimer()),
-      TimerFineTurn(ports.timers.CreateTimer()),
-      Overlay(ports.drawing),
-      ports_(ports),
-      settings_(settings) {
-  TimerDrawLines->SetInterval(kDrawLinesIntervalMs);
-  TimerFineTurn->SetInterval(kFineTurnIntervalMs);
+FrmRealTime::FrmRealTime(const platform::Ports& ports, state::ProgramState& state,
+                         state::LinkReports& link, ReferencePictures pictures)
+    : ports_(ports),
+      state_(state),
+      link_(link),
+      references_(std::move(pictures)),
+      timerDrawLines_(ports.timers.CreateTimer()),
+      timerFineTurn_(ports.timers.CreateTimer()),
+      overlay_(ports.drawing) {
+  timerDrawLines_->SetInterval(kDrawLinesIntervalMs);
+  timerFineTurn_->SetInterval(kFineTurnIntervalMs);
   platform::FormOptions options;
   options.caption = "VanteloRealTime";
   options.visible = false;
-  // The hot-key notifications are ignored: the keys are read by polling their state.
-  window_ = ports_.windows.CreateForm(options, [this](const platform::WindowEvent& e) {
-    if (e.kind == platform::WindowEventKind::Close) {
-      Form_QueryUnload();
-      window_ = {};  // the platform destroys the window after this event
-    }
-  });
+  window_ = ports_.windows.CreateForm(options, [this](const platform::WindowEvent& e) { OnWindowEvent(e); });
 }
 
 FrmRealTime::~FrmRealTime() { Unload(); }
 
-void FrmRealTime::RegisterAimKeys() { aim::RegisterAimKeys(ports_.windows, window_, settings_); }
+void FrmRealTime::OnWindowEvent(const platform::WindowEvent& event) {
+  switch (event.kind) {
+    case platform::WindowEventKind::Close:
+      Form_QueryUnload();
+      window_ = {};  // the platform destroys the window after this event
+      break;
+    default:
+      break;  // hot-key notifications are ignored: the keys are read by polling their state
+  }
+}
+
+void FrmRealTime::RegisterAimKeys() { aim::RegisterAimKeys(ports_.windows, window_, state_.settings); }
 
 void FrmRealTime::UnregisterAimKeys() { aim::UnregisterAimKeys(ports_.windows, window_); }
 
-void FrmRealTime::Form_QueryUnload() { Overlay.EndOverlayDrawing(); }
+void FrmRealTime::Form_QueryUnload() { overlay_.EndOverlayDrawing(); }
 
 void FrmRealTime::Unload() {
   if (!window_) return;
@@ -44,4 +49,4 @@ void FrmRealTime::Unload() {
   window_ = {};
 }
 
-}  // namespace aim
+}  // namespace vantelo::aim

@@ -5,7 +5,7 @@
 #include "core/rounding.h"
 #include "core/table_model.h"
 
-namespace aim {
+namespace vantelo::aim {
 
 namespace {
 constexpr int32_t kLineWidth = 3;
@@ -94,4 +94,4 @@ void OverlayDrawing::FlushOverlayDrawing() {
   if (dc_) drawing_.Flush(dc_);
 }
 
-}  // namespace aim
+}  // namespace vantelo::aim

@@ -6,7 +6,7 @@
 #include "core/host.h"
 #include "platform/ports/drawing.h"
 
-namespace aim {
+namespace vantelo::aim {
 
 /// The drawing state of the program: at most one borrowed context of the game window and at
 /// most two pens of its own. The drawing port belongs to the caller.
@@ -54,4 +54,4 @@ class OverlayDrawing : public core::LinePrimitive, public core::CirclePrimitive 
   int32_t savedState_ = 0;         ///< level of the saved state; 0 = none
 };
 
-}  // namespace aim
+}  // namespace vantelo::aim

@@ -7,7 +7,7 @@
 
 #include "core/rounding.h"
 
-namespace capture {
+namespace vantelo::capture {
 namespace {
 
 struct Offset {
@@ -230,4 +230,4 @@ void ScanTable(const ScanInput& in, core::BallTable& table) {
   }
 }
 
-}  // namespace capture
+}  // namespace vantelo::capture

@@ -5,7 +5,7 @@
 #include "core/image.h"
 #include "core/table_model.h"
 
-namespace capture {
+namespace vantelo::capture {
 
 /// What one scan reads: the capture of the game window, the empty table of the same layout and
 /// the active layout. Both pictures are normally LayoutWidth x LayoutHeight; a sample that lies
@@ -55,4 +55,4 @@ void RecordBallAt(const core::Image& capture, core::BallTable& table, int16_t x,
 /// Afterwards `table.Cue.OnTable` tells whether the cue ball was found.
 void ScanTable(const ScanInput& in, core::BallTable& table);
 
-}  // namespace capture
+}  // namespace vantelo::capture

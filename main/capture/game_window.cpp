@@ -4,7 +4,7 @@
 #include <limits>
 #include <string_view>
 
-namespace capture {
+namespace vantelo::capture {
 
 namespace {
 int32_t Saturated(int64_t v) {
@@ -65,4 +65,4 @@ void GameWindowCapture::GameWindowToScreen(core::IntPoint& point) const {
   point.y = Saturated(int64_t{point.y} + gameWindowTop_);
 }
 
-}  // namespace capture
+}  // namespace vantelo::capture

@@ -10,7 +10,7 @@
 #include "platform/ports/window_service.h"
 #include "settings/program_settings.h"
 
-namespace capture {
+namespace vantelo::capture {
 
 /// True for the class names of a game window: the first 8 characters are "AfxWnd42" or the
 /// first 10 are "ThunderRT6" (exact case; a shorter name does not match).
@@ -53,4 +53,4 @@ class GameWindowCapture {
   int16_t gameWindowTop_ = 0;          ///< screen pixels
 };
 
-}  // namespace capture
+}  // namespace vantelo::capture

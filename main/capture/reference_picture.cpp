@@ -5,7 +5,7 @@
 #include "artwork/image_file.h"
 #include "artwork/table_artwork.h"
 
-namespace capture {
+namespace vantelo::capture {
 
 std::string ReferenceFileStem(const core::TableLayout& layout) {
   return layout.IsLargeLayout ? "table1024" : "table800";
@@ -39,4 +39,4 @@ ReferencePicture LoadReferencePicture(const std::filesystem::path& folder, const
   return result;
 }
 
-}  // namespace capture
+}  // namespace vantelo::capture

@@ -6,7 +6,7 @@
 #include "core/image.h"
 #include "core/table_model.h"
 
-namespace capture {
+namespace vantelo::capture {
 
 /// The empty table of one layout and where it came from.
 struct ReferencePicture {
@@ -27,4 +27,4 @@ std::string CheckReferenceSize(const core::Image& picture, const core::TableLayo
 /// built-in artwork, with `problem` saying why a file that exists was refused.
 ReferencePicture LoadReferencePicture(const std::filesystem::path& folder, const core::TableLayout& layout);
 
-}  // namespace capture
+}  // namespace vantelo::capture

@@ -12,7 +12,7 @@
 #include "settings/portable_ini_service.h"
 #include "settings/tests/ini_contract_cases.h"
 #ifdef _WIN32
-#include "settings/win32/win32_ini_service.h"
+#include "platform/win32/win32_ini_service.h"
 #endif
 
 namespace settings {
@@ -79,7 +79,7 @@ const Implementation kImplementations[] = {
     {"Portable", [] { return std::make_unique<PortableIniService>(); }, false},
     {"Memory", [] { return std::make_unique<MemoryIniService>(); }, true},
 #ifdef _WIN32
-    {"Win32", [] { return std::make_unique<Win32IniService>(); }, false},
+    {"Win32", [] { return std::make_unique<platform::win32::Win32IniService>(); }, false},
 #endif
 };
 

@@ -6,12 +6,12 @@
 #include "artwork/table_artwork.h"
 #include "core/table_model.h"
 #include "platform/win32/win32_platform.h"
-#include "settings/win32/win32_ini_service.h"
+#include "platform/win32/win32_ini_service.h"
 #include "shadow/frm_real_time.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   platform::win32::Win32Platform win32;
-  settings::Win32IniService ini;
+  platform::win32::Win32IniService ini;
   // The pictures only depend on the layouts' table geometry, not on the ball diameter.
   shadow::TablePictures pictures{artwork::DrawGreyTable(core::Layout800(0)),
                                  artwork::DrawGreyTable(core::Layout1024(0))};

@@ -27,17 +27,17 @@ Recognition RecogniseFile(const std::string& capturePath, const std::optional<st
   core::Image reference;
   if (referencePath) {
     reference = ReadPicture(*referencePath);
-    const std::string problem = capture::CheckReferenceSize(reference, r.layout);
+    const std::string problem = vantelo::capture::CheckReferenceSize(reference, r.layout);
     if (!problem.empty()) throw UsageError(*referencePath + ": " + problem);
   } else {
-    capture::ReferencePicture loaded = capture::LoadReferencePicture(ProgramFolder(), r.layout);
+    vantelo::capture::ReferencePicture loaded = vantelo::capture::LoadReferencePicture(ProgramFolder(), r.layout);
     reference = std::move(loaded.image);
     r.warning = loaded.problem;
   }
 
   core::AimState aim;
   core::ResetTable(r.table, aim);
-  capture::ScanTable(capture::ScanInput{r.capture, reference, r.layout}, r.table);
+  vantelo::capture::ScanTable(vantelo::capture::ScanInput{r.capture, reference, r.layout}, r.table);
   return r;
 }
 

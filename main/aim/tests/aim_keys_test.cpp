@@ -7,7 +7,7 @@
 
 #include "platform/fake/fake_desktop.h"
 
-namespace aim {
+namespace vantelo::aim {
 namespace {
 
 TEST(AimKeys, TenKeysAreClaimedOnTheFormAndReleasedAgain) {
@@ -34,4 +34,4 @@ TEST(AimKeys, TenKeysAreClaimedOnTheFormAndReleasedAgain) {
 }
 
 }  // namespace
-}  // namespace aim
+}  // namespace vantelo::aim

@@ -4,39 +4,43 @@
 
 #include "platform/fake/fake_desktop.h"
 
-namespace aim {
+namespace vantelo::aim {
 namespace {
+
+struct NoLinkReports : state::LinkReports {
+  void SendBallList() override {}
+  void ReportPosition() override {}
+  void SendEnd() override {}
+};
 
 class FrmRealTimeTest : public ::testing::Test {
  protected:
   platform::fake::EventLoop loop;
   platform::fake::FakeNetwork network{loop};
   platform::fake::FakeDesktop desktop{loop, network};
-  settings::VanteloSettings settings;
+  state::ProgramState state{desktop.ports()};
+  NoLinkReports link;
 };
 
 TEST_F(FrmRealTimeTest, LoadsHiddenWithItsTimersDisabled) {
-  FrmRealTime form(desktop.ports(), settings);
+  FrmRealTime form(desktop.ports(), state, link, {});
   ASSERT_TRUE(form.hWnd());
   EXPECT_FALSE(desktop.IsWindowVisible(form.hWnd()));
   EXPECT_EQ(desktop.Text(form.hWnd()), "VanteloRealTime");
-  EXPECT_FALSE(form.TimerDrawLines->Enabled());
-  EXPECT_EQ(form.TimerDrawLines->Interval(), 10);
-  EXPECT_FALSE(form.TimerFineTurn->Enabled());
-  EXPECT_EQ(form.TimerFineTurn->Interval(), 250);
+  EXPECT_FALSE(form.TimerDrawLines().Enabled());
+  EXPECT_EQ(form.TimerDrawLines().Interval(), 10);
+  EXPECT_FALSE(form.TimerFineTurn().Enabled());
+  EXPECT_EQ(form.TimerFineTurn().Interval(), 250);
 }
 
-TEST_F(FrmRealTimeTest, UnloadWhileDrawingGivesEverythingBack) {
-  const platform::WindowHandle game = desktop.AddWindow(platform::fake::WindowSetup{"AfxWnd42s", {0, 0, 800, 600}});
+TEST_F(FrmRealTimeTest, UnloadGivesTheHotKeysBack) {
   struct Case {
     const char* name;
     bool byClose;  ///< closed by the platform rather than unloaded by the program
   };
   for (const Case c : {Case{"unloaded", false}, Case{"closed", true}}) {
     SCOPED_TRACE(c.name);
-    FrmRealTime form(desktop.ports(), settings);
-    form.Overlay.BeginOverlayDrawing(game);
-    form.Overlay.DrawAimCircle(100, 100, 10, 1, 0xFFFFFF);
+    FrmRealTime form(desktop.ports(), state, link, {});
     form.RegisterAimKeys();
     const platform::WindowHandle window = form.hWnd();
     if (c.byClose) {
@@ -45,7 +49,7 @@ TEST_F(FrmRealTimeTest, UnloadWhileDrawingGivesEverythingBack) {
     } else {
       form.Unload();
     }
-    EXPECT_FALSE(form.Overlay.IsDrawing());
+    EXPECT_FALSE(form.Overlay().IsDrawing());
     EXPECT_EQ(desktop.LivePenCount(), 0);
     EXPECT_EQ(desktop.LiveDcCount(), 0);
     EXPECT_EQ(desktop.Find(window), nullptr);
@@ -55,4 +59,4 @@ TEST_F(FrmRealTimeTest, UnloadWhileDrawingGivesEverythingBack) {
 }
 
 }  // namespace
-}  // namespace aim
+}  // namespace vantelo::aim

@@ -8,7 +8,7 @@
 
 #include "platform/fake/fake_desktop.h"
 
-namespace aim {
+namespace vantelo::aim {
 namespace {
 
 using platform::fake::DrawKind;
@@ -135,4 +135,4 @@ TEST_F(OverlayDrawingTest, BeginningAgainEndsTheEarlierDrawingFirst) {
 }
 
 }  // namespace
-}  // namespace aim
+}  // namespace vantelo::aim

@@ -10,7 +10,7 @@
 #include "artwork/scene.h"
 #include "core/rounding.h"
 
-namespace capture {
+namespace vantelo::capture {
 namespace {
 
 constexpr uint32_t kFelt = core::Rgb(0, 128, 0);
@@ -348,4 +348,4 @@ TEST(ScanTable, DecidesAsThePlainProcedureDoes) {
 }
 
 }  // namespace
-}  // namespace capture
+}  // namespace vantelo::capture

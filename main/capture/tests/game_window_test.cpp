@@ -6,7 +6,7 @@
 
 #include "platform/fake/fake_desktop.h"
 
-namespace capture {
+namespace vantelo::capture {
 namespace {
 
 using platform::Rect;
@@ -187,4 +187,4 @@ TEST_F(GameWindowTest, ConversionsUseTheOriginOfTheLatestMatch) {
 }
 
 }  // namespace
-}  // namespace capture
+}  // namespace vantelo::capture

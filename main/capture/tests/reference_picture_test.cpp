@@ -8,7 +8,7 @@
 #include "artwork/image_file.h"
 #include "artwork/table_artwork.h"
 
-namespace capture {
+namespace vantelo::capture {
 namespace {
 
 class ReferencePictureFolder : public testing::Test {
@@ -77,4 +77,4 @@ TEST(CheckReferenceSize, NamesBothSizes) {
 }
 
 }  // namespace
-}  // namespace capture
+}  // namespace vantelo::capture

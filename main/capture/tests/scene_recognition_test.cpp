@@ -11,7 +11,7 @@
 #include "artwork/table_artwork.h"
 #include "main/capture/ball_recognition.h"
 
-namespace capture {
+namespace vantelo::capture {
 namespace {
 
 struct LayoutCase {
@@ -192,4 +192,4 @@ TEST(SceneRecognition, FindsEveryBallOfRandomTablesAtItsCentre) {
 }
 
 }  // namespace
-}  // namespace capture
+}  // namespace vantelo::capture

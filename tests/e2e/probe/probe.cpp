@@ -81,7 +81,7 @@ struct Session {
   platform::Ports ports = win.ports();
   settings::VanteloSettings settings;
   core::TableLayout layout;
-  capture::GameWindowCapture capture{ports.input, ports.windows, ports.drawing, layout, settings};
+  vantelo::capture::GameWindowCapture capture{ports.input, ports.windows, ports.drawing, layout, settings};
 
   bool FindGameAt(core::IntPoint cursor) {
     ports.input.SetCursorPos(cursor.x, cursor.y);
@@ -131,7 +131,7 @@ int Copy(const Args& a) {
   core::AimState aim;
   core::ResetTable(table, aim);
   const core::Image reference = artwork::DrawTable(s.layout);
-  capture::ScanTable(capture::ScanInput{pic, reference, s.layout}, table);
+  vantelo::capture::ScanTable(vantelo::capture::ScanInput{pic, reference, s.layout}, table);
   int found = 0;
   int missing = 0;
   for (const artwork::SceneBall& b : balls) {
@@ -167,7 +167,7 @@ int Draw(const Args& a) {
   if (!s.FindGameAt(a.Point("--cursor"))) return Result(false, "no game window under the cursor");
   const int32_t frames = a.Int("--frames", 300);
   const int32_t left = s.capture.GameWindowLeft(), top = s.capture.GameWindowTop();
-  aim::OverlayDrawing overlay(s.ports.drawing);
+  vantelo::aim::OverlayDrawing overlay(s.ports.drawing);
   overlay.BeginOverlayDrawing(s.capture.GameWindow());
   auto timer = s.ports.timers.CreateTimer();
   int32_t frame = 0, framesOk = 0;
@@ -257,7 +257,7 @@ int Gdi(const Args& a) {
   Session s;
   if (!s.FindGameAt(a.Point("--cursor"))) return Result(false, "no game window under the cursor");
   const int32_t frames = a.Int("--frames", 10000);
-  aim::OverlayDrawing overlay(s.ports.drawing);
+  vantelo::aim::OverlayDrawing overlay(s.ports.drawing);
   auto frameOnce = [&](int32_t i) {
     overlay.DrawAimCircle(200, 200, 10, 1, 0xFFFFFF);
     overlay.DrawAimCircle(static_cast<int16_t>(300 + i % 50), 250, 22, 1, 0x2030C0);
@@ -308,12 +308,12 @@ int HotKeys(const Args& a) {
   const platform::WindowHandle form = s.ports.windows.CreateForm(platform::FormOptions{}, [&](const platform::WindowEvent& e) {
     if (e.kind == platform::WindowEventKind::HotKey) ++hotKeyIds[e.id];
   });
-  const auto keys = aim::AimKeys(s.settings);
+  const auto keys = vantelo::aim::AimKeys(s.settings);
   HWND game = reinterpret_cast<HWND>(static_cast<uintptr_t>(s.capture.GameWindow().value));
   SetForegroundWindow(game);
   s.win.PumpFor(100);
   auto press = [&] {
-    for (const aim::AimKey& k : keys) {
+    for (const vantelo::aim::AimKey& k : keys) {
       INPUT in[2] = {};
       in[0].type = in[1].type = INPUT_KEYBOARD;
       in[0].ki.wVk = in[1].ki.wVk = static_cast<WORD>(k.virtualKey);
@@ -323,22 +323,22 @@ int HotKeys(const Args& a) {
     }
   };
   const std::multiset<int32_t> before = keyDownsInLog();
-  aim::RegisterAimKeys(s.ports.windows, form, s.settings);
+  vantelo::aim::RegisterAimKeys(s.ports.windows, form, s.settings);
   press();
   s.win.PumpUntil([&] { return hotKeyIds.size() == keys.size(); }, 3000);
   s.win.PumpFor(300);
   const std::multiset<int32_t> whileClaimed = keyDownsInLog();
   int reachedGame = 0;
-  for (const aim::AimKey& k : keys) reachedGame += static_cast<int>(whileClaimed.count(k.virtualKey) - before.count(k.virtualKey));
+  for (const vantelo::aim::AimKey& k : keys) reachedGame += static_cast<int>(whileClaimed.count(k.virtualKey) - before.count(k.virtualKey));
   std::printf("claimed: %zu of 10 hot-key ids notified, %d of the keys reached the game\n", hotKeyIds.size(), reachedGame);
 
-  aim::UnregisterAimKeys(s.ports.windows, form);
+  vantelo::aim::UnregisterAimKeys(s.ports.windows, form);
   press();
   int released = 0;
   s.win.PumpUntil([&] {
     const std::multiset<int32_t> now = keyDownsInLog();
     released = 0;
-    for (const aim::AimKey& k : keys) released += now.count(k.virtualKey) > whileClaimed.count(k.virtualKey) ? 1 : 0;
+    for (const vantelo::aim::AimKey& k : keys) released += now.count(k.virtualKey) > whileClaimed.count(k.virtualKey) ? 1 : 0;
     return released == static_cast<int>(keys.size());
   }, 3000);
   std::printf("released: %d of 10 keys reached the game again\n", released);

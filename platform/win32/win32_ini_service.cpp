@@ -1,4 +1,4 @@
-#include "settings/win32/win32_ini_service.h"
+#include "platform/win32/win32_ini_service.h"
 
 #include <windows.h>
 
@@ -8,7 +8,7 @@
 
 #include "settings/ini_document.h"
 
-namespace settings {
+namespace platform::win32 {
 namespace {
 
 bool HasNul(std::string_view s) { return s.find('\0') != std::string_view::npos; }
@@ -20,7 +20,7 @@ uint32_t Win32IniService::ReadKey(std::string_view file, std::string_view sectio
                                   std::span<char> buffer) {
   if (buffer.empty()) return 0;
   if (HasNul(file) || HasNul(section) || HasNul(key) || HasNul(defaultValue)) {
-    return CopyToBuffer(ServiceValue(std::nullopt, defaultValue), buffer);
+    return settings::CopyToBuffer(settings::ServiceValue(std::nullopt, defaultValue), buffer);
   }
   const std::string f(file), s(section), k(key), d(defaultValue);
   const DWORD size = static_cast<DWORD>(
@@ -35,4 +35,4 @@ bool Win32IniService::WriteKey(std::string_view file, std::string_view section,
   return WritePrivateProfileStringA(s.c_str(), k.c_str(), v.c_str(), f.c_str()) != FALSE;
 }
 
-}  // namespace settings
+}  // namespace platform::win32

@@ -1,0 +1,44 @@
+#pragma once
+// Vantelo's program-wide state: one home, owned by the program's entry and handed to every form
+// by reference, so that no form reaches into another.
+#include <cstdint>
+
+#include "core/table_model.h"
+#include "main/capture/game_window.h"
+#include "platform/ports/ports.h"
+#include "settings/program_settings.h"
+
+namespace vantelo::state {
+
+/// The power gauge of the live aim loop: a triangle wave that follows how long the left button
+/// is held.
+struct PowerGauge {
+  int32_t PressStartTime = 0;   ///< start of the current sweep, ms; 0 = not pressed since the last reset
+  int32_t PressLatestTime = 0;  ///< latest tick with the left button down, ms
+  bool PowerPhase = false;      ///< false = falling (full power towards 0), true = rising
+};
+
+/// Everything the tray, the aim and the link share. Lives on the GUI thread for the whole run;
+/// not copyable, since the game window's capture refers to the layout and settings held here.
+struct ProgramState {
+  explicit ProgramState(const platform::Ports& ports)
+      : gameWindow(ports.input, ports.windows, ports.drawing, layout, settings) {}
+  ProgramState(const ProgramState&) = delete;
+  ProgramState& operator=(const ProgramState&) = delete;
+
+  settings::VanteloSettings settings;  ///< "Vantelo.ini", as read at start-up and by "ReLoad"
+  core::TableLayout layout;            ///< the active layout, set by each capture
+  core::BallTable table;               ///< the balls of the latest scan
+  core::ShotState shot;                ///< hit lists of the latest prediction
+  core::AimState aim;                  ///< cursor, pocket search and fine-tuning state
+  PowerGauge gauge;
+  /// The tray icon was removed by the key left of 1; nothing is drawn on the game window.
+  bool IconHidden = false;
+  /// Remote mode: the check mark of the tray item mnuTrayRemote. The menu item shows it; every
+  /// send and arrival reads it here at that moment, and nobody keeps a copy.
+  bool RemoteMode = false;
+  /// The game window of the latest capture and its screen origin ((0, 0) before the first).
+  capture::GameWindowCapture gameWindow;
+};
+
+}  // namespace vantelo::state

@@ -1,0 +1,43 @@
+#pragma once
+// The narrow interfaces between Vantelo's forms. Each form implements the ones it answers and
+// is handed the others, so the aim never depends on the shell or the link.
+namespace vantelo::state {
+
+/// What the aim cycle tells the link (implemented by the link, recorded by tests).
+class LinkReports {
+ public:
+  virtual ~LinkReports() = default;
+  /// After a scan that found the cue ball, in remote mode (the caller tests it): the address
+  /// message, then the ball list.
+  virtual void SendBallList() = 0;
+  /// Step 4 of every live tick, whether or not the icon is hidden: the link decides from the
+  /// cursor, the last cursor, the cue ball, remote mode and the aim area whether to send.
+  virtual void ReportPosition() = 0;
+  /// At the end of every reset_all, in remote mode (the caller tests it).
+  virtual void SendEnd() = 0;
+};
+
+/// What the link asks of the shell (implemented by the tray form).
+class CaptureRequests {
+ public:
+  virtual ~CaptureRequests() = default;
+  /// A capture asked for by Dovrel: the trigger timer is off around showform and on again after
+  /// it, even when the capture found nothing.
+  virtual void CaptureFromLink() = 0;
+};
+
+/// The link settings window as the tray form uses it (implemented by the link).
+class LinkSettingsWindow {
+ public:
+  virtual ~LinkSettingsWindow() = default;
+  /// Loads the window if it is not loaded (which reads the link settings and binds the socket).
+  virtual void Load() = 0;
+  /// Loads it if the user closed it, then shows it topmost without moving it.
+  virtual void Show() = 0;
+  /// Hides it if it is loaded.
+  virtual void Hide() = 0;
+  /// Unloads it; the socket stays until the program ends.
+  virtual void Unload() = 0;
+};
+
+}  // namespace vantelo::state
