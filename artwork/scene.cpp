@@ -91,6 +91,22 @@ void DrawBall(core::Image& picture, const core::Image& emptyTable, const core::T
   }
 }
 
+bool BallsOverlap(const core::TableLayout& layout, const SceneBall& a, const SceneBall& b) {
+  const BallShape& shape = BallShapeOf(layout);
+  const int64_t ox = static_cast<int64_t>(b.x) - a.x, oy = static_cast<int64_t>(b.y) - a.y;
+  if (ox < shape.minDx - shape.maxDx || ox > shape.maxDx - shape.minDx || oy < shape.minDy - shape.maxDy ||
+      oy > shape.maxDy - shape.minDy) {
+    return false;
+  }
+  // Every ball has the same shape, so a pixel of a's lies on b's when it lies on a's moved back.
+  for (int32_t dy = shape.minDy; dy <= shape.maxDy; ++dy) {
+    for (int32_t dx = shape.minDx; dx <= shape.maxDx; ++dx) {
+      if (InBall(shape, dx, dy) && InBall(shape, dx - static_cast<int32_t>(ox), dy - static_cast<int32_t>(oy))) return true;
+    }
+  }
+  return false;
+}
+
 core::Image RenderScene(const core::TableLayout& layout, std::span<const SceneBall> balls) {
   const core::Image table = DrawTable(layout);
   core::Image picture = table;

@@ -36,6 +36,9 @@ std::optional<BallStyle> BallStyleFromName(std::string_view name);
 void DrawBall(core::Image& picture, const core::Image& emptyTable, const core::TableLayout& layout,
               int32_t x, int32_t y, BallStyle style);
 
+/// True when the two balls drawn in the layout's shape would share a pixel.
+bool BallsOverlap(const core::TableLayout& layout, const SceneBall& a, const SceneBall& b);
+
 /// The empty table of the layout with `balls` drawn on it in order.
 core::Image RenderScene(const core::TableLayout& layout, std::span<const SceneBall> balls);
 

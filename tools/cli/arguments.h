@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "artwork/scene.h"
 #include "core/table_model.h"
 #include "tools/cli/command.h"
 
@@ -79,15 +80,24 @@ inline int64_t ParseWhole(const std::string& text, const std::string& what, int6
   return value;
 }
 
-/// A colour 0x00BBGGRR, decimal or 0x-prefixed hexadecimal.
+/// How every command's help names a colour.
+inline constexpr const char* kColourForms =
+    "a ball name (red, yellow, green, brown, blue, pink, black, white), 0xBBGGRR with red in the "
+    "low byte (0x0000FF is red) or the same number in decimal";
+
+/// A colour 0x00BBGGRR: a ball name (its colour on the table), decimal, or 0x-prefixed
+/// hexadecimal.
 inline int32_t ParseColour(const std::string& text, const std::string& what) {
+  if (const std::optional<artwork::BallStyle> style = artwork::BallStyleFromName(text)) {
+    return static_cast<int32_t>(artwork::NominalColour(*style));
+  }
   const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
   const char* first = text.data() + (hex ? 2 : 0);
   int64_t value = -1;
   const auto [end, ec] = std::from_chars(first, text.data() + text.size(), value, hex ? 16 : 10);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < 0 ||
       value > 0xFFFFFF) {
-    throw UsageError(what + ": '" + text + "' is not a colour from 0 to 0xFFFFFF");
+    throw UsageError(what + ": '" + text + "' is not a colour: give " + kColourForms);
   }
   return static_cast<int32_t>(value);
 }

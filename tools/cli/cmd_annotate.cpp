@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "artwork/image_file.h"
+#include "artwork/legend.h"
 #include "artwork/picture_pen.h"
 #include "core/geometry.h"
 #include "core/pocket_aiming.h"
@@ -50,6 +51,7 @@ struct AnnotateOptions {
   std::optional<std::string> reference;
   std::optional<double> diameter;
   std::string out;
+  bool legend = false;
 };
 
 void DrawBallMarkers(artwork::PicturePen& pen, const core::TableLayout& layout, const core::BallTable& table,
@@ -75,6 +77,7 @@ void RunAnnotate(const AnnotateOptions& o) {
   if (!artwork::IsPngName(o.out)) throw UsageError(o.out + ": annotate writes a PNG; the name must end in .png");
   Recognition r = RecogniseFile(o.capture, o.reference, o.diameter);
   if (!r.warning.empty()) std::fprintf(stderr, "vantelo-cli: %s\n", r.warning.c_str());
+  if (!r.fit.fits) std::fprintf(stderr, "vantelo-cli: %s\n", r.fit.advice.c_str());
 
   const settings::VanteloSettings defaults;
   core::BallTable& table = r.table;
@@ -110,7 +113,19 @@ void RunAnnotate(const AnnotateOptions& o) {
     core::ShotContext visible{r.layout, defaults.ReboundRate, defaults.AnglePower, table, shot, pen};
     core::SimulateShot(visible);
   }
-  WritePicture(o.out, r.capture);
+  if (o.legend) {
+    const std::vector<artwork::LegendEntry> entries{
+        {artwork::LegendMark::Line, core::kWhite, "CUE BALL PATH"},
+        {artwork::LegendMark::Line, 0x1812C6, "OBJECT BALL PATHS"},
+        {artwork::LegendMark::Ring, core::kWhite, "FIRST HIT"},
+        {artwork::LegendMark::Ring, core::kYellow, "OTHER HITS"},
+        {artwork::LegendMark::Ring, 0x808080, "NOT HIT"},
+        {artwork::LegendMark::Dot, static_cast<uint32_t>(core::kPocketMarkerColour), "POCKET"},
+    };
+    WritePicture(o.out, artwork::WithLegend(r.capture, entries));
+  } else {
+    WritePicture(o.out, r.capture);
+  }
 
   if (!table.Cue.OnTable) {
     std::fprintf(stderr, "vantelo-cli: no cue ball found: the main program would not start an aim\n");
@@ -126,10 +141,15 @@ void RunAnnotate(const AnnotateOptions& o) {
   const int16_t first = shot.CueHits[0];
   summary["first_object_ball"] = first;
   if (aiming && first >= 0) {
+    // A first object ball still rolling when the prediction's steps run out has no rest point
+    // ((0, 0)), and so nothing to score.
     const core::BallRecord& f = table.Balls[static_cast<size_t>(first)];
-    summary["first_object_ball_rest"] = {f.RestX, f.RestY};
+    const bool rests = f.RestX != 0 || f.RestY != 0;
+    summary["first_object_ball_rest"] = rests ? nlohmann::ordered_json{f.RestX, f.RestY} : nlohmann::ordered_json();
     if (pocket) {
-      summary["pocket_score"] = core::PocketScore(r.layout, aim, core::RoundPixel16(f.RestX), core::RoundPixel16(f.RestY));
+      summary["pocket_score"] =
+          rests ? nlohmann::ordered_json(core::PocketScore(r.layout, aim, core::RoundPixel16(f.RestX), core::RoundPixel16(f.RestY)))
+                : nlohmann::ordered_json();
     }
   }
   std::printf("%s\n", summary.dump().c_str());
@@ -147,6 +167,7 @@ const CommandRegistration kAnnotate("annotate", [](CLI::App& app, int&) {
   cmd->add_option("--reference", o->reference, "picture of the empty table (as for scan)");
   cmd->add_option("--diameter", o->diameter, "ball diameter D in pixels (default 21.8 for 800, 27.9 for 1024)");
   cmd->add_option("--out", o->out, "output PNG")->required();
+  cmd->add_flag("--legend", o->legend, "add a strip below the table that says what the colours and rings mean");
   cmd->callback([o] { RunAnnotate(*o); });
 });
 

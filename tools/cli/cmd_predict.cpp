@@ -14,6 +14,7 @@
 #include "core/table_model.h"
 #include "tools/cli/arguments.h"
 #include "tools/cli/command.h"
+#include "tools/cli/picture_args.h"
 
 namespace cli {
 namespace {
@@ -58,6 +59,9 @@ class NoLine : public core::LinePrimitive {
 
 std::string Pair(float x, float y) { return "[" + JsonSingle(x) + ", " + JsonSingle(y) + "]"; }
 
+// (0, 0) marks a ball that the prediction left without a rest point.
+bool HasRest(const core::BallRecord& b) { return b.RestX != 0 || b.RestY != 0; }
+
 std::string HitList(const std::array<int16_t, core::kObjectBallSlots>& hits) {
   std::string s = "[";
   for (size_t i = 0; i < hits.size(); ++i) s += (i ? ", " : "") + std::to_string(hits[i]);
@@ -65,21 +69,21 @@ std::string HitList(const std::array<int16_t, core::kObjectBallSlots>& hits) {
 }
 
 std::string BallJson(const core::BallRecord& b) {
-  return "{\"number\": " + std::to_string(b.Number) + ", \"rest\": " + Pair(b.RestX, b.RestY) +
+  return "{\"number\": " + std::to_string(b.Number) + ", \"rest\": " + (HasRest(b) ? Pair(b.RestX, b.RestY) : "null") +
          ", \"power\": " + JsonSingle(b.Power) + ", \"struck\": " + (b.Struck ? "true" : "false") +
          ", \"direction\": " + JsonDouble(b.Direction) + "}";
 }
 
 void RunPredict(const PredictArgs& args) {
   if (args.layout.empty()) throw UsageError("predict: --layout is required (or --example)");
-  if (args.diameter.empty()) throw UsageError("predict: --diameter is required");
   if (args.cue.empty()) throw UsageError("predict: --cue is required");
   if (args.aim.empty() == args.direction.empty()) {
     throw UsageError("predict: give exactly one of --aim and --direction");
   }
-  const double diameter = ParseDouble(args.diameter, "--diameter");
-  if (diameter < 0) throw UsageError("--diameter: must not be negative");
-  const core::TableLayout layout = ParseLayout(args.layout, diameter);
+  const core::TableLayout layout = ParseLayout(
+      args.layout, DiameterOption(args.diameter.empty() ? std::nullopt
+                                                        : std::optional(ParseDouble(args.diameter, "--diameter")),
+                                  args.layout == "1024"));
   if (args.balls.size() > static_cast<size_t>(core::kObjectBallSlots)) {
     throw UsageError("predict: at most 21 object balls, got " + std::to_string(args.balls.size()));
   }
@@ -114,6 +118,7 @@ void RunPredict(const PredictArgs& args) {
     cue.Direction = ParseDouble(args.direction, "--direction");
   }
   cue.Power = ParseSingle(args.power, "--power");
+  if (cue.Power < 0) throw UsageError("--power: '" + args.power + "' is negative; the travel of a shot is 0 or more pixels");
   const double rebound = ParseDouble(args.rebound, "--rebound");
   const double anglePower = ParseDouble(args.anglePower, "--angle-power");
   std::optional<core::Pocket> pocket;
@@ -150,7 +155,7 @@ void RunPredict(const PredictArgs& args) {
     const core::PointF target = core::PocketTargetPoint(layout, *pocket);
     std::string score = "null";
     const int16_t first = shot.CueHits[0];
-    if (first >= 0) {
+    if (first >= 0 && HasRest(table.Balls[first])) {
       const core::BallRecord& b = table.Balls[first];
       score = std::to_string(core::PocketScore(layout, aim, core::RoundPixel16(b.RestX),
                                                core::RoundPixel16(b.RestY)));
@@ -170,9 +175,10 @@ const CommandRegistration kRegistration("predict", [](CLI::App& app, int&) {
       cmd->add_flag("--example", args->example, "Use the built-in example table");
   const std::vector<CLI::Option*> table = {
       cmd->add_option("--layout", args->layout, "800 or 1024"),
-      cmd->add_option("--diameter", args->diameter, "ball diameter D, pixels"),
+      cmd->add_option("--diameter", args->diameter,
+                      "ball diameter D, pixels (default 21.8 for 800, 27.9 for 1024, as the programs start)"),
       cmd->add_option("--cue", args->cue, "cue ball centre X,Y"),
-      cmd->add_option("--ball", args->balls, "object ball X,Y,COLOUR (0x00BBGGRR); repeatable")
+      cmd->add_option("--ball", args->balls, std::string("object ball X,Y,COLOUR; repeatable. COLOUR: ") + kColourForms)
           ->take_all()
           ->allow_extra_args(false),
       cmd->add_option("--aim", args->aim, "cursor X,Y that sets the direction"),

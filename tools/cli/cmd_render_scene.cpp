@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "artwork/scene.h"
+#include "tools/cli/arguments.h"
 #include "tools/cli/command.h"
 #include "tools/cli/picture_args.h"
 
@@ -26,6 +27,12 @@ void RunRenderScene(const RenderSceneOptions& o) {
   for (const std::string& text : o.balls) {
     const artwork::SceneBall ball = ParseBall(text);
     RequireOnTable(layout, ball.x, ball.y, "--ball");
+    for (const artwork::SceneBall& other : scene) {
+      if (artwork::BallsOverlap(layout, other, ball)) {
+        throw UsageError("--ball " + text + " overlaps the ball at " + std::to_string(other.x) + "," +
+                         std::to_string(other.y) + "; balls on a table cannot overlap");
+      }
+    }
     scene.push_back(ball);
   }
   WritePicture(o.out, artwork::RenderScene(layout, scene));
@@ -36,7 +43,7 @@ const CommandRegistration kRenderScene("render-scene", [](CLI::App& app, int&) {
   CLI::App* cmd = app.add_subcommand("render-scene", "Draw the cue ball and object balls on the built-in table");
   cmd->add_option("--layout", o->layout, "800 or 1024")->required();
   cmd->add_option("--cue", o->cue, "centre of the cue ball, X,Y")->required();
-  cmd->add_option("--ball", o->balls, "an object ball X,Y,COLOUR (red, yellow, green, brown, blue, pink, black, white); repeatable")
+  cmd->add_option("--ball", o->balls, std::string("an object ball X,Y,COLOUR; repeatable. COLOUR: ") + kColourForms)
       ->allow_extra_args(false);
   cmd->add_option("--out", o->out, "output file, .bmp or .png")->required();
   cmd->callback([o] { RunRenderScene(*o); });

@@ -27,6 +27,7 @@ struct ScanOptions {
 void RunScan(const ScanOptions& o) {
   const Recognition r = RecogniseFile(o.capture, o.reference, o.diameter);
   if (!r.warning.empty()) std::fprintf(stderr, "vantelo-cli: %s\n", r.warning.c_str());
+  if (!r.fit.fits) std::fprintf(stderr, "vantelo-cli: %s\n", r.fit.advice.c_str());
   nlohmann::ordered_json out;
   out["layout"] = r.layout.LayoutWidth;
   out["cue"] = {{"on_table", r.table.Cue.OnTable}, {"x", Coordinate(r.table.Cue.X)}, {"y", Coordinate(r.table.Cue.Y)}};
@@ -37,6 +38,10 @@ void RunScan(const ScanOptions& o) {
     out["balls"].push_back({{"number", b.Number}, {"x", Coordinate(b.X)}, {"y", Coordinate(b.Y)}, {"colour", b.Colour}});
   }
   out["message"] = linkmsg::BuildBallList(r.table, r.layout.IsLargeLayout);
+  out["reference"] = {{"fits", r.fit.fits},
+                      {"differing_pixels", r.fit.differingPixels},
+                      {"ball_pixels_at_most", r.fit.ballPixels}};
+  if (!r.fit.fits) out["reference"]["advice"] = r.fit.advice;
   std::printf("%s\n", out.dump(2).c_str());
 }
 

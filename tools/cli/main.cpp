@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <string_view>
 
 #include "tools/cli/command.h"
 
@@ -22,9 +24,21 @@ CommandRegistration::CommandRegistration(std::string name, Registrar registrar) 
 int main(int argc, char** argv) {
   CLI::App app{"vantelo-cli: ball recognition and shot prediction on files"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("vantelo-cli ") + VANTELO_VERSION);
   auto& commands = cli::Commands();
   std::sort(commands.begin(), commands.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Left to the parser, a mistyped command only reads "A subcommand is required".
+  if (argc > 1 && argv[1][0] != '-') {
+    const std::string_view given = argv[1];
+    const bool known = std::any_of(commands.begin(), commands.end(), [&](const auto& c) { return c.first == given; });
+    if (!known) {
+      std::string names;
+      for (const auto& c : commands) names += (names.empty() ? "" : ", ") + c.first;
+      std::fprintf(stderr, "vantelo-cli: unknown command '%s'; the commands are: %s\n", argv[1], names.c_str());
+      return 2;
+    }
+  }
   int exitCode = 0;
   for (auto& [name, registrar] : commands) registrar(app, exitCode);
   try {
@@ -32,6 +46,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     std::fprintf(stderr, "vantelo-cli: %s\n", e.what());

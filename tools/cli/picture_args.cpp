@@ -2,10 +2,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "artwork/image_file.h"
 #include "settings/program_settings.h"
+#include "tools/cli/arguments.h"
 #include "tools/cli/command.h"
 
 namespace cli {
@@ -44,12 +46,17 @@ artwork::SceneBall ParseBall(const std::string& text) {
   const size_t last = text.rfind(',');
   if (last == std::string::npos) throw UsageError("--ball wants X,Y,COLOUR, not \"" + text + "\"");
   const PixelPoint p = ParsePoint(text.substr(0, last), "--ball");
-  const std::string name = text.substr(last + 1);
-  const std::optional<artwork::BallStyle> style = artwork::BallStyleFromName(name);
-  if (!style) {
-    throw UsageError("--ball colour \"" + name + "\" is none of red, yellow, green, brown, blue, pink, black, white");
+  const int32_t colour = ParseColour(text.substr(last + 1), "--ball COLOUR");
+  // Only the balls of the game can be drawn: a number must be one of their colours.
+  for (int i = 0; i < artwork::kBallStyleCount; ++i) {
+    const auto style = static_cast<artwork::BallStyle>(i);
+    if (static_cast<int32_t>(artwork::NominalColour(style)) == colour) return {p.x, p.y, style};
   }
-  return {p.x, p.y, *style};
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%06X", static_cast<unsigned>(colour));
+  throw UsageError(std::string("--ball COLOUR ") + hex +
+                   " is no ball of the game; give red, yellow, green, brown, blue, pink, black or white (or one of "
+                   "their colours as a number)");
 }
 
 core::TableLayout LayoutOption(int32_t width, double diameter) {

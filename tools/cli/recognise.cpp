@@ -19,6 +19,11 @@ Recognition RecogniseFile(const std::string& capturePath, const std::optional<st
   }
   const bool large = width == 1024;
   r.layout = large ? core::Layout1024(DiameterOption(diameter, true)) : core::Layout800(DiameterOption(diameter, false));
+  if (r.capture.height < r.layout.LayoutHeight) {
+    throw UsageError(capturePath + " is " + std::to_string(width) + " x " + std::to_string(r.capture.height) +
+                     " pixels; a capture of the " + std::to_string(width) + " layout is at least " +
+                     std::to_string(width) + " x " + std::to_string(r.layout.LayoutHeight));
+  }
   if (r.capture.height > r.layout.LayoutHeight) {
     r.capture.pixels.resize(static_cast<size_t>(r.capture.width) * static_cast<size_t>(r.layout.LayoutHeight));
     r.capture.height = r.layout.LayoutHeight;
@@ -37,7 +42,9 @@ Recognition RecogniseFile(const std::string& capturePath, const std::optional<st
 
   core::AimState aim;
   core::ResetTable(r.table, aim);
-  vantelo::capture::ScanTable(vantelo::capture::ScanInput{r.capture, reference, r.layout}, r.table);
+  const vantelo::capture::ScanInput in{r.capture, reference, r.layout};
+  vantelo::capture::ScanTable(in, r.table);
+  r.fit = vantelo::capture::AssessReference(in, r.table);
   return r;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/image.h"
 #include "core/table_model.h"
+#include "main/capture/reference_fit.h"
 
 namespace cli {
 
@@ -15,11 +16,12 @@ struct Recognition {
   core::Image capture;       ///< the capture's top LayoutHeight rows
   core::BallTable table;     ///< the balls found
   std::string warning;       ///< for stderr: why a reference file beside the program was not used
+  vantelo::capture::ReferenceFit fit;  ///< whether the reference plainly belongs to the capture
 };
 
 /// Reads the capture and recognises its balls. The layout follows the width (800 or 1024, any
 /// other is a UsageError); a taller capture is cut to the layout's height, as the game window
-/// copy is. The reference is `referencePath` when given (its size must be the layout's), else
+/// copy is, and a shorter one is a UsageError. The reference is `referencePath` when given (its size must be the layout's), else
 /// the picture beside the program or the built-in table. `diameter` defaults to the programs'
 /// starting diameter of the layout.
 Recognition RecogniseFile(const std::string& capturePath, const std::optional<std::string>& referencePath,

@@ -112,8 +112,12 @@ TEST(CliPredict, PrintsExactlyWhatTheLibraryPredicts) {
     SCOPED_TRACE(i);
     const json& b = out["balls"][i];
     EXPECT_EQ(b["number"], records[i]->Number);
-    EXPECT_EQ(Single(b["rest"][0]), records[i]->RestX);
-    EXPECT_EQ(Single(b["rest"][1]), records[i]->RestY);
+    if (records[i]->RestX == 0 && records[i]->RestY == 0) {
+      EXPECT_TRUE(b["rest"].is_null());
+    } else {
+      EXPECT_EQ(Single(b["rest"][0]), records[i]->RestX);
+      EXPECT_EQ(Single(b["rest"][1]), records[i]->RestY);
+    }
     EXPECT_EQ(Single(b["power"]), records[i]->Power);
     EXPECT_EQ(b["struck"], records[i]->Struck);
     EXPECT_EQ(b["direction"].get<double>(), records[i]->Direction);
@@ -181,6 +185,47 @@ TEST(CliPredict, BuiltInExampleRuns) {
   EXPECT_TRUE(out["pocket"]["score"].is_number());
 }
 
+TEST(CliPredict, FirstObjectBallStillRollingHasNoRestAndNoScore) {
+  // So much travel that the red still rolls when the prediction's steps along its path run out.
+  const CliRun run = RunCli("predict --layout 800 --cue 200,200 --ball 300,200,red --direction 0 --power 100000 "
+                            "--pocket top-right");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const json out = json::parse(run.out);
+  ASSERT_EQ(out["cue_hits"][0], 0);
+  EXPECT_TRUE(out["balls"][1]["rest"].is_null());
+  EXPECT_TRUE(out["pocket"]["score"].is_null());
+}
+
+TEST(CliPredict, DefaultsAndColourFormsAgree) {
+  struct Case { const char* name; std::string a, b; };
+  const std::string shot = "predict --cue 200,200 --direction 0.1 ";
+  const Case cases[] = {
+      {"800 diameter", shot + "--layout 800 --ball 300,210,red", shot + "--layout 800 --diameter 21.8 --ball 300,210,red"},
+      {"1024 diameter", shot + "--layout 1024 --ball 300,210,red", shot + "--layout 1024 --diameter 27.9 --ball 300,210,red"},
+      {"hex and name", shot + "--layout 800 --ball 300,210,0x1812C6", shot + "--layout 800 --ball 300,210,red"},
+      {"decimal and name", shot + "--layout 800 --ball 300,210,1577670", shot + "--layout 800 --ball 300,210,red"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CliRun a = RunCli(c.a), b = RunCli(c.b);
+    ASSERT_EQ(a.exitCode, 0) << a.err;
+    EXPECT_EQ(a.out, b.out);
+  }
+}
+
+TEST(Cli, VersionHelpAndUnknownCommands) {
+  const CliRun version = RunCli("--version");
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out.rfind("vantelo-cli 1.", 0), 0u) << version.out;
+  const CliRun unknown = RunCli("predcit");
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_NE(unknown.err.find("unknown command 'predcit'"), std::string::npos) << unknown.err;
+  EXPECT_NE(unknown.err.find("predict"), std::string::npos) << unknown.err;
+  const CliRun help = RunCli("predict --help");
+  EXPECT_NE(help.out.find("default 21.8"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("red in the"), std::string::npos) << help.out;
+}
+
 TEST(CliFineStep, StepsOfTheFineTuningKeys) {
   struct Case { const char* args; int x, y; };
   const Case cases[] = {
@@ -206,7 +251,7 @@ TEST(Cli, BadInputExitsWithTwoAndOneLine) {
   struct Case { const char* name; std::string args; };
   const Case cases[] = {
       {"unknown layout", "predict --layout 640 --diameter 20 --cue 200,200 --direction 0"},
-      {"missing diameter", "predict --layout 800 --cue 200,200 --direction 0"},
+      {"negative power", table + " --power -1"},
       {"missing number in a pair", "predict --layout 800 --diameter 20 --cue 200 --direction 0"},
       {"malformed number", "predict --layout 800 --diameter 20 --cue 2x0,200 --direction 0"},
       {"not finite", "predict --layout 800 --diameter 20 --cue 200,200 --direction nan"},
@@ -216,7 +261,8 @@ TEST(Cli, BadInputExitsWithTwoAndOneLine) {
       {"ball outside the picture", table + " --ball 800,100,1"},
       {"cue outside the picture", "predict --layout 800 --diameter 20 --cue 200,-1 --direction 0"},
       {"colour too wide", table + " --ball 300,100,0x1000000"},
-      {"colour not a number", table + " --ball 300,100,red"},
+      {"colour of no name", table + " --ball 300,100,purple"},
+      {"unknown command", "predcit --example"},
       {"unknown pocket", table + " --pocket middle"},
       {"example with a table", "predict --example --layout 800"},
       {"unknown option", table + " --speed 3"},

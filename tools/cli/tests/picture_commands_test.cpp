@@ -2,9 +2,12 @@
 // exit codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -111,6 +114,47 @@ TEST_F(PictureCommands, ScanUsesTheGivenReference) {
   EXPECT_EQ(read.image->pixels, artwork::DrawTable(core::Layout1024(28)).pixels);
 }
 
+TEST_F(PictureCommands, ColoursTakeANameHexOrDecimal) {
+  std::string first;
+  for (const char* red : {"red", "0x1812C6", "1577670"}) {
+    SCOPED_TRACE(red);
+    const std::string out = PathOf("scene.bmp");
+    ASSERT_EQ(Run(std::string("render-scene --layout 800 --cue 400,218 --ball 512,200,") + red + " --out " + out).exitCode, 0);
+    std::ifstream in(out, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (first.empty()) first = bytes;
+    EXPECT_EQ(bytes, first);
+  }
+  // Touching balls are fine: their centres lie a drawn diameter apart.
+  EXPECT_EQ(Run("render-scene --layout 800 --cue 400,218 --ball 422,218,red --out " + PathOf("t.png")).exitCode, 0);
+}
+
+TEST_F(PictureCommands, ScanSaysWhenTheReferenceDoesNotFit) {
+  const std::string scene = PathOf("scene.png");
+  ASSERT_EQ(Run("render-scene --layout 800 --cue 400,218 --ball 512,200,red --out " + scene).exitCode, 0);
+  const RunResult good = Run("scan " + scene);
+  ASSERT_EQ(good.exitCode, 0) << good.err;
+  EXPECT_EQ(good.err, "");
+  EXPECT_EQ(nlohmann::json::parse(good.out)["reference"]["fits"], true);
+
+  // The same capture ten percent brighter, as a screenshot tool with a colour profile gives it.
+  artwork::ImageFileResult read = artwork::ReadImageFile(scene);
+  ASSERT_TRUE(read.image.has_value());
+  for (uint32_t& p : read.image->pixels) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) out |= std::min<uint32_t>(255, ((p >> shift) & 0xFF) * 11 / 10) << shift;
+    p = out;
+  }
+  const std::string bright = PathOf("bright.png");
+  ASSERT_EQ(artwork::WriteImageFile(bright, *read.image), "");
+  const RunResult bad = Run("scan " + bright);
+  ASSERT_EQ(bad.exitCode, 0) << bad.err;
+  EXPECT_NE(bad.err.find("does not fit"), std::string::npos) << bad.err;
+  const nlohmann::json j = nlohmann::json::parse(bad.out);
+  EXPECT_EQ(j["reference"]["fits"], false);
+  EXPECT_NE(j["reference"]["advice"].get<std::string>().find("empty picture"), std::string::npos);
+}
+
 TEST_F(PictureCommands, RenderTableWritesBothVariants) {
   for (const char* variant : {"", " --grey"}) {
     SCOPED_TRACE(variant);
@@ -149,6 +193,25 @@ TEST_F(PictureCommands, AnnotateDrawsMarkersPocketAndPredictedPaths) {
   EXPECT_EQ(picture.At(200, 300 + 10), 0xFFFFFFu);
 }
 
+TEST_F(PictureCommands, AnnotateLegendIsAStripBelowTheSamePicture) {
+  const std::string scene = PathOf("scene.png");
+  ASSERT_EQ(Run("render-scene --layout 800 --cue 200,300 --ball 420,230,red --out " + scene).exitCode, 0);
+  const std::string plain = PathOf("plain.png"), legend = PathOf("legend.png");
+  ASSERT_EQ(Run("annotate " + scene + " --aim 420,230 --out " + plain).exitCode, 0);
+  ASSERT_EQ(Run("annotate " + scene + " --aim 420,230 --legend --out " + legend).exitCode, 0);
+  const artwork::ImageFileResult a = artwork::ReadImageFile(plain), b = artwork::ReadImageFile(legend);
+  ASSERT_TRUE(a.image && b.image);
+  ASSERT_EQ(b.image->width, a.image->width);
+  ASSERT_GT(b.image->height, a.image->height);
+  EXPECT_TRUE(std::equal(a.image->pixels.begin(), a.image->pixels.end(), b.image->pixels.begin()));
+  // The strip holds the white sample line of the cue ball's path and some lettering.
+  std::set<uint32_t> colours(b.image->pixels.begin() + static_cast<std::ptrdiff_t>(a.image->pixels.size()),
+                             b.image->pixels.end());
+  EXPECT_TRUE(colours.count(0xFFFFFFu));
+  EXPECT_TRUE(colours.count(0xE0E0E0u));
+  EXPECT_TRUE(colours.count(0xFF0000u));  // the pocket's blue dot
+}
+
 TEST_F(PictureCommands, AnnotateWithoutCueBallDrawsObjectMarkersOnly) {
   const std::string out = PathOf("annotated.png");
   const std::string table = PathOf("table.png");
@@ -169,6 +232,8 @@ TEST_F(PictureCommands, BadInputExitsTwoWithOneLineAndNoOutput) {
   ASSERT_EQ(artwork::WriteImageFile(narrow, core::Image(640, 436)), "");
   const std::string small = PathOf("small.bmp");
   ASSERT_EQ(artwork::WriteImageFile(small, core::Image(800, 400)), "");
+  const std::string strip = PathOf("strip.png");
+  ASSERT_EQ(artwork::WriteImageFile(strip, core::Image(800, 5)), "");
   const std::string scene = PathOf("scene.png");
   ASSERT_EQ(Run("render-scene --layout 800 --cue 400,218 --out " + scene).exitCode, 0);
   struct Case {
@@ -188,6 +253,11 @@ TEST_F(PictureCommands, BadInputExitsTwoWithOneLineAndNoOutput) {
       {"annotate writes PNG only", "annotate " + scene + " --aim 300,200 --out " + PathOf("x.bmp"), ".png"},
       {"unknown pocket", "annotate " + scene + " --aim 300,200 --pocket corner --out " + PathOf("x.png"), "corner"},
       {"aim that is not a point", "annotate " + scene + " --aim 300 --out " + PathOf("x.png"), "--aim"},
+      {"capture lower than its layout", "scan " + strip, "800 x 5"},
+      {"overlapping balls", "render-scene --layout 800 --cue 400,218 --ball 420,218,red --out " + PathOf("x.png"),
+       "overlaps"},
+      {"colour of no ball", "render-scene --layout 800 --cue 400,218 --ball 200,200,0x123456 --out " + PathOf("x.png"),
+       "0x123456"},
       {"unknown ball colour", "render-scene --layout 800 --cue 400,218 --ball 200,200,purple --out " + PathOf("x.png"),
        "purple"},
   };
