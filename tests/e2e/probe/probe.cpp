@@ -286,7 +286,15 @@ int Gdi(const Args& a) {
   const uint32_t after = GdiObjects(systemCount);
   std::printf("GDI objects (%s): before %u, while drawing %u, after %u; %d frames of 6 primitives in %lu ms\n",
               systemCount ? "system count" : "handle table", before, during, after, frames, GetTickCount() - t0);
-  (void)leaked;
+  if (leaked != nullptr) {
+    // The negative control: the check must see the one pen left undeleted.
+    DeleteObject(leaked);
+    const bool seen = after != before;
+    std::printf("control: %s (count %u, %u before)\n", seen ? "a leaked pen is seen" : "the leaked pen went unseen",
+                after, before);
+    std::fflush(stdout);
+    return seen ? 0 : 1;
+  }
   return Result(after == before, "GDI objects the same before and after");
 }
 
