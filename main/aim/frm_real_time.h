@@ -52,9 +52,9 @@ class FrmRealTime {
   void reset_all();
 
   // ---- timers ----
-  /// The live aim loop, every 10 ms while aiming: over the game window it draws the ball
-  /// markers and (unless the icon is hidden) updates the aim, then has the link report the
-  /// cursor and remembers it. A tick that drew ends with a flush of the drawing.
+  /// The live aim loop, every 10 ms while aiming. With the cursor over the game window it
+  /// draws the ball markers and updates the aim (both only while the icon is shown), then has
+  /// the link report the cursor and remembers it. A tick that drew ends with a flush.
   void TimerDrawLines_Timer();
   /// Keyboard fine tuning: a tapped Z or X turns the aim by one careful step, a held one repeats
   /// small steps ever faster; with neither the timer returns to idle polling.
@@ -65,7 +65,7 @@ class FrmRealTime {
 
   /// The unload event: ends the drawing, and nothing else; the unload is never cancelled.
   void Form_QueryUnload();
-  /// Unloads the form: its unload event, then its window goes.
+  /// Unloads the form: its unload event, then its window goes, and its timers with it.
   void Unload();
 
   /// The capture of the game window in window pixels; the capture writes it before a scan.
