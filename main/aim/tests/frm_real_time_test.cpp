@@ -2,28 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fake/fake_desktop.h"
+#include "main/aim/tests/aim_fixture.h"
 
-namespace vantelo::aim {
+namespace vantelo::aim::testing {
 namespace {
 
-struct NoLinkReports : state::LinkReports {
-  void SendBallList() override {}
-  void ReportPosition() override {}
-  void SendEnd() override {}
-};
-
-class FrmRealTimeTest : public ::testing::Test {
- protected:
-  platform::fake::EventLoop loop;
-  platform::fake::FakeNetwork network{loop};
-  platform::fake::FakeDesktop desktop{loop, network};
-  state::ProgramState state{desktop.ports()};
-  NoLinkReports link;
-};
+using FrmRealTimeTest = AimTest;
 
 TEST_F(FrmRealTimeTest, LoadsHiddenWithItsTimersDisabled) {
-  FrmRealTime form(desktop.ports(), state, link, {});
   ASSERT_TRUE(form.hWnd());
   EXPECT_FALSE(desktop.IsWindowVisible(form.hWnd()));
   EXPECT_EQ(desktop.Text(form.hWnd()), "VanteloRealTime");
@@ -33,30 +19,40 @@ TEST_F(FrmRealTimeTest, LoadsHiddenWithItsTimersDisabled) {
   EXPECT_EQ(form.TimerFineTurn().Interval(), 250);
 }
 
-TEST_F(FrmRealTimeTest, UnloadGivesTheHotKeysBack) {
+TEST_F(FrmRealTimeTest, UnloadInTheMiddleOfAnAimGivesEverythingBack) {
   struct Case {
     const char* name;
     bool byClose;  ///< closed by the platform rather than unloaded by the program
   };
+  OpenGame(StandInScene800());
+  Capture();
   for (const Case c : {Case{"unloaded", false}, Case{"closed", true}}) {
     SCOPED_TRACE(c.name);
-    FrmRealTime form(desktop.ports(), state, link, {});
-    form.RegisterAimKeys();
-    const platform::WindowHandle window = form.hWnd();
+    FrmRealTime aiming(desktop.ports(), state, link, form.References());
+    aiming.PicDeskCap() = form.PicDeskCap();
+    aiming.ScanForTargetBalls();
+    ASSERT_TRUE(aiming.Aiming());
+    loop.RunFor(50);
+    ASSERT_FALSE(desktop.DrawOps().empty());
+    const platform::WindowHandle window = aiming.hWnd();
     if (c.byClose) {
       desktop.RequestClose(window);
       loop.RunPending();
     } else {
-      form.Unload();
+      aiming.Unload();
     }
-    EXPECT_FALSE(form.Overlay().IsDrawing());
+    EXPECT_FALSE(aiming.Overlay().IsDrawing());
     EXPECT_EQ(desktop.LivePenCount(), 0);
     EXPECT_EQ(desktop.LiveDcCount(), 0);
     EXPECT_EQ(desktop.Find(window), nullptr);
     EXPECT_TRUE(desktop.HotKeys().empty()) << "the keys went with the window";
     EXPECT_TRUE(desktop.DrawingFaults().empty());
+    EXPECT_FALSE(aiming.Aiming()) << "the timers went with the window";
+    desktop.ClearDrawOps();
+    loop.RunFor(500);
+    EXPECT_TRUE(desktop.DrawOps().empty());
   }
 }
 
 }  // namespace
-}  // namespace vantelo::aim
+}  // namespace vantelo::aim::testing
