@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
   link.Load();
   link.Show();
   win.PumpFor(300);
-  const vantelo::link::FrmLinkSettings& form = link.Settings();
+  const vantelo::link::FrmLinkSettings& form = link.SettingsWindow();
   const HWND formHwnd = Hwnd(form.Window());
   Check(IsWindowVisible(formHwnd) != FALSE, "the window is shown");
   Check(WindowText(formHwnd) == L"连接设置", "window caption: " + Utf8(WindowText(formHwnd)));
