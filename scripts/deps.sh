@@ -4,7 +4,7 @@
 set -euo pipefail
 want=(cmake g++ make libgtest-dev googletest libbenchmark-dev libcli11-dev nlohmann-json3-dev libstb-dev clang libclang-rt-dev)
 if [ "${1:-native}" = all ]; then
-  want+=(g++-mingw-w64-x86-64 wine wine64 xvfb xauth x11-utils xdotool fonts-wine imagemagick python3)
+  want+=(g++-mingw-w64-x86-64 wine wine64 xvfb xauth x11-utils xdotool fonts-wine fonts-wqy-microhei imagemagick python3)
 fi
 missing=()
 for p in "${want[@]}"; do

@@ -9,7 +9,10 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 
 # Creates the prefix once (it is reused by later runs).
 wine_prepare_prefix() {
-  if [ -f "$WINEPREFIX/.vantelo-ready" ]; then return; fi
+  if [ -f "$WINEPREFIX/.vantelo-ready" ]; then
+    wine_link_cjk_font
+    return
+  fi
   rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX"
   wineboot --init >/dev/null 2>&1
@@ -19,6 +22,19 @@ wine_prepare_prefix() {
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   wineserver -w
   touch "$WINEPREFIX/.vantelo-ready"
+  wine_link_cjk_font
+}
+
+# Wine's own fonts have no Chinese glyphs: the dialog fonts fall back to a CJK font of the system
+# (fonts-wqy-microhei), so the Chinese captions show in screenshots instead of empty boxes.
+wine_link_cjk_font() {
+  if [ -f "$WINEPREFIX/.vantelo-cjk" ]; then return; fi
+  local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
+  for font in Tahoma "Microsoft Sans Serif" "MS Shell Dlg" "MS Shell Dlg 2"; do
+    wine reg add "$key" /v "$font" /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1
+  done
+  wineserver -w
+  touch "$WINEPREFIX/.vantelo-cjk"
 }
 
 # Runs "$@" on a fresh virtual display with a Wine server that lasts for the whole command.
