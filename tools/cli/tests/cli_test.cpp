@@ -1,6 +1,8 @@
 // Runs the vantelo-cli binary and checks what it prints and how it exits.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +42,8 @@ CliRun RunCli(const std::string& args) {
   static int serial = 0;
   const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
   const std::string base = testing::TempDir() + "vantelo_cli_" + test->test_suite_name() + "_" +
-                           test->name() + "_" + std::to_string(++serial);
+                           test->name() + "_" + std::to_string(++serial) + "_" +
+                           std::to_string(std::random_device{}());
   const std::string command = std::string("\"") + VANTELO_CLI_PATH + "\" " + args + " >" + base +
                               ".out 2>" + base + ".err";
   const int status = std::system(command.c_str());

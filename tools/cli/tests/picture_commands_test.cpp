@@ -7,6 +7,7 @@
 #include <iterator>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -34,8 +35,10 @@ struct RunResult {
 class PictureCommands : public testing::Test {
  protected:
   void SetUp() override {
+    // A random suffix keeps two checkouts testing on one machine out of each other's files.
     dir_ = std::filesystem::temp_directory_path() /
-           ("vantelo_cli_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("vantelo_cli_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(std::random_device{}()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
