@@ -1,10 +1,32 @@
 #include "main/aim/frm_real_time.h"
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
+#include "core/fine_step.h"
+#include "core/geometry.h"
+#include "core/rounding.h"
+#include "core/shot_simulation.h"
 #include "main/aim/aim_keys.h"
+#include "main/aim/power_gauge.h"
+#include "main/capture/ball_recognition.h"
 
 namespace vantelo::aim {
+
+namespace {
+
+core::PocketKeyCodes PocketKeys(const settings::VanteloSettings& s) {
+  return {s.HotHoleCodeQ, s.HotHoleCodeW, s.HotHoleCodeE,
+          s.HotHoleCodeA, s.HotHoleCodeS, s.HotHoleCodeD};
+}
+
+int16_t Saturate16(int32_t v) {
+  return static_cast<int16_t>(std::clamp<int32_t>(v, std::numeric_limits<int16_t>::min(),
+                                                  std::numeric_limits<int16_t>::max()));
+}
+
+}  // namespace
 
 FrmRealTime::FrmRealTime(const platform::Ports& ports, state::ProgramState& state,
                          state::LinkReports& link, ReferencePictures pictures)
@@ -17,6 +39,8 @@ FrmRealTime::FrmRealTime(const platform::Ports& ports, state::ProgramState& stat
       overlay_(ports.drawing) {
   timerDrawLines_->SetInterval(kDrawLinesIntervalMs);
   timerFineTurn_->SetInterval(kFineTurnIntervalMs);
+  timerDrawLines_->SetTickHandler([this] { TimerDrawLines_Timer(); });
+  timerFineTurn_->SetTickHandler([this] { TimerFineTurn_Timer(); });
   platform::FormOptions options;
   options.caption = "VanteloRealTime";
   options.visible = false;
@@ -29,10 +53,17 @@ void FrmRealTime::OnWindowEvent(const platform::WindowEvent& event) {
   switch (event.kind) {
     case platform::WindowEventKind::Close:
       Form_QueryUnload();
-      window_ = {};  // the platform destroys the window after this event
+      // The platform destroys the window, and the form's timers with it, after this event.
+      timerDrawLines_->SetEnabled(false);
+      timerFineTurn_->SetEnabled(false);
+      window_ = {};
       break;
-    default:
-      break;  // hot-key notifications are ignored: the keys are read by polling their state
+    case platform::WindowEventKind::HotKey:
+      break;  // the aim keys are read by polling their state; claiming them is all we want
+    case platform::WindowEventKind::Click:
+    case platform::WindowEventKind::DoubleClick:
+    case platform::WindowEventKind::Notify:
+      break;  // the form is never shown and has no controls that click
   }
 }
 
@@ -47,6 +78,173 @@ void FrmRealTime::Unload() {
   Form_QueryUnload();
   ports_.windows.DestroyWindow(window_);
   window_ = {};
+  timerDrawLines_->SetEnabled(false);
+  timerFineTurn_->SetEnabled(false);
+}
+
+// ------------------------------------------------------------------ start and teardown
+
+const core::Image& FrmRealTime::ActiveReference() const {
+  return state_.layout.IsLargeLayout ? references_.PicDeskMax : references_.PicDesk;
+}
+
+void FrmRealTime::ScanForTargetBalls() {
+  reset_all();
+  overlay_.BeginOverlayDrawing(state_.gameWindow.GameWindow());
+  capture::ScanTable(capture::ScanInput{picDeskCap_, ActiveReference(), state_.layout}, state_.table);
+  if (!state_.table.Cue.OnTable) {
+    reset_all();
+    return;
+  }
+  RegisterAimKeys();
+  if (!state_.IconHidden) timerFineTurn_->SetEnabled(true);
+  // Dovrel must know the balls before the first position report of the live loop.
+  if (state_.RemoteMode) link_.SendBallList();
+  if (!state_.IconHidden || state_.RemoteMode) timerDrawLines_->SetEnabled(true);
+}
+
+void FrmRealTime::reset_all() {
+  UnregisterAimKeys();
+  timerDrawLines_->SetEnabled(false);
+  timerFineTurn_->SetEnabled(false);
+  overlay_.EndOverlayDrawing();
+  core::ResetTable(state_.table, state_.aim);
+  ResetPowerGauge(state_.gauge);
+  if (state_.RemoteMode) link_.SendEnd();
+}
+
+// ------------------------------------------------------------------ live aim loop
+
+void FrmRealTime::TimerDrawLines_Timer() {
+  core::IntPoint cursor = ports_.input.CursorPos();
+  state_.aim.CursorPos = cursor;
+  const platform::WindowHandle under = ports_.windows.WindowAtPoint(cursor.x, cursor.y);
+  if (!under || under != state_.gameWindow.GameWindow()) return;
+  state_.gameWindow.ScreenToGameWindow(state_.aim.CursorPos);
+
+  const bool draws = !state_.IconHidden;
+  if (draws) {
+    DrawBallMarkers();
+    UpdateAim();
+  }
+  link_.ReportPosition();
+  state_.aim.LastCursorPos = state_.aim.CursorPos;
+  if (draws) overlay_.FlushOverlayDrawing();
+}
+
+void FrmRealTime::DrawBallMarkers() {
+  const core::BallTable& table = state_.table;
+  const int16_t r = state_.layout.BallRadius;
+  if (table.Cue.OnTable) {
+    overlay_.DrawAimCircle(core::RoundPixel16(table.Cue.X), core::RoundPixel16(table.Cue.Y), r, 1,
+                           core::kWhite);
+  }
+  // Struck and CueHits are the previous tick's: the rings show what the last prediction hit.
+  const int16_t contact = core::RoundPixel16(state_.layout.BallDiameter);
+  const auto struckRadius = static_cast<int16_t>(r + 1);
+  for (int16_t k = 0; k <= table.HighestIndex; ++k) {
+    const core::BallRecord& b = table.Balls.at(static_cast<size_t>(k));
+    const int16_t x = core::RoundPixel16(b.X);
+    const int16_t y = core::RoundPixel16(b.Y);
+    if (b.Struck) {
+      const int32_t colour = k == state_.shot.CueHits[0] ? core::kWhite : core::kYellow;
+      overlay_.DrawAimCircle(x, y, struckRadius, 1, colour);
+    } else {
+      overlay_.DrawAimCircle(x, y, contact, 1, b.Colour);
+    }
+  }
+}
+
+core::PocketContext FrmRealTime::Pockets() {
+  return core::PocketContext{state_.layout, PocketKeys(state_.settings), state_.aim, state_.table,
+                             state_.shot,   ports_.input,               overlay_};
+}
+
+void FrmRealTime::UpdateAim() {
+  core::PocketContext pockets = Pockets();
+  core::ReadPocketKeys(pockets);
+  const core::IntPoint cursor = state_.aim.CursorPos;
+  if (state_.table.Cue.OnTable && core::InAimArea(state_.layout, cursor.x, cursor.y)) {
+    AimAndPredict(cursor);
+  }
+  LockOnBestAim();
+}
+
+void FrmRealTime::AimAndPredict(const core::IntPoint& cursor) {
+  core::BallRecord& cue = state_.table.Cue;
+  cue.Direction = core::AngleOf(static_cast<float>(cursor.x) - cue.X, static_cast<float>(cursor.y) - cue.Y);
+  cue.Power = AdvancePowerGauge(state_.gauge, state_.settings.FullPower, state_.settings.FullPowerTime);
+  SampleLeftButton();
+  core::ShotContext shot{state_.layout,  state_.settings.ReboundRate, state_.settings.AnglePower,
+                         state_.table,   state_.shot,                 overlay_};
+  core::SimulateShot(shot);
+}
+
+void FrmRealTime::SampleLeftButton() {
+  // Down now, or pressed and released since the previous tick: either way a press was seen.
+  if (!platform::KeyActive(ports_.input.AsyncKeyState(kVkLeftButton))) return;
+  state::PowerGauge& gauge = state_.gauge;
+  if (gauge.PressStartTime == 0) gauge.PressStartTime = ports_.system.Milliseconds();
+  gauge.PressLatestTime = ports_.system.Milliseconds();
+}
+
+void FrmRealTime::LockOnBestAim() {
+  if (state_.shot.CueHits[0] == core::kNoBall || !state_.aim.PocketSearchActive) return;
+  core::PocketContext pockets = Pockets();
+  core::TrackBestAim(pockets);
+  if (core::HasBestAim(state_.aim)) MoveCursorToWindowPoint(state_.aim.BestAimPoint);
+}
+
+void FrmRealTime::MoveCursorToWindowPoint(core::IntPoint point) {
+  state_.gameWindow.GameWindowToScreen(point);
+  ports_.input.SetCursorPos(point.x, point.y);
+}
+
+// ------------------------------------------------------------------ fine tuning
+
+void FrmRealTime::TimerFineTurn_Timer() {
+  core::IntPoint cursor = ports_.input.CursorPos();
+  state_.gameWindow.ScreenToGameWindow(cursor);
+  // Every test is a new query: a key down at this tick has its press used up by the tap test,
+  // so only a key pressed and released between two ticks counts as tapped.
+  if (platform::KeyTapped(ports_.input.AsyncKeyState(kVkZ))) {
+    FineTap(cursor, true);
+  } else if (platform::KeyTapped(ports_.input.AsyncKeyState(kVkX))) {
+    FineTap(cursor, false);
+  } else if (platform::KeyHeld(ports_.input.AsyncKeyState(kVkZ))) {
+    FineHold(cursor, true);
+  } else if (platform::KeyHeld(ports_.input.AsyncKeyState(kVkX))) {
+    FineHold(cursor, false);
+  } else {
+    state_.aim.FineTuneHoldCount = 0;
+    timerFineTurn_->SetInterval(kFineTurnIntervalMs);
+  }
+}
+
+void FrmRealTime::FineTap(const core::IntPoint& cursor, bool clockwise) {
+  timerFineTurn_->SetEnabled(false);
+  timerFineTurn_->SetInterval(kFineTurnIntervalMs);
+  FineStep(cursor, kFineTapRadius, clockwise);
+  timerFineTurn_->SetEnabled(true);
+}
+
+void FrmRealTime::FineHold(const core::IntPoint& cursor, bool clockwise) {
+  int32_t& count = state_.aim.FineTuneHoldCount;
+  if (count < kFineTurnHoldLimit) ++count;
+  timerFineTurn_->SetInterval(kFineTurnRepeatBaseMs - count);
+  FineStep(cursor, kFineHoldRadius, clockwise);
+}
+
+void FrmRealTime::FineStep(const core::IntPoint& cursor, int16_t radius, bool clockwise) {
+  const core::BallRecord& cue = state_.table.Cue;
+  const int16_t px = Saturate16(cursor.x);
+  const int16_t py = Saturate16(cursor.y);
+  core::IntPoint target = core::FindFineStep(state_.layout, px, py, core::RoundPixel16(cue.X),
+                                             core::RoundPixel16(cue.Y), radius, clockwise);
+  // No pixel qualified: the search gives the cursor back, which stays where it is even when it
+  // lies beyond the 16-bit range of the search (a second screen far to the side).
+  if (target == core::IntPoint{px, py}) target = cursor;
+  MoveCursorToWindowPoint(target);
 }
 
 }  // namespace vantelo::aim

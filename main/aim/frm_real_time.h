@@ -2,9 +2,11 @@
 // FrmRealTime: the hidden host of the aim. It holds the capture and reference pictures, the aim
 // timers and the drawing state, its window owns the aim's hot keys, and it runs the live aim
 // loop, the keyboard fine tuning and the start and teardown of an aim.
+#include <cstdint>
 #include <memory>
 
 #include "core/image.h"
+#include "core/pocket_aiming.h"
 #include "main/aim/overlay_drawing.h"
 #include "main/state/program_state.h"
 #include "main/state/seams.h"
@@ -14,6 +16,13 @@ namespace vantelo::aim {
 
 inline constexpr int32_t kDrawLinesIntervalMs = 10;  ///< TimerDrawLines
 inline constexpr int32_t kFineTurnIntervalMs = 250;  ///< TimerFineTurn, idle polling
+inline constexpr int32_t kFineTurnRepeatBaseMs = 30;  ///< a held key repeats every 30 − count ms
+inline constexpr int32_t kFineTurnHoldLimit = 25;     ///< FineTuneHoldCount stops here (5 ms)
+inline constexpr int16_t kFineTapRadius = 50;         ///< search radius of a tapped key, pixels
+inline constexpr int16_t kFineHoldRadius = 2;         ///< search radius of a held key, pixels
+inline constexpr int32_t kVkLeftButton = 1;           ///< the left mouse button
+inline constexpr int32_t kVkZ = 90;                   ///< fine step clockwise
+inline constexpr int32_t kVkX = 88;                   ///< fine step counter-clockwise
 
 /// The empty tables that recognition compares a capture with, one per layout.
 struct ReferencePictures {
@@ -43,7 +52,12 @@ class FrmRealTime {
   void reset_all();
 
   // ---- timers ----
+  /// The live aim loop, every 10 ms while aiming: over the game window it draws the ball
+  /// markers and (unless the icon is hidden) updates the aim, then has the link report the
+  /// cursor and remembers it. A tick that drew ends with a flush of the drawing.
   void TimerDrawLines_Timer();
+  /// Keyboard fine tuning: a tapped Z or X turns the aim by one careful step, a held one repeats
+  /// small steps ever faster; with neither the timer returns to idle polling.
   void TimerFineTurn_Timer();
 
   void RegisterAimKeys();
@@ -68,8 +82,27 @@ class FrmRealTime {
   const ReferencePictures& References() const { return references_; }
 
  private:
-  void UpdateAim();
   void OnWindowEvent(const platform::WindowEvent& event);
+
+  // Live aim loop.
+  void DrawBallMarkers();
+  void UpdateAim();
+  /// Direction and power of the cue ball towards `cursor`, then the prediction.
+  void AimAndPredict(const core::IntPoint& cursor);
+  void SampleLeftButton();
+  /// Holds the cursor on the best aim of the pocket search, if there is one.
+  void LockOnBestAim();
+  core::PocketContext Pockets();
+
+  // Fine tuning.
+  /// Moves the cursor (`cursor` in window pixels) by the fine step of `radius`.
+  void FineStep(const core::IntPoint& cursor, int16_t radius, bool clockwise);
+  void FineTap(const core::IntPoint& cursor, bool clockwise);
+  void FineHold(const core::IntPoint& cursor, bool clockwise);
+
+  /// The empty table of the active layout.
+  const core::Image& ActiveReference() const;
+  void MoveCursorToWindowPoint(core::IntPoint point);
 
   platform::Ports ports_;
   state::ProgramState& state_;

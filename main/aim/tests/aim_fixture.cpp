@@ -1,0 +1,90 @@
+#include "main/aim/tests/aim_fixture.h"
+
+#include <algorithm>
+
+#include "core/rounding.h"
+
+namespace vantelo::aim::testing {
+
+int RecordingLink::Count(const std::string& name) const {
+  return static_cast<int>(std::count(calls.begin(), calls.end(), name));
+}
+
+std::span<const artwork::SceneBall> StandInScene800() {
+  using artwork::BallStyle;
+  static const artwork::SceneBall kScene[] = {
+      {722, 288, BallStyle::Cue},  {640, 58, BallStyle::Black}, {519, 265, BallStyle::Yellow},
+      {558, 194, BallStyle::Green}, {756, 50, BallStyle::Brown}, {539, 142, BallStyle::Blue},
+      {663, 143, BallStyle::Pink},  {93, 309, BallStyle::Red},   {182, 316, BallStyle::Red},
+      {387, 255, BallStyle::Red},   {213, 211, BallStyle::Red},  {343, 197, BallStyle::Red},
+      {390, 56, BallStyle::Red},    {210, 119, BallStyle::Red},  {501, 322, BallStyle::Red},
+      {260, 84, BallStyle::Red},    {216, 401, BallStyle::Red},  {658, 111, BallStyle::Red},
+      {693, 300, BallStyle::Red},   {290, 338, BallStyle::Red},  {310, 254, BallStyle::Red},
+      {651, 384, BallStyle::Red},
+  };
+  return kScene;
+}
+
+void ExpectedDrawing::Line(float x1, float y1, float x2, float y2, int32_t colour) {
+  platform::fake::DrawOp op;
+  op.kind = platform::fake::DrawKind::Line;
+  op.target = target_;
+  op.x1 = static_cast<int32_t>(core::RoundHalfEven(x1));
+  op.y1 = static_cast<int32_t>(core::RoundHalfEven(y1));
+  op.x2 = static_cast<int32_t>(core::RoundHalfEven(x2));
+  op.y2 = static_cast<int32_t>(core::RoundHalfEven(y2));
+  op.penWidth = 3;
+  op.colour = colour;
+  ops.push_back(op);
+}
+
+void ExpectedDrawing::Circle(int16_t cx, int16_t cy, int16_t radius, int16_t penWidth, int32_t colour) {
+  platform::fake::DrawOp op;
+  op.kind = platform::fake::DrawKind::Arc;
+  op.target = target_;
+  op.box = platform::Rect{cx - radius, cy - radius, cx + radius + 1, cy + radius + 1};
+  op.x1 = op.x2 = cx - radius;
+  op.y1 = op.y2 = cy - radius;
+  op.penWidth = penWidth;
+  op.colour = colour;
+  ops.push_back(op);
+}
+
+AimTest::AimTest() { link.form = &form; }
+
+platform::WindowHandle AimTest::OpenGame(std::span<const artwork::SceneBall> balls, bool large) {
+  const core::TableLayout layout = large ? core::Layout1024(0) : core::Layout800(0);
+  platform::fake::WindowSetup setup{"AfxWnd42s", platform::Rect{kGameLeft, kGameTop, kGameLeft + layout.LayoutWidth,
+                                                                kGameTop + layout.LayoutHeight + 30}};
+  setup.pixels = core::Image(layout.LayoutWidth, layout.LayoutHeight + 30, core::Rgb(40, 40, 40));
+  const core::Image scene = artwork::RenderScene(layout, balls);
+  for (int32_t y = 0; y < scene.height; ++y) {
+    for (int32_t x = 0; x < scene.width; ++x) setup.pixels.At(x, y) = scene.At(x, y);
+  }
+  game = desktop.AddWindow(setup);
+  return game;
+}
+
+void AimTest::Capture() {
+  MoveMouseTo(400, 200);
+  ASSERT_TRUE(state.gameWindow.FindGameWindow());
+  state.gameWindow.CopyTableImage(form.PicDeskCap());
+}
+
+void AimTest::CaptureAndScan() {
+  Capture();
+  form.ScanForTargetBalls();
+}
+
+core::IntPoint AimTest::CursorInGame() {
+  const core::IntPoint p = desktop.CursorPos();
+  return core::IntPoint{p.x - kGameLeft, p.y - kGameTop};
+}
+
+std::vector<core::IntPoint> AimTest::ProgramMovesInGame() const {
+  std::vector<core::IntPoint> out;
+  for (const core::IntPoint& p : desktop.CursorMoves()) out.push_back({p.x - kGameLeft, p.y - kGameTop});
+  return out;
+}
+
+}  // namespace vantelo::aim::testing
