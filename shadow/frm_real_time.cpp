@@ -9,9 +9,9 @@
 #include "core/rounding.h"
 #include "core/shot_simulation.h"
 #include "link/link_codec.h"
+#include "link/sender_check.h"
 #include "settings/link_settings.h"
 #include "settings/settings_access.h"
-#include "shadow/sender_check.h"
 
 namespace shadow {
 
@@ -135,7 +135,7 @@ void FrmRealTime::WSDovrel_DataArrival(const platform::Datagram& datagram) {
       [&](const auto& m) {
         using M = std::decay_t<decltype(m)>;
         if constexpr (std::is_same_v<M, linkmsg::AddressMessage>) {
-          if (AcceptsAddressFrom(m.host, datagram.senderHost, wsDovrel_->LocalIp())) {
+          if (linkmsg::SentByMachine(m.host, datagram.senderHost, {wsDovrel_->LocalIp()})) {
             ApplyRemoteAddress(m.host, m.port);
           }
         } else if constexpr (std::is_same_v<M, linkmsg::BallListMessage>) {

@@ -61,7 +61,7 @@ class FrmRealTime {
   /// at the same position.
   void SelectLayout(bool large);
   /// One datagram of the link, decoded and dispatched; anything Dovrel does not accept is
-  /// ignored, and an "[IPP]" only counts from the machine it names (see sender_check.h).
+  /// ignored, and an "[IPP]" only counts from the machine it names (see link/sender_check.h).
   void WSDovrel_DataArrival(const platform::Datagram& datagram);
   /// Replies go to `host`:`port` from now on; a host the socket refuses changes nothing.
   void ApplyRemoteAddress(const std::string& host, int32_t port);

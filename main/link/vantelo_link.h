@@ -2,6 +2,11 @@
 // Vantelo's end of the link to Dovrel: the socket WSVantelo, the link settings window and the
 // messages of the aim cycle. The program's entry makes one and hands it to the forms through
 // the interfaces it implements.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "main/link/frm_link_settings.h"
 #include "main/state/program_state.h"
 #include "main/state/seams.h"
 #include "platform/ports/ports.h"
@@ -30,6 +35,33 @@ class VanteloLink final : public state::LinkReports, public state::LinkSettingsW
   void Show() override;
   void Hide() override;
   void Unload() override;
+
+  /// "[POS][x,y]" with the cursor in window pixels.
+  void SendPosition(int32_t x, int32_t y);
+  /// The socket's arrival event. In remote mode, and only from the configured Dovrel address
+  /// (any local sender when that address is this machine's): "[BSP]" moves the cursor to the
+  /// point on the game window of the latest capture, "[VTL]" asks for a capture. Everything
+  /// else is ignored.
+  void WSVantelo_DataArrival(const platform::Datagram& datagram);
+
+  // ---- read-only views (tests, tools) ----
+  const platform::UdpSocket& WSVantelo() const { return *WSVantelo_; }
+  const FrmLinkSettings& Settings() const { return frmLinkSettings_; }
+  FrmLinkSettings& Settings() { return frmLinkSettings_; }
+
+ private:
+  /// The address message names the port Vantelo receives on: a socket whose binding failed is
+  /// bound to any free port first, since a send would do that anyway, after the message that
+  /// named the other port.
+  void EnsureBound();
+  bool FromDovrel(const platform::Datagram& datagram) const;
+  void Send(const std::string& text);
+
+  platform::Ports ports_;
+  state::ProgramState& state_;
+  state::CaptureRequests* capture_ = nullptr;  // we don't own it
+  std::unique_ptr<platform::UdpSocket> WSVantelo_;
+  FrmLinkSettings frmLinkSettings_;
 };
 
 }  // namespace vantelo::link

@@ -16,6 +16,9 @@ class FakeUdpSocket : public UdpSocketWithAddress {
   }
 
   std::string LocalIp() const override { return hostIp_; }
+  std::string LocalIpTowardRemote() const override {
+    return remoteHost_.empty() ? hostIp_ : net_.SourceToward(hostIp_, remoteHost_);
+  }
   bool Bind() override {
     if (bound_) return false;
     int32_t port = localPort_;
@@ -35,7 +38,7 @@ class FakeUdpSocket : public UdpSocketWithAddress {
       }
     }
     const bool loopback = IsLoopback(remoteHost_);
-    net_.Deliver(loopback ? "127.0.0.1" : hostIp_, localPort_, loopback ? hostIp_ : remoteHost_,
+    net_.Deliver(net_.SourceToward(hostIp_, remoteHost_), localPort_, loopback ? hostIp_ : remoteHost_,
                  remotePort_, text);
     return true;
   }
@@ -52,6 +55,27 @@ class FakeUdpSocket : public UdpSocketWithAddress {
 
 std::unique_ptr<UdpSocket> FakeNetwork::CreateSocket(const std::string& hostIp) {
   return std::make_unique<FakeUdpSocket>(*this, hostIp);
+}
+
+void FakeNetwork::AddAddress(const std::string& machineHost, const std::string& address,
+                             const std::string& networkPrefix) {
+  extraAddresses_.push_back({machineHost, address, networkPrefix});
+}
+
+std::string FakeNetwork::MachineOf(const std::string& host) const {
+  for (const ExtraAddress& e : extraAddresses_) {
+    if (e.address == host) return e.machine;
+  }
+  return host;
+}
+
+std::string FakeNetwork::SourceToward(const std::string& machineHost, const std::string& toHost) const {
+  if (IsLoopback(toHost)) return "127.0.0.1";
+  if (MachineOf(toHost) == machineHost) return toHost;
+  for (const ExtraAddress& e : extraAddresses_) {
+    if (e.machine == machineHost && toHost.starts_with(e.networkPrefix)) return e.address;
+  }
+  return machineHost;
 }
 
 bool FakeNetwork::Claim(const std::string& host, int32_t& port, uint64_t socketId,
@@ -80,7 +104,7 @@ void FakeNetwork::Inject(const std::string& fromHost, int32_t fromPort, const st
 
 void FakeNetwork::Deliver(const std::string& fromHost, int32_t fromPort, const std::string& toHost,
                           int32_t toPort, const std::string& text) {
-  auto it = bound_.find({toHost, toPort});
+  auto it = bound_.find({MachineOf(toHost), toPort});
   const bool arrives = it != bound_.end() && text.size() <= kMaxDatagramBytes;
   sent_.push_back({fromHost, fromPort, toHost, toPort, text, arrives});
   // Nobody listening, or longer than the receive buffer: lost whole, as UDP loses it.

@@ -37,6 +37,16 @@ class FakeNetwork {
   void Inject(const std::string& fromHost, int32_t fromPort, const std::string& toHost,
               int32_t toPort, const std::string& text);
 
+  /// Gives the machine at `machineHost` a further address `address` on another network: datagrams
+  /// to `address` reach that machine's sockets, and it sends from `address` to every host whose
+  /// dotted address begins with `networkPrefix` (such as "10.0.0.").
+  void AddAddress(const std::string& machineHost, const std::string& address,
+                  const std::string& networkPrefix);
+  /// The address the machine at `machineHost` sends from to reach `toHost`: "127.0.0.1" for the
+  /// loopback, `toHost` itself when it is one of the machine's addresses, the address of the
+  /// network it lies on, else `machineHost`.
+  std::string SourceToward(const std::string& machineHost, const std::string& toHost) const;
+
   /// Every datagram sent so far, in order.
   const std::vector<SentDatagram>& Sent() const { return sent_; }
   /// True when a socket of `host` is bound to `port`.
@@ -55,7 +65,17 @@ class FakeNetwork {
   void Deliver(const std::string& fromHost, int32_t fromPort, const std::string& toHost,
                int32_t toPort, const std::string& text);
 
+  /// The machine an address belongs to: itself unless AddAddress gave it to one.
+  std::string MachineOf(const std::string& host) const;
+
+  struct ExtraAddress {
+    std::string machine;
+    std::string address;
+    std::string networkPrefix;
+  };
+
   EventLoop& loop_;
+  std::vector<ExtraAddress> extraAddresses_;
   uint64_t nextSocketId_ = 1;
   int32_t nextEphemeral_ = 49152;
   std::map<std::pair<std::string, int32_t>, Endpoint> bound_;

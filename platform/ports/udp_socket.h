@@ -55,9 +55,16 @@ class UdpSocket {
   virtual int32_t LocalPort() const = 0;
   /// This machine's address as the socket reports it.
   virtual std::string LocalIp() const = 0;
+  /// The local address the system would send from to reach the remote host: the loopback address
+  /// when the remote host is the loopback, one of this machine's addresses otherwise. On a machine
+  /// with several networks this is the one the remote host can reach, which LocalIp need not be.
+  /// Nothing is sent; LocalIp when no remote host is set or no route leads there.
+  virtual std::string LocalIpTowardRemote() const = 0;
   /// Binds to the local port on every interface; false when the port is taken or the socket is
   /// already bound (an existing binding stays).
   virtual bool Bind() = 0;
+  /// True once Bind succeeded or a send bound the socket to a free port.
+  virtual bool Bound() const = 0;
   /// Sends one datagram to the remote host and port (binding to any free port first if the
   /// socket is not bound). True when it was handed to the network.
   virtual bool SendText(const std::string& text) = 0;
@@ -87,6 +94,7 @@ class UdpSocketWithAddress : public UdpSocket {
     return true;
   }
   int32_t LocalPort() const override { return localPort_; }
+  bool Bound() const override { return bound_; }
 
  protected:
   std::string remoteHost_;

@@ -97,5 +97,69 @@ TEST_P(UdpContract, PortsAndAddressesAreChecked) {
   EXPECT_FALSE(env->ports().udp.CreateUdpSocket()->SendText("x")) << "no remote address yet";
 }
 
+// On Windows a datagram answered by "port unreachable" makes the next receive fail; reception
+// must go on for every socket.
+TEST_P(UdpContract, PortUnreachableNeverStopsReception) {
+  const int32_t base = env->PortBase(3);
+  auto socket = env->ports().udp.CreateUdpSocket();
+  Inbox inbox;
+  inbox.Listen(*socket);
+  ASSERT_TRUE(socket->SetLocalPort(base));
+  ASSERT_TRUE(socket->Bind());
+  ASSERT_TRUE(socket->SetRemoteHost("127.0.0.1"));
+  ASSERT_TRUE(socket->SetRemotePort(base + 1));  // nobody listens there
+  ASSERT_TRUE(socket->SendText("[END]"));
+  ASSERT_TRUE(socket->SendText("[END]"));
+  // Time for the refusal to come back before anything arrives.
+  EXPECT_FALSE(env->PumpUntil([&] { return !inbox.got.empty(); }, 300));
+
+  auto peer = env->ports().udp.CreateUdpSocket();
+  peer->SetRemoteHost("127.0.0.1");
+  peer->SetRemotePort(base);
+  ASSERT_TRUE(peer->SendText("[VTL]"));
+  ASSERT_TRUE(env->PumpUntil([&] { return !inbox.got.empty(); }, kWaitMs));
+  EXPECT_EQ(inbox.got[0].text, "[VTL]");
+  ASSERT_TRUE(socket->SendText("[END]"));
+  ASSERT_TRUE(peer->SendText("[BSP][1,2]"));
+  ASSERT_TRUE(env->PumpUntil([&] { return inbox.got.size() >= 2; }, kWaitMs));
+  EXPECT_EQ(inbox.got[1].text, "[BSP][1,2]");
+}
+
+TEST_P(UdpContract, LocalAddressTowardTheRemoteHostSendsNothingAndFiltersNothing) {
+  const int32_t base = env->PortBase(4);
+  auto listener = env->ports().udp.CreateUdpSocket();
+  Inbox atListener;
+  atListener.Listen(*listener);
+  ASSERT_TRUE(listener->SetLocalPort(base));
+  ASSERT_TRUE(listener->Bind());
+
+  auto socket = env->ports().udp.CreateUdpSocket();
+  Inbox atSocket;
+  atSocket.Listen(*socket);
+  ASSERT_TRUE(socket->SetLocalPort(base + 1));
+  ASSERT_TRUE(socket->Bind());
+  EXPECT_EQ(socket->LocalIpTowardRemote(), socket->LocalIp()) << "no remote host yet";
+  struct Case {
+    const char* remote;
+    const char* want;
+  };
+  const Case cases[] = {{"127.0.0.1", "127.0.0.1"}, {"localhost", "127.0.0.1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.remote);
+    ASSERT_TRUE(socket->SetRemoteHost(c.remote));
+    ASSERT_TRUE(socket->SetRemotePort(base));
+    EXPECT_EQ(socket->LocalIpTowardRemote(), c.want);
+  }
+  EXPECT_FALSE(env->PumpUntil([&] { return !atListener.got.empty(); }, 200)) << "nothing was sent";
+
+  // The socket still takes datagrams from anyone, not only from its remote host and port.
+  auto third = env->ports().udp.CreateUdpSocket();
+  third->SetRemoteHost("127.0.0.1");
+  third->SetRemotePort(base + 1);
+  ASSERT_TRUE(third->SendText("[BSP][3,4]"));
+  ASSERT_TRUE(env->PumpUntil([&] { return !atSocket.got.empty(); }, kWaitMs));
+  EXPECT_EQ(atSocket.got[0].text, "[BSP][3,4]");
+}
+
 }  // namespace
 }  // namespace platform::contract

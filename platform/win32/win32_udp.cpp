@@ -53,6 +53,30 @@ class Win32UdpSocket : public UdpSocketWithAddress {
     return "127.0.0.1";
   }
 
+  std::string LocalIpTowardRemote() const override {
+    if (remoteHost_.empty()) return LocalIp();
+    // A connected UDP socket takes the route's source address at once; connect sends nothing.
+    // A socket of its own, so that this one never filters arrivals by a connected peer.
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<u_short>(remotePort_ != 0 ? remotePort_ : 9));
+    const std::string host = remoteHost_ == "localhost" ? "127.0.0.1" : remoteHost_;
+    if (inet_pton(AF_INET, host.c_str(), &to.sin_addr) != 1) return LocalIp();
+    const SOCKET probe = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (probe == INVALID_SOCKET) return LocalIp();
+    std::string result;
+    sockaddr_in local{};
+    int len = sizeof(local);
+    char text[INET_ADDRSTRLEN] = {};
+    if (connect(probe, reinterpret_cast<const sockaddr*>(&to), sizeof(to)) == 0 &&
+        getsockname(probe, reinterpret_cast<sockaddr*>(&local), &len) == 0 && local.sin_addr.s_addr != 0 &&
+        inet_ntop(AF_INET, &local.sin_addr, text, sizeof(text)) != nullptr) {
+      result = text;
+    }
+    closesocket(probe);
+    return result.empty() ? LocalIp() : result;
+  }
+
   bool Bind() override {
     if (bound_ || socket_ == INVALID_SOCKET) return false;
     sockaddr_in addr{};

@@ -1,8 +1,8 @@
-#include "shadow/sender_check.h"
+#include "link/sender_check.h"
 
 #include <charconv>
 
-namespace shadow {
+namespace linkmsg {
 
 std::optional<uint32_t> ParseIpv4(std::string_view host) {
   if (host == "localhost") return 0x7F000001u;
@@ -26,16 +26,22 @@ std::optional<uint32_t> ParseIpv4(std::string_view host) {
 
 bool IsLoopback(uint32_t address) { return (address >> 24) == 127; }
 
-bool AcceptsAddressFrom(std::string_view namedHost, std::string_view senderHost,
-                        std::string_view ownHost) {
-  const auto named = ParseIpv4(namedHost);
+bool SentByMachine(std::string_view machineHost, std::string_view senderHost,
+                   std::initializer_list<std::string_view> ownHosts) {
+  const auto machine = ParseIpv4(machineHost);
   const auto sender = ParseIpv4(senderHost);
-  if (!named || !sender) return false;
-  if (*named == *sender) return true;
-  const auto own = ParseIpv4(ownHost);
-  // An unset local address (0.0.0.0) names no machine.
-  auto ours = [&own](uint32_t a) { return IsLoopback(a) || (own && *own != 0 && *own == a); };
-  return ours(*named) && ours(*sender);
+  if (!machine || !sender) return false;
+  if (*machine == *sender) return true;
+  auto ours = [&ownHosts](uint32_t a) {
+    if (IsLoopback(a)) return true;
+    for (std::string_view host : ownHosts) {
+      const auto own = ParseIpv4(host);
+      // An unset local address (0.0.0.0) names no machine.
+      if (own && *own != 0 && *own == a) return true;
+    }
+    return false;
+  };
+  return ours(*machine) && ours(*sender);
 }
 
-}  // namespace shadow
+}  // namespace linkmsg

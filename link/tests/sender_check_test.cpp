@@ -1,10 +1,10 @@
-#include "shadow/sender_check.h"
+#include "link/sender_check.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(SenderCheck, AcceptsOnlyTheSendersOwnAddressOrThisMachine) {
+TEST(SentByMachine, AcceptsOnlyTheSendersOwnAddressOrThisMachine) {
   struct Case {
     const char* name;
     const char* named;
@@ -31,13 +31,24 @@ TEST(SenderCheck, AcceptsOnlyTheSendersOwnAddressOrThisMachine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(shadow::AcceptsAddressFrom(c.named, c.sender, kOwn), c.want);
+    EXPECT_EQ(linkmsg::SentByMachine(c.named, c.sender, {kOwn}), c.want);
   }
 }
 
-TEST(SenderCheck, UnsetOwnAddressNamesNoMachine) {
-  EXPECT_FALSE(shadow::AcceptsAddressFrom("0.0.0.0", "127.0.0.1", "0.0.0.0"));
-  EXPECT_TRUE(shadow::AcceptsAddressFrom("127.0.0.1", "127.0.0.1", ""));
+TEST(SentByMachine, UnsetOwnAddressNamesNoMachine) {
+  EXPECT_FALSE(linkmsg::SentByMachine("0.0.0.0", "127.0.0.1", {"0.0.0.0"}));
+  EXPECT_FALSE(linkmsg::SentByMachine("0.0.0.0", "127.0.0.1", {}));
+  EXPECT_TRUE(linkmsg::SentByMachine("127.0.0.1", "127.0.0.1", {""}));
+}
+
+// A machine with two networks: either of its addresses is this machine.
+TEST(SentByMachine, AnyOfSeveralOwnAddressesIsThisMachine) {
+  constexpr const char* kFirst = "192.168.1.20";
+  constexpr const char* kSecond = "10.0.0.5";
+  EXPECT_TRUE(linkmsg::SentByMachine(kSecond, "127.0.0.1", {kFirst, kSecond}));
+  EXPECT_TRUE(linkmsg::SentByMachine(kSecond, kFirst, {kFirst, kSecond}));
+  EXPECT_FALSE(linkmsg::SentByMachine(kSecond, kFirst, {kFirst}));
+  EXPECT_FALSE(linkmsg::SentByMachine(kSecond, "10.0.0.6", {kFirst, kSecond}));
 }
 
 }  // namespace

@@ -1,0 +1,109 @@
+#include "main/link/frm_link_settings.h"
+
+#include <optional>
+
+#include "settings/link_settings.h"
+#include "settings/program_settings.h"
+#include "settings/settings_access.h"
+
+namespace vantelo::link {
+
+FrmLinkSettings::FrmLinkSettings(const platform::Ports& ports, settings::IniService& ini,
+                                 platform::UdpSocket& WSVantelo)
+    : ports_(ports), ini_(ini), WSVantelo_(WSVantelo) {}
+
+FrmLinkSettings::~FrmLinkSettings() { Unload(); }
+
+void FrmLinkSettings::Form_Load() {
+  if (Loaded()) return;
+  CreateWindowAndControls();
+  LoadLinkSettings();
+}
+
+void FrmLinkSettings::Show() {
+  Form_Load();
+  ports_.windows.ShowWindow(window_, true);
+  ports_.windows.SetTopmost(window_);
+}
+
+void FrmLinkSettings::Hide() {
+  if (Loaded()) ports_.windows.ShowWindow(window_, false);
+}
+
+void FrmLinkSettings::Unload() {
+  if (!Loaded()) return;
+  const platform::WindowHandle window = window_;
+  window_ = lblDovrelIP_ = txtDovrelIP_ = lblDovrelPort_ = txtDovrelPort_ = cmdSaveIP_ = {};
+  ports_.windows.DestroyWindow(window);
+}
+
+void FrmLinkSettings::CreateWindowAndControls() {
+  platform::FormOptions options;
+  options.caption = kLinkSettingsCaption;
+  options.outer = kLinkSettingsOuter;
+  options.visible = false;
+  window_ = ports_.windows.CreateForm(options, [this](const platform::WindowEvent& e) { OnWindowEvent(e); });
+  if (!window_) return;
+  // Creation order is the tab order: Tab moves from the address box to the port box to Save.
+  using platform::ControlKind;
+  lblDovrelIP_ = ports_.windows.CreateControl(window_, ControlKind::Label, kAddressLabelRect, kAddressLabelText);
+  txtDovrelIP_ = ports_.windows.CreateControl(window_, ControlKind::TextBox, kTxtDovrelIPRect, kInitialAddressText);
+  lblDovrelPort_ = ports_.windows.CreateControl(window_, ControlKind::Label, kPortLabelRect, kPortLabelText);
+  txtDovrelPort_ = ports_.windows.CreateControl(window_, ControlKind::TextBox, kTxtDovrelPortRect, kInitialPortText);
+  cmdSaveIP_ = ports_.windows.CreateControl(window_, ControlKind::Button, kCmdSaveIPRect, kSaveButtonText);
+}
+
+void FrmLinkSettings::OnWindowEvent(const platform::WindowEvent& event) {
+  switch (event.kind) {
+    case platform::WindowEventKind::Click:
+      if (event.source == cmdSaveIP_) CmdSaveIP_Click();
+      break;
+    case platform::WindowEventKind::Close:
+      // The platform destroys the window once this returns; the socket is not touched.
+      window_ = lblDovrelIP_ = txtDovrelIP_ = lblDovrelPort_ = txtDovrelPort_ = cmdSaveIP_ = {};
+      break;
+    default:
+      break;
+  }
+}
+
+std::string FrmLinkSettings::IniFile() const {
+  return settings::AppFolder(ports_.system.ProcessFolder()) + std::string(settings::kVanteloIniName);
+}
+
+void FrmLinkSettings::LoadLinkSettings() {
+  const settings::LinkSettings link = settings::ReadLinkSettings(ini_, IniFile(), settings::kVanteloLinkDefaults);
+  ports_.windows.SetText(txtDovrelIP_, link.RemoteIP);
+  ports_.windows.SetText(txtDovrelPort_, link.RemotePort);
+
+  // An address the socket refuses (a name, say: nothing is looked up) leaves the socket without a
+  // destination, so nothing is sent; it does not stop the binding, since receiving and the
+  // replies to "[IPP]" do not depend on it.
+  WSVantelo_.SetRemoteHost(ports_.windows.Text(txtDovrelIP_));
+  const std::optional<int32_t> remotePort = settings::PortFromText(ports_.windows.Text(txtDovrelPort_));
+  if (!remotePort || !WSVantelo_.SetRemotePort(*remotePort)) return;
+  const std::optional<int32_t> localPort = settings::PortFromText(link.LocalPort);
+  // Once bound the local port cannot change: a reload ends here and keeps the binding.
+  if (!localPort || !WSVantelo_.SetLocalPort(*localPort)) return;
+  WSVantelo_.Bind();
+}
+
+void FrmLinkSettings::CmdSaveIP_Click() {
+  const std::string address = ports_.windows.Text(txtDovrelIP_);
+  const std::string portText = ports_.windows.Text(txtDovrelPort_);
+  // Checked before anything changes, so that a bad box neither half-applies nor reaches the file,
+  // whose RemotePort must stay readable at the next start.
+  const std::optional<int32_t> port = settings::PortFromText(portText);
+  const char* complaint = !platform::IsAcceptedUdpHost(address) ? kBadAddressMessage
+                          : !port                               ? kBadPortMessage
+                                                                : nullptr;
+  if (complaint != nullptr) {
+    ports_.windows.ShowMessageBox(window_, complaint, kLinkSettingsCaption, platform::MessageBoxIcon::Error);
+    return;
+  }
+  WSVantelo_.SetRemoteHost(address);
+  WSVantelo_.SetRemotePort(*port);
+  settings::WriteRemoteAddress(ini_, IniFile(), address, portText);
+}
+
+}  // namespace vantelo::link

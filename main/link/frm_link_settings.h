@@ -1,0 +1,84 @@
+#pragma once
+// The link settings window: Dovrel's address and port in one row, the Save button, and the
+// set-up of the link socket from section "DOVREL" of the settings file.
+#include <cstdint>
+#include <string>
+
+#include "platform/ports/ports.h"
+#include "settings/ini_service.h"
+
+namespace vantelo::link {
+
+/// Texts and sizes of the window's controls, left to right.
+inline constexpr const char* kLinkSettingsCaption = "连接设置";
+inline constexpr const char* kAddressLabelText = "DovrelIP";
+inline constexpr const char* kPortLabelText = "端口";
+inline constexpr const char* kSaveButtonText = "保存";
+inline constexpr const char* kInitialAddressText = "127.0.0.1";
+inline constexpr const char* kInitialPortText = "3001";
+/// The controls in creation order, which is also the tab order of the two boxes and the button.
+inline constexpr platform::Rect kAddressLabelRect{8, 11, 8 + 81, 11 + 25};
+inline constexpr platform::Rect kTxtDovrelIPRect{93, 8, 93 + 81, 8 + 18};
+inline constexpr platform::Rect kPortLabelRect{182, 11, 182 + 41, 11 + 25};
+inline constexpr platform::Rect kTxtDovrelPortRect{227, 8, 227 + 41, 8 + 18};
+inline constexpr platform::Rect kCmdSaveIPRect{276, 5, 276 + 49, 5 + 25};
+/// Outer rectangle of the window on the screen, frame included.
+inline constexpr platform::Rect kLinkSettingsOuter{200, 200, 200 + 340, 200 + 68};
+
+/// Shown when Save finds a box that the socket cannot use; nothing was applied or stored.
+inline constexpr const char* kBadPortMessage = "“端口”中不是端口号（1～65535），未保存。";
+inline constexpr const char* kBadAddressMessage =
+    "“DovrelIP”中不是 IP 地址（如 192.168.1.2），未保存。";
+
+/// The form `FrmLinkSettings`. States: not loaded (no window) and loaded (window, shown or
+/// hidden). The socket belongs to the caller and outlives the form; loading configures and binds
+/// it, unloading leaves it as it is.
+class FrmLinkSettings {
+ public:
+  /// `WSVantelo` is the link socket, kept by the caller for the whole run.
+  FrmLinkSettings(const platform::Ports& ports, settings::IniService& ini, platform::UdpSocket& WSVantelo);
+  ~FrmLinkSettings();
+  FrmLinkSettings(const FrmLinkSettings&) = delete;
+  FrmLinkSettings& operator=(const FrmLinkSettings&) = delete;
+
+  /// Creates the window (hidden) and runs LoadLinkSettings; nothing when it is loaded.
+  void Form_Load();
+  /// Loads the window if needed, shows it and places it topmost without moving it.
+  void Show();
+  void Hide();
+  /// Destroys the window; the socket keeps its settings and binding.
+  void Unload();
+
+  /// Reads the link settings into the boxes and the socket, then binds the socket; the first
+  /// step that fails ends it silently (see the .cpp).
+  void LoadLinkSettings();
+  /// Applies the two boxes to the socket and stores them, or, when a box holds nothing the
+  /// socket can use, says which and changes nothing.
+  void CmdSaveIP_Click();
+
+  // ---- read-only views (tests, tools) ----
+  bool Loaded() const { return static_cast<bool>(window_); }
+  platform::WindowHandle Window() const { return window_; }
+  platform::WindowHandle TxtDovrelIP() const { return txtDovrelIP_; }
+  platform::WindowHandle TxtDovrelPort() const { return txtDovrelPort_; }
+  platform::WindowHandle CmdSaveIP() const { return cmdSaveIP_; }
+
+ private:
+  void CreateWindowAndControls();
+  void OnWindowEvent(const platform::WindowEvent& event);
+  std::string IniFile() const;
+
+  platform::Ports ports_;
+  settings::IniService& ini_;
+  platform::UdpSocket& WSVantelo_;  // we don't own it
+
+  // Controls; all none while not loaded.
+  platform::WindowHandle window_;
+  platform::WindowHandle lblDovrelIP_;
+  platform::WindowHandle txtDovrelIP_;
+  platform::WindowHandle lblDovrelPort_;
+  platform::WindowHandle txtDovrelPort_;
+  platform::WindowHandle cmdSaveIP_;
+};
+
+}  // namespace vantelo::link

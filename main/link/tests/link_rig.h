@@ -1,0 +1,77 @@
+#pragma once
+// One Vantelo link on a fake desktop, with its settings file in memory and the datagrams of the
+// fake network: the set-up that every test of main/link shares.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "main/link/vantelo_link.h"
+#include "main/state/program_state.h"
+#include "platform/fake/fake_desktop.h"
+#include "settings/memory_ini_service.h"
+
+namespace vantelo::link::testing {
+
+inline constexpr const char* kFolder = "C:\\Games\\Vantelo";
+inline constexpr const char* kIniPath = "C:\\Games\\Vantelo\\Vantelo.ini";
+/// This machine's address on the fake network; the loopback address is another.
+inline constexpr const char* kHost = "192.168.1.5";
+
+/// Counts the captures that "[VTL]" asks for.
+struct CaptureRecorder final : state::CaptureRequests {
+  void CaptureFromLink() override { ++calls; }
+  int calls = 0;
+};
+
+struct LinkRig {
+  LinkRig() { desk.SetProcessFolder(kFolder); }
+
+  /// Makes the link over `iniText` (none: no file) and loads its window, as start-up does.
+  void Start(const std::string& iniText = "") {
+    if (!iniText.empty()) ini.PutFile(kIniPath, iniText);
+    link = std::make_unique<VanteloLink>(desk.ports(), ini, state);
+    link->ConnectCapture(capture);
+    link->Load();
+    loop.RunPending();
+  }
+
+  const platform::UdpSocket& Socket() const { return link->WSVantelo(); }
+  const FrmLinkSettings& Form() const { return link->Settings(); }
+  std::string BoxText(platform::WindowHandle box) { return desk.Text(box); }
+
+  /// A datagram to the link's socket from (`sender`, `senderPort`), delivered.
+  void Arrive(const std::string& text, const std::string& sender = "127.0.0.1", int32_t senderPort = 3001) {
+    net.Inject(sender, senderPort, kHost, Socket().LocalPort(), text);
+    loop.RunPending();
+  }
+
+  /// Datagrams the link's socket has sent so far.
+  std::vector<platform::fake::SentDatagram> SentByLink() const {
+    std::vector<platform::fake::SentDatagram> out;
+    for (const auto& d : net.Sent()) {
+      if (d.fromPort == Socket().LocalPort()) out.push_back(d);
+    }
+    return out;
+  }
+  std::vector<std::string> SentTexts() const {
+    std::vector<std::string> out;
+    for (const auto& d : SentByLink()) out.push_back(d.text);
+    return out;
+  }
+
+  platform::fake::EventLoop loop;
+  platform::fake::FakeNetwork net{loop};
+  platform::fake::FakeDesktop desk{loop, net, kHost};
+  settings::MemoryIniService ini;
+  state::ProgramState state{desk.ports()};
+  CaptureRecorder capture;
+  std::unique_ptr<VanteloLink> link;
+};
+
+/// A "DOVREL" section.
+inline std::string DovrelSection(const std::string& ip, const std::string& remotePort,
+                                 const std::string& localPort = "3000") {
+  return "[DOVREL]\r\nRemoteIP=" + ip + "\r\nRemotePort=" + remotePort + "\r\nLocalPort=" + localPort + "\r\n";
+}
+
+}  // namespace vantelo::link::testing

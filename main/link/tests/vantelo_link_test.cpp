@@ -1,0 +1,265 @@
+#include "main/link/vantelo_link.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/table_model.h"
+#include "main/link/tests/link_rig.h"
+#include "shadow/frm_real_time.h"
+
+namespace {
+
+using vantelo::link::testing::DovrelSection;
+using vantelo::link::testing::kHost;
+using vantelo::link::testing::LinkRig;
+
+using Texts = std::vector<std::string>;
+
+constexpr double kDiameter = 15.0;
+
+/// A link in remote mode that sends to Dovrel on this machine, after a scan that found the cue
+/// ball at (300, 280) and no object ball on the 800-wide table.
+struct RemoteRig : LinkRig {
+  explicit RemoteRig(const std::string& dovrelIp = "127.0.0.1") {
+    Start(DovrelSection(dovrelIp, "3001"));
+    state.RemoteMode = true;
+    state.layout = core::Layout800(kDiameter);
+    state.table.Cue.OnTable = true;
+    state.table.Cue.X = 300;
+    state.table.Cue.Y = 280;
+    state.table.HighestIndex = -1;
+  }
+  /// Puts a game window at screen (left, top) under the cursor and captures its origin.
+  void CaptureGameWindowAt(int32_t left, int32_t top) {
+    desk.AddWindow(platform::fake::WindowSetup("AfxWnd42s", platform::Rect{left, top, left + 800, top + 600}));
+    desk.MoveMouse(left + 10, top + 10);
+    ASSERT_TRUE(state.gameWindow.FindGameWindow());
+  }
+};
+
+TEST(VanteloLink, RemoteModeOffSendsNothingAndActsOnNothingAndIsReadEveryTime) {
+  RemoteRig rig;
+  rig.CaptureGameWindowAt(100, 50);
+  rig.state.RemoteMode = false;
+  rig.state.aim.CursorPos = {400, 200};
+  rig.state.aim.LastCursorPos = {390, 200};
+  rig.link->SendBallList();
+  rig.link->ReportPosition();
+  rig.link->SendEnd();
+  rig.Arrive("[BSP][100,100]");
+  rig.Arrive("[VTL]");
+  EXPECT_TRUE(rig.SentTexts().empty());
+  EXPECT_TRUE(rig.desk.CursorMoves().empty());
+  EXPECT_EQ(rig.capture.calls, 0);
+
+  // Switched on in the menu: the very next report and arrival see it.
+  rig.state.RemoteMode = true;
+  rig.link->SendEnd();
+  rig.Arrive("[BSP][100,100]");
+  rig.Arrive("[VTL]");
+  EXPECT_EQ(rig.SentTexts(), Texts{"[END]"});
+  ASSERT_EQ(rig.desk.CursorMoves().size(), 1u);
+  EXPECT_EQ(rig.capture.calls, 1);
+}
+
+TEST(VanteloLink, BallListFollowsTheAddressWithTheTagOfTheLayout) {
+  struct Case {
+    const char* name;
+    bool large;
+    const char* list;
+  };
+  const Case cases[] = {{"800 wide", false, "[VLN][-1][300,280]"}, {"1024 wide", true, "[VLM][-1][300,280]"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoteRig rig;
+    rig.state.layout = c.large ? core::Layout1024(kDiameter) : core::Layout800(kDiameter);
+    rig.link->SendBallList();
+    EXPECT_EQ(rig.SentTexts(), (Texts{"[IPP][127.0.0.1:3000]", c.list}));
+    for (const auto& d : rig.SentByLink()) EXPECT_EQ(d.toPort, 3001);
+  }
+
+  RemoteRig two;
+  two.state.table.HighestIndex = 1;
+  two.state.table.Balls[0].X = 512;
+  two.state.table.Balls[0].Y = 200;
+  two.state.table.Balls[0].Colour = 255;
+  two.state.table.Balls[1].X = 600;
+  two.state.table.Balls[1].Y = 250;
+  two.link->SendBallList();
+  EXPECT_EQ(two.SentTexts(), (Texts{"[IPP][127.0.0.1:3000]", "[VLN][1][300,280][512,200,255][600,250,0]"}));
+
+  RemoteRig broken;  // no scan fills more than 21 balls; nothing goes out half
+  broken.state.table.HighestIndex = 21;
+  broken.link->SendBallList();
+  EXPECT_TRUE(broken.SentTexts().empty());
+}
+
+TEST(VanteloLink, PositionIsSentOnlyWhenMovedWithTheCueOnTheTableInsideTheAimArea) {
+  const core::TableLayout l = core::Layout800(kDiameter);
+  struct Case {
+    const char* name;
+    core::IntPoint cursor, last;
+    bool cueOnTable;
+    bool sent;
+  };
+  const int32_t midX = (l.InnerLeft + l.InnerRight) / 2;
+  const int32_t midY = (l.InnerTop + l.InnerBottom) / 2;
+  const Case cases[] = {
+      {"moved inside", {midX, midY}, {midX - 1, midY}, true, true},
+      {"moved in y only", {midX, midY}, {midX, midY + 1}, true, true},
+      {"resting", {midX, midY}, {midX, midY}, true, false},
+      {"no cue ball", {midX, midY}, {midX - 1, midY}, false, false},
+      {"x at InnerRight + 21", {l.InnerRight + 21, midY}, {midX, midY}, true, false},
+      {"x at InnerRight + 20", {l.InnerRight + 20, midY}, {midX, midY}, true, true},
+      {"x at InnerLeft - 21", {l.InnerLeft - 21, midY}, {midX, midY}, true, false},
+      {"x at InnerLeft - 20", {l.InnerLeft - 20, midY}, {midX, midY}, true, true},
+      {"y at InnerTop - 21", {midX, l.InnerTop - 21}, {midX, midY}, true, false},
+      {"y at InnerBottom + 21", {midX, l.InnerBottom + 21}, {midX, midY}, true, false},
+      {"y at InnerBottom + 20", {midX, l.InnerBottom + 20}, {midX, midY}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoteRig rig;
+    rig.state.table.Cue.OnTable = c.cueOnTable;
+    rig.state.aim.CursorPos = c.cursor;
+    rig.state.aim.LastCursorPos = c.last;
+    rig.link->ReportPosition();
+    const Texts want = c.sent ? Texts{"[POS][" + std::to_string(c.cursor.x) + "," + std::to_string(c.cursor.y) + "]"}
+                              : Texts{};
+    EXPECT_EQ(rig.SentTexts(), want);
+  }
+}
+
+// The live loop's ticks as the aim runs them: step 4 reports, a later step keeps the cursor.
+TEST(VanteloLink, RestingCursorSendsOnlyOnTheTickAfterItMoved) {
+  RemoteRig rig;
+  const core::IntPoint path[] = {{400, 200}, {400, 200}, {400, 200}, {410, 205}, {410, 205}};
+  rig.state.aim.LastCursorPos = {0, 0};
+  for (const core::IntPoint& p : path) {
+    rig.state.aim.CursorPos = p;
+    rig.link->ReportPosition();
+    rig.state.aim.LastCursorPos = p;
+  }
+  EXPECT_EQ(rig.SentTexts(), (Texts{"[POS][400,200]", "[POS][410,205]"}));
+}
+
+TEST(VanteloLink, AimPointMovesTheCursorOntoTheGameWindowOfTheLatestCapture) {
+  RemoteRig rig;
+  rig.Arrive("[BSP][300,200]");
+  ASSERT_EQ(rig.desk.CursorMoves().size(), 1u);
+  EXPECT_EQ(rig.desk.CursorMoves()[0], (core::IntPoint{300, 200})) << "before any capture the origin is (0, 0)";
+
+  rig.CaptureGameWindowAt(100, 50);
+  rig.Arrive("[BSP][300,200]");
+  EXPECT_EQ(rig.desk.CursorPos(), (core::IntPoint{400, 250}));
+  rig.Arrive("[BSP][300]");  // malformed
+  rig.Arrive("[POS][1,2]");  // not for Vantelo
+  rig.Arrive("[bsp][1,2]");
+  EXPECT_EQ(rig.desk.CursorMoves().size(), 2u);
+  EXPECT_EQ(rig.capture.calls, 0);
+
+  rig.Arrive("[VTL]");
+  rig.Arrive("[VTL]and more");
+  EXPECT_EQ(rig.capture.calls, 2);
+}
+
+TEST(VanteloLink, OnlyTheConfiguredDovrelMayMoveTheCursorOrAskForACapture) {
+  struct Case {
+    const char* name;
+    const char* dovrelIp;  // RemoteIP of the settings
+    const char* sender;
+    bool acted;
+  };
+  const Case cases[] = {
+      {"Dovrel on this machine, over loopback", "127.0.0.1", "127.0.0.1", true},
+      {"Dovrel on this machine, from its address", "127.0.0.1", kHost, true},
+      {"configured as this machine's address", kHost, "127.0.0.1", true},
+      {"Dovrel on another machine", "192.168.1.9", "192.168.1.9", true},
+      {"a third machine, Dovrel local", "127.0.0.1", "192.168.1.66", false},
+      {"a third machine, Dovrel remote", "192.168.1.9", "192.168.1.66", false},
+      {"a local program, Dovrel remote", "192.168.1.9", "127.0.0.1", false},
+      {"a local program from this machine's address, Dovrel remote", "192.168.1.9", kHost, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoteRig rig(c.dovrelIp);
+    rig.Arrive("[BSP][300,200]", c.sender);
+    rig.Arrive("[VTL]", c.sender);
+    EXPECT_EQ(rig.desk.CursorMoves().size(), c.acted ? 1u : 0u);
+    EXPECT_EQ(rig.capture.calls, c.acted ? 1 : 0);
+  }
+
+  RemoteRig unset("dovrel-pc");  // no address the socket can use: nobody is Dovrel
+  unset.Arrive("[VTL]", "127.0.0.1");
+  EXPECT_EQ(unset.capture.calls, 0);
+}
+
+TEST(VanteloLink, AddressMessageNamesTheAddressThatReachesDovrel) {
+  struct Case {
+    const char* name;
+    const char* dovrelIp;
+    const char* announced;
+  };
+  const Case cases[] = {
+      {"same machine", "127.0.0.1", "127.0.0.1"},
+      {"same machine by name", "localhost", "127.0.0.1"},
+      {"first network", "192.168.1.9", kHost},
+      {"second network", "10.0.0.9", "10.0.0.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoteRig rig(c.dovrelIp);
+    rig.net.AddAddress(kHost, "10.0.0.5", "10.0.0.");
+    rig.link->SendBallList();
+    ASSERT_FALSE(rig.SentTexts().empty());
+    EXPECT_EQ(rig.SentTexts()[0], "[IPP][" + std::string(c.announced) + ":3000]");
+    EXPECT_EQ(rig.SentByLink()[0].fromHost, c.announced) << "the address Dovrel sees the message come from";
+  }
+}
+
+// Dovrel on a second network of this machine takes the address message and its requests reach
+// Vantelo; an address message naming the first network would be refused as a third machine's.
+TEST(VanteloLink, DovrelOnASecondNetworkAnswersToTheAnnouncedAddress) {
+  RemoteRig rig("10.0.0.9");
+  rig.net.AddAddress(kHost, "10.0.0.5", "10.0.0.");
+  platform::fake::FakeDesktop dovrelDesk(rig.loop, rig.net, "10.0.0.9");
+  dovrelDesk.SetProcessFolder("C:\\Dovrel");
+  settings::MemoryIniService dovrelIni;  // defaults: replies to 127.0.0.1:3000 until an "[IPP]"
+  shadow::FrmRealTime dovrel(dovrelDesk.ports(), dovrelIni,
+                             {core::Image(800, 436, 0x606060), core::Image(1024, 559, 0x707070)});
+  ASSERT_EQ(dovrel.Form_Load(), shadow::StartResult::Running);
+
+  rig.link->SendBallList();
+  rig.loop.RunPending();
+  EXPECT_EQ(dovrel.Socket()->RemoteHost(), "10.0.0.5");
+  EXPECT_EQ(dovrel.Socket()->RemotePort(), 3000);
+  EXPECT_EQ(dovrel.Table().HighestIndex, -1);
+
+  dovrelDesk.PressKey(112);  // Dovrel's trigger key: "[VTL]"
+  rig.loop.RunFor(shadow::kHotkeyIntervalMs);
+  dovrelDesk.ReleaseKey(112);
+  rig.loop.RunFor(2 * shadow::kHotkeyIntervalMs);
+  EXPECT_GE(rig.capture.calls, 1);
+}
+
+TEST(VanteloLink, AddressMessageNamesThePortItReceivesOnWhenItsOwnWasTaken) {
+  LinkRig rig;
+  auto squatter = rig.net.CreateSocket(kHost);
+  squatter->SetLocalPort(3000);
+  ASSERT_TRUE(squatter->Bind());
+  rig.Start(DovrelSection("127.0.0.1", "3001"));
+  ASSERT_FALSE(rig.Socket().Bound());
+  rig.state.RemoteMode = true;
+  rig.state.table.Cue.OnTable = true;
+  rig.link->SendBallList();
+  ASSERT_TRUE(rig.Socket().Bound());
+  const int32_t port = rig.Socket().LocalPort();
+  EXPECT_NE(port, 3000);
+  EXPECT_EQ(rig.SentTexts()[0], "[IPP][127.0.0.1:" + std::to_string(port) + "]");
+  rig.Arrive("[VTL]");
+  EXPECT_EQ(rig.capture.calls, 1) << "Dovrel's replies reach the announced port";
+}
+
+}  // namespace

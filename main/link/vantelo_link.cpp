@@ -1,0 +1,99 @@
+#include "main/link/vantelo_link.h"
+
+#include <stdexcept>
+#include <type_traits>
+#include <variant>
+
+#include "core/table_model.h"
+#include "link/link_codec.h"
+#include "link/sender_check.h"
+
+namespace vantelo::link {
+
+VanteloLink::VanteloLink(const platform::Ports& ports, settings::IniService& ini, state::ProgramState& state)
+    : ports_(ports),
+      state_(state),
+      WSVantelo_(ports.udp.CreateUdpSocket()),
+      frmLinkSettings_(ports, ini, *WSVantelo_) {
+  WSVantelo_->SetArrivalHandler([this](const platform::Datagram& d) { WSVantelo_DataArrival(d); });
+}
+
+VanteloLink::~VanteloLink() {
+  WSVantelo_->SetArrivalHandler(nullptr);
+  frmLinkSettings_.Unload();
+}
+
+void VanteloLink::ConnectCapture(state::CaptureRequests& capture) { capture_ = &capture; }
+
+// ------------------------------------------------------------------ reports
+
+void VanteloLink::SendBallList() {
+  if (!state_.RemoteMode) return;
+  std::string list;
+  try {
+    list = linkmsg::BuildBallList(state_.table, state_.layout.IsLargeLayout);
+  } catch (const std::out_of_range&) {
+    return;  // a table no scan can produce; nothing half-sent
+  }
+  EnsureBound();
+  Send(linkmsg::BuildAddress(WSVantelo_->LocalIpTowardRemote(), WSVantelo_->LocalPort()));
+  Send(list);
+}
+
+void VanteloLink::ReportPosition() {
+  const core::AimState& aim = state_.aim;
+  const bool moved = aim.CursorPos.x != aim.LastCursorPos.x || aim.CursorPos.y != aim.LastCursorPos.y;
+  if (moved && state_.table.Cue.OnTable && state_.RemoteMode &&
+      core::InAimArea(state_.layout, aim.CursorPos.x, aim.CursorPos.y)) {
+    SendPosition(aim.CursorPos.x, aim.CursorPos.y);
+  }
+}
+
+void VanteloLink::SendPosition(int32_t x, int32_t y) { Send(linkmsg::BuildPosition(x, y)); }
+
+void VanteloLink::SendEnd() {
+  if (!state_.RemoteMode) return;
+  Send(linkmsg::BuildEnd());
+}
+
+void VanteloLink::EnsureBound() {
+  if (WSVantelo_->Bound() || WSVantelo_->Bind()) return;
+  if (WSVantelo_->SetLocalPort(0)) WSVantelo_->Bind();
+}
+
+void VanteloLink::Send(const std::string& text) { WSVantelo_->SendText(text); }
+
+// ------------------------------------------------------------------ arrivals
+
+bool VanteloLink::FromDovrel(const platform::Datagram& datagram) const {
+  return linkmsg::SentByMachine(WSVantelo_->RemoteHost(), datagram.senderHost,
+                                {WSVantelo_->LocalIp(), WSVantelo_->LocalIpTowardRemote()});
+}
+
+void VanteloLink::WSVantelo_DataArrival(const platform::Datagram& datagram) {
+  if (!state_.RemoteMode) return;
+  const linkmsg::DecodeResult decoded = linkmsg::Decode(datagram.text, linkmsg::Receiver::Vantelo);
+  if (!decoded.message || !FromDovrel(datagram)) return;
+  std::visit(
+      [&](const auto& m) {
+        using M = std::decay_t<decltype(m)>;
+        if constexpr (std::is_same_v<M, linkmsg::AimPointMessage>) {
+          core::IntPoint point{m.x, m.y};
+          state_.gameWindow.GameWindowToScreen(point);
+          ports_.input.SetCursorPos(point.x, point.y);
+        } else if constexpr (std::is_same_v<M, linkmsg::CaptureRequestMessage>) {
+          if (capture_ != nullptr) capture_->CaptureFromLink();
+        }
+        // The other tags never decode for Vantelo.
+      },
+      *decoded.message);
+}
+
+// ------------------------------------------------------------------ settings window
+
+void VanteloLink::Load() { frmLinkSettings_.Form_Load(); }
+void VanteloLink::Show() { frmLinkSettings_.Show(); }
+void VanteloLink::Hide() { frmLinkSettings_.Hide(); }
+void VanteloLink::Unload() { frmLinkSettings_.Unload(); }
+
+}  // namespace vantelo::link
