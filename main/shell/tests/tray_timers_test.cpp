@@ -152,6 +152,8 @@ std::vector<Case> Cases() {
 
       // Captures.
       {"the right button captures", true, {RightButton()}, {true, false, true, 0, 0, 0}},
+      {"a capture after the shot disarms the delay", true, {Capture(), Click(400, 200), Wait(1000), Capture()},
+       {true, false, true, 0, 0, 0}},
       {"a capture in a cycle restarts the exit count", true, {Capture(), Wait(3000), Capture()},
        {true, false, true, 0, 0, 0}},
       {"a trigger off the game changes nothing", true, {Capture(), Wait(1000), CaptureAway()},
