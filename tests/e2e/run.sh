@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End-to-end scenarios under Wine on a virtual display: the stand-in game and our capture and
-# drawing code as real Windows processes. Prints "N passed, N failed"; logs and screenshots are
+# drawing code as real Windows processes, Dovrel and Vantelo. Prints "N passed, N failed"; logs and screenshots are
 # kept in build/e2e.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -18,4 +18,8 @@ wine_session bash tests/e2e/scenarios.sh || status=1
 cmake --build --preset win64 --target Dovrel >/dev/null
 cmake --build --preset native --target vantelo-cli >/dev/null
 bash tests/e2e/run_dovrel_e2e.sh || status=1
+
+# Vantelo as a real process: its tray icon and tip, one instance, the exit item.
+cmake --build --preset win64 --target Vantelo >/dev/null
+bash tests/e2e/run_vantelo_e2e.sh || status=1
 exit $status
