@@ -318,6 +318,7 @@ void FrmTray::showform() {
 }
 
 void FrmTray::CaptureFromLink() {
+  if (!loaded_ || unloaded_) return;  // before start-up or after exit there is no cycle to run
   HotkeyPause pause(*timerHotkey_);
   showform();
 }

@@ -206,6 +206,14 @@ TEST(TrayTimers, TriggerTimerIsOffDuringEveryCapture) {
   run.tray->CaptureFromLink();
   EXPECT_TRUE(run.tray->TimerHotkey().Enabled());
   EXPECT_EQ(run.reports.ballLists, 2);
+
+  // After the exit a late request starts nothing.
+  run.tray->Unload();
+  run.MoveMouseTo(400, 200);
+  run.tray->CaptureFromLink();
+  EXPECT_FALSE(run.tray->TimerHotkey().Enabled());
+  EXPECT_FALSE(run.tray->TimerExit().Enabled());
+  EXPECT_EQ(run.reports.ballLists, 2);
 }
 
 TEST(TrayTimers, TheFirstActiveTestEndsTheTick) {
