@@ -1,7 +1,5 @@
 #include "main/shell/frm_tray.h"
 
-#include <utility>
-
 #include "settings/program_settings.h"
 #include "settings/settings_access.h"
 
