@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "core/geometry.h"
 #include "core/rounding.h"
+#include "core/shot_simulation.h"
 
 namespace vantelo::aim::testing {
 
@@ -84,6 +86,42 @@ core::IntPoint AimTest::CursorInGame() {
 std::vector<core::IntPoint> AimTest::ProgramMovesInGame() const {
   std::vector<core::IntPoint> out;
   for (const core::IntPoint& p : desktop.CursorMoves()) out.push_back({p.x - kGameLeft, p.y - kGameTop});
+  return out;
+}
+
+std::vector<platform::fake::DrawOp> AimTest::ExpectedTick(float power) {
+  core::BallTable table = state.table;
+  core::ShotState shot = state.shot;
+  const core::TableLayout& layout = state.layout;
+  ExpectedDrawing expected(game);
+  const auto r = layout.BallRadius;
+  if (table.Cue.OnTable) {
+    expected.Circle(core::RoundPixel16(table.Cue.X), core::RoundPixel16(table.Cue.Y), r, 1, core::kWhite);
+  }
+  for (int16_t k = 0; k <= table.HighestIndex; ++k) {
+    const core::BallRecord& b = table.Balls[static_cast<size_t>(k)];
+    const int16_t x = core::RoundPixel16(b.X), y = core::RoundPixel16(b.Y);
+    if (!b.Struck) {
+      expected.Circle(x, y, core::RoundPixel16(layout.BallDiameter), 1, b.Colour);
+    } else {
+      expected.Circle(x, y, static_cast<int16_t>(r + 1), 1, k == shot.CueHits[0] ? core::kWhite : core::kYellow);
+    }
+  }
+  const core::IntPoint c = CursorInGame();
+  if (table.Cue.OnTable && core::InAimArea(layout, c.x, c.y)) {
+    table.Cue.Direction = core::AngleOf(static_cast<float>(c.x) - table.Cue.X, static_cast<float>(c.y) - table.Cue.Y);
+    table.Cue.Power = power;
+    core::ShotContext ctx{layout, state.settings.ReboundRate, state.settings.AnglePower, table, shot, expected};
+    core::SimulateShot(ctx);
+  }
+  return expected.ops;
+}
+
+std::vector<platform::fake::DrawOp> AimTest::Lines(const std::vector<platform::fake::DrawOp>& ops) {
+  std::vector<platform::fake::DrawOp> out;
+  for (const auto& op : ops) {
+    if (op.kind == platform::fake::DrawKind::Line) out.push_back(op);
+  }
   return out;
 }
 

@@ -1,0 +1,146 @@
+// One tick of the live aim loop on a full table: markers, pocket marker, prediction and pocket
+// lock, drawn through a port that only counts its calls.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+
+#include "artwork/scene.h"
+#include "artwork/table_artwork.h"
+#include "main/aim/frm_real_time.h"
+#include "platform/fake/fake_desktop.h"
+
+namespace {
+
+// Counts every call; hands out handles so that the overlay's pen bookkeeping runs as on a system.
+class CountingDrawing : public platform::Drawing {
+ public:
+  platform::DcHandle GetClientDc(platform::WindowHandle) override { return Count(platform::DcHandle{7}); }
+  bool ReleaseClientDc(platform::WindowHandle, platform::DcHandle) override { return Count(true); }
+  platform::DcHandle PictureDc(platform::WindowHandle) override { return Count(platform::DcHandle{}); }
+  void SetPictureImage(platform::WindowHandle, const core::Image&) override { ++calls; }
+  void ClearPicture(platform::WindowHandle) override { ++calls; }
+  int32_t SaveDc(platform::DcHandle) override { return Count(1); }
+  bool RestoreDc(platform::DcHandle, int32_t) override { return Count(true); }
+  platform::PenHandle CreateSolidPen(int32_t, int32_t) override { return Count(platform::PenHandle{++nextPen_}); }
+  platform::PenHandle SelectPen(platform::DcHandle, platform::PenHandle pen) override {
+    const platform::PenHandle previous = selected_;
+    selected_ = pen;
+    return Count(previous);
+  }
+  bool DeletePen(platform::PenHandle) override { return Count(true); }
+  bool MoveTo(platform::DcHandle, int32_t, int32_t) override { return Count(true); }
+  bool LineTo(platform::DcHandle, int32_t, int32_t) override { return Count(true); }
+  bool Arc(platform::DcHandle, const platform::Rect&, int32_t, int32_t, int32_t, int32_t) override { return Count(true); }
+  bool CopyToImage(platform::DcHandle, int32_t, int32_t, int32_t, int32_t, core::Image&) override { return Count(false); }
+  std::optional<uint32_t> Pixel(platform::DcHandle, int32_t, int32_t) override { return Count(std::optional<uint32_t>{}); }
+  void Flush(platform::DcHandle) override { ++calls; }
+
+  int64_t calls = 0;
+
+ private:
+  template <class T>
+  T Count(T value) {
+    ++calls;
+    return value;
+  }
+  uint64_t nextPen_ = 100;
+  platform::PenHandle selected_{1};  ///< the context's own pen
+};
+
+// A cursor that stays where it is put and keys that stay as set, without any record.
+class QuietInput : public platform::Input {
+ public:
+  core::IntPoint CursorPos() override { return cursor; }
+  void SetCursorPos(int32_t x, int32_t y) override {
+    cursor = {x, y};
+    ++moves;
+  }
+  int16_t AsyncKeyState(int32_t virtualKey) override {
+    return virtualKey >= 0 && virtualKey < 256 ? keys[static_cast<size_t>(virtualKey)] : int16_t{0};
+  }
+  core::IntPoint cursor;
+  std::array<int16_t, 256> keys{};
+  int64_t moves = 0;
+};
+
+constexpr int32_t kLeft = 100, kTop = 50;  // game window origin, screen pixels
+
+// The stand-in scene of the end-to-end runs: the cue ball and 21 object balls.
+const artwork::SceneBall kScene[] = {
+    {722, 288, artwork::BallStyle::Cue}, {640, 58, artwork::BallStyle::Black},  {519, 265, artwork::BallStyle::Yellow},
+    {558, 194, artwork::BallStyle::Green}, {756, 50, artwork::BallStyle::Brown}, {539, 142, artwork::BallStyle::Blue},
+    {663, 143, artwork::BallStyle::Pink}, {93, 309, artwork::BallStyle::Red},    {182, 316, artwork::BallStyle::Red},
+    {387, 255, artwork::BallStyle::Red},  {213, 211, artwork::BallStyle::Red},   {343, 197, artwork::BallStyle::Red},
+    {390, 56, artwork::BallStyle::Red},   {210, 119, artwork::BallStyle::Red},   {501, 322, artwork::BallStyle::Red},
+    {260, 84, artwork::BallStyle::Red},   {216, 401, artwork::BallStyle::Red},   {658, 111, artwork::BallStyle::Red},
+    {693, 300, artwork::BallStyle::Red},  {290, 338, artwork::BallStyle::Red},   {310, 254, artwork::BallStyle::Red},
+    {651, 384, artwork::BallStyle::Red},
+};
+
+void BM_LiveAimTickFullTable(benchmark::State& bench) {
+  platform::fake::EventLoop loop;
+  platform::fake::FakeNetwork network{loop};
+  platform::fake::FakeDesktop desktop{loop, network};
+  CountingDrawing drawing;
+  QuietInput input;
+  const platform::Ports ports{input, desktop, drawing, loop, desktop, desktop, desktop};
+  vantelo::state::ProgramState state{ports};
+  struct : vantelo::state::LinkReports {
+    void SendBallList() override {}
+    void ReportPosition() override {}
+    void SendEnd() override {}
+  } link;
+  const core::TableLayout layout = core::Layout800(0);
+  vantelo::aim::FrmRealTime form(ports, state, link,
+                                 vantelo::aim::ReferencePictures{artwork::DrawTable(layout), {}});
+  const core::Image scene = artwork::RenderScene(layout, kScene);
+  platform::fake::WindowSetup game{"AfxWnd42s", {kLeft, kTop, kLeft + 800, kTop + 466}};
+  game.pixels = scene;
+  desktop.AddWindow(game);
+  input.cursor = {kLeft + 400, kTop + 200};
+  if (!state.gameWindow.FindGameWindow()) {
+    bench.SkipWithError("no game window");
+    return;
+  }
+  form.PicDeskCap() = scene;  // what the copy of the window gives
+  form.ScanForTargetBalls();
+  if (!form.Aiming() || state.table.HighestIndex != 20) {
+    bench.SkipWithError("the scan did not find the 22 balls");
+    return;
+  }
+
+  // Looks round the cue ball for an aim that pots the first object ball in one of the pockets,
+  // so that the timed ticks run the whole pocket lock, cursor move included.
+  const int16_t pocketKeys[] = {81, 87, 69, 65, 83, 68};
+  bool locked = false;
+  for (int16_t key : pocketKeys) {
+    input.keys[static_cast<size_t>(key)] = static_cast<int16_t>(0x8000);
+    for (int32_t dx = -60; dx <= 60 && !locked; ++dx) {
+      for (int32_t dy = -60; dy <= 60 && !locked; dy += 2) {
+        input.cursor = {kLeft + 722 + dx, kTop + 288 + dy};
+        const int64_t before = input.moves;
+        form.TimerDrawLines_Timer();
+        locked = input.moves > before;
+      }
+    }
+    if (locked) break;
+    input.keys[static_cast<size_t>(key)] = 0;
+    form.TimerDrawLines_Timer();  // a tick without the key forgets the search
+  }
+
+  const int64_t callsBefore = drawing.calls;
+  const int64_t movesBefore = input.moves;
+  for (auto _ : bench) {
+    form.TimerDrawLines_Timer();
+    benchmark::DoNotOptimize(state.table.Cue.Power);
+  }
+  const auto ticks = static_cast<double>(bench.iterations());
+  bench.counters["drawing_calls"] = static_cast<double>(drawing.calls - callsBefore) / ticks;
+  bench.counters["cursor_moves"] = static_cast<double>(input.moves - movesBefore) / ticks;
+  bench.counters["first_ball"] = state.shot.CueHits[0];
+  form.reset_all();
+}
+BENCHMARK(BM_LiveAimTickFullTable)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,296 @@
+// The live aim loop, tick by tick: which window and area it aims in, the markers, the pocket
+// lock, the icon switch and the power gauge as the form drives it.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "main/aim/power_gauge.h"
+#include "main/aim/tests/aim_fixture.h"
+
+namespace vantelo::aim::testing {
+namespace {
+
+using artwork::BallStyle;
+using platform::fake::DrawKind;
+using platform::fake::DrawOp;
+
+constexpr int32_t kVkPocketQ = 81;  // top-left pocket (default setting)
+constexpr int32_t kVkPocketD = 68;  // bottom-right pocket (default setting)
+
+class LiveAimTest : public AimTest {
+ protected:
+  void Tick() {
+    desktop.ClearDrawOps();
+    form.TimerDrawLines_Timer();
+  }
+  std::vector<DrawOp> Arcs() const {
+    std::vector<DrawOp> out;
+    for (const DrawOp& op : desktop.DrawOps()) {
+      if (op.kind == DrawKind::Arc) out.push_back(op);
+    }
+    return out;
+  }
+  // The marker ring drawn around (x, y), if any.
+  const DrawOp* RingAt(int32_t x, int32_t y) const {
+    for (const DrawOp& op : desktop.DrawOps()) {
+      if (op.kind == DrawKind::Arc && op.box.left + op.box.right - 1 == 2 * x &&
+          op.box.top + op.box.bottom - 1 == 2 * y) {
+        return &op;
+      }
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(LiveAimTest, AimsOnlyInsideTheAimAreaWhoseBoundsAreOutside) {
+  const artwork::SceneBall scene[] = {{400, 218, BallStyle::Cue}, {500, 150, BallStyle::Red}};
+  OpenGame(scene);
+  CaptureAndScan();
+  const core::TableLayout& t = state.layout;
+  struct Case {
+    const char* name;
+    int32_t x, y;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"left bound", t.InnerLeft - 21, 218, false},   {"left, one in", t.InnerLeft - 20, 218, true},
+      {"right bound", t.InnerRight + 21, 218, false}, {"right, one in", t.InnerRight + 20, 218, true},
+      {"top bound", 400, t.InnerTop - 21, false},     {"top, one in", 400, t.InnerTop - 20, true},
+      {"bottom bound", 400, t.InnerBottom + 21, false}, {"bottom, one in", 400, t.InnerBottom + 20, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MoveMouseTo(c.x, c.y);
+    constexpr double kUnset = -1;
+    state.table.Cue.Direction = kUnset;
+    Tick();
+    EXPECT_EQ(state.aim.CursorPos, (core::IntPoint{c.x, c.y}));
+    EXPECT_EQ(state.table.Cue.Direction != kUnset, c.inside);
+    EXPECT_EQ(Lines(desktop.DrawOps()).empty(), !c.inside) << "the prediction draws only inside";
+    EXPECT_EQ(Arcs().size(), 2u) << "the markers are drawn everywhere over the game";
+  }
+}
+
+TEST_F(LiveAimTest, ForeignWindowOrNoWindowEndsTheTickAtOnce) {
+  OpenGame(StandInScene800());
+  CaptureAndScan();
+  state.RemoteMode = true;
+  platform::fake::WindowSetup other{"Notepad", {kGameLeft + 300, kGameTop + 100, kGameLeft + 500, kGameTop + 300}};
+  desktop.AddWindow(other);
+  MoveMouseTo(250, 250);
+  Tick();
+  ASSERT_EQ(state.aim.LastCursorPos, (core::IntPoint{250, 250}));
+  link.calls.clear();
+  const int32_t flushes = desktop.FlushCount();
+
+  struct Case {
+    const char* name;
+    int32_t screenX, screenY;
+  };
+  const Case cases[] = {{"another program's window over the game", kGameLeft + 400, kGameTop + 200},
+                        {"the bare desktop", 1200, 1000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    desktop.MoveMouse(c.screenX, c.screenY);
+    Tick();
+    EXPECT_TRUE(desktop.DrawOps().empty());
+    EXPECT_TRUE(link.calls.empty()) << "nothing is sent";
+    EXPECT_EQ(state.aim.LastCursorPos, (core::IntPoint{250, 250})) << "nothing is remembered";
+    EXPECT_EQ(desktop.FlushCount(), flushes);
+  }
+}
+
+TEST_F(LiveAimTest, MarkersShowWhatThePreviousPredictionStruck) {
+  // The cue ball drives the first red straight into the second.
+  const artwork::SceneBall scene[] = {{200, 218, BallStyle::Cue}, {300, 218, BallStyle::Red}, {400, 218, BallStyle::Red}};
+  OpenGame(scene);
+  CaptureAndScan();
+  const int16_t first = state.table.Balls[0].X == 300 ? 0 : 1;
+  const int32_t red = state.table.Balls[0].Colour;
+  MoveMouseTo(300, 218);
+
+  Tick();  // the first tick after a scan: nothing struck yet
+  ASSERT_NE(RingAt(300, 218), nullptr);
+  EXPECT_EQ(RingAt(300, 218)->box.Width(), 2 * 22 + 1) << "radius D rounded (21.8)";
+  EXPECT_EQ(RingAt(300, 218)->colour, red);
+  EXPECT_EQ(RingAt(400, 218)->box.Width(), 2 * 22 + 1);
+  EXPECT_EQ(RingAt(200, 218)->box.Width(), 2 * 10 + 1) << "cue ball: radius r";
+  EXPECT_EQ(RingAt(200, 218)->colour, core::kWhite);
+  ASSERT_EQ(state.shot.CueHits[0], first);
+
+  Tick();
+  ASSERT_NE(RingAt(300, 218), nullptr);
+  EXPECT_EQ(RingAt(300, 218)->box.Width(), 2 * 11 + 1) << "struck: radius r + 1";
+  EXPECT_EQ(RingAt(300, 218)->colour, core::kWhite) << "the first object ball";
+  EXPECT_EQ(RingAt(400, 218)->box.Width(), 2 * 11 + 1);
+  EXPECT_EQ(RingAt(400, 218)->colour, core::kYellow) << "struck by another ball";
+  for (const DrawOp& op : Arcs()) EXPECT_EQ(op.penWidth, 1);
+}
+
+// A red on the diagonal towards the top-left pocket, the cue ball behind it on the same line.
+class PocketLockTest : public LiveAimTest {
+ protected:
+  PocketLockTest() {
+    const artwork::SceneBall scene[] = {{233, 232, BallStyle::Cue}, {133, 132, BallStyle::Red}};
+    OpenGame(scene);
+    CaptureAndScan();
+  }
+  static constexpr core::IntPoint kPots{183, 182};    ///< straight at the red: it drops in the pocket
+  static constexpr core::IntPoint kCuts{185, 180};    ///< still strikes the red, which misses
+  static constexpr core::IntPoint kMisses{300, 300};  ///< strikes nothing
+};
+
+TEST_F(PocketLockTest, HoldsTheCursorOnTheBestAimAndLeavesItWhenNothingIsStruck) {
+  desktop.PressKey(kVkPocketQ);
+  struct Step {
+    const char* name;
+    core::IntPoint mouse;
+    bool strikes;
+    std::vector<core::IntPoint> moves;  ///< all program moves so far, window pixels
+  };
+  const Step steps[] = {
+      {"nothing struck, no best aim yet", kMisses, false, {}},
+      {"a miss scores above 18: no lock", kCuts, true, {}},
+      {"a pot: the cursor is held where it is", kPots, true, {kPots}},
+      {"a worse aim: back to the pot", kCuts, true, {kPots, kPots}},
+      {"nothing struck: the cursor stays", kMisses, false, {kPots, kPots}},
+      {"outside the aim area: the last prediction, still nothing", {5, 5}, false, {kPots, kPots}},
+      {"back on a worse aim", kCuts, true, {kPots, kPots, kPots}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    MoveMouseTo(s.mouse.x, s.mouse.y);
+    Tick();
+    EXPECT_EQ(state.shot.CueHits[0] != core::kNoBall, s.strikes);
+    EXPECT_EQ(ProgramMovesInGame(), s.moves);
+    if (s.strikes) {
+      EXPECT_EQ(state.aim.LastAimScore > 18, s.mouse == kCuts);
+    }
+  }
+  EXPECT_EQ(CursorInGame(), kPots);
+  EXPECT_EQ(state.aim.BestAimPoint, kPots);
+
+  // Released for one tick: the best aim is forgotten and the cursor is free.
+  desktop.ReleaseKey(kVkPocketQ);
+  MoveMouseTo(kCuts.x, kCuts.y);
+  Tick();
+  EXPECT_EQ(state.aim.BestAimPoint, (core::IntPoint{0, 0}));
+  EXPECT_EQ(desktop.CursorMoves().size(), 3u);
+}
+
+TEST_F(PocketLockTest, AnotherPocketScoresTheSameAimAboveEighteenAndNeverMoves) {
+  desktop.PressKey(kVkPocketD);
+  for (const core::IntPoint& c : {kPots, kCuts, kPots}) {
+    MoveMouseTo(c.x, c.y);
+    Tick();
+    EXPECT_NE(state.shot.CueHits[0], core::kNoBall);
+    EXPECT_GT(state.aim.LastAimScore, 18);
+  }
+  EXPECT_TRUE(desktop.CursorMoves().empty());
+}
+
+TEST_F(PocketLockTest, HiddenIconDrawsAndMovesNothingButTheLinkStillReports) {
+  struct Case {
+    const char* name;
+    bool iconHidden;
+  };
+  for (const Case c : {Case{"icon shown", false}, Case{"icon hidden", true}}) {
+    SCOPED_TRACE(c.name);
+    state.IconHidden = c.iconHidden;
+    state.RemoteMode = true;
+    desktop.PressKey(kVkPocketQ);
+    link.calls.clear();
+    const size_t moves = desktop.CursorMoves().size();
+    const int32_t flushes = desktop.FlushCount();
+    constexpr double kUnset = -1;
+    state.table.Cue.Direction = kUnset;
+    MoveMouseTo(kPots.x, kPots.y);
+    Tick();
+    EXPECT_EQ(desktop.DrawOps().empty(), c.iconHidden);
+    EXPECT_EQ(desktop.CursorMoves().size() - moves, c.iconHidden ? 0u : 1u);
+    EXPECT_EQ(state.table.Cue.Direction == kUnset, c.iconHidden) << "no aim update";
+    EXPECT_EQ(desktop.FlushCount() - flushes, c.iconHidden ? 0 : 1) << "only a tick that drew flushes";
+    EXPECT_EQ(link.calls, std::vector<std::string>{"ReportPosition"});
+    EXPECT_EQ(state.aim.LastCursorPos, kPots);
+    desktop.ReleaseKey(kVkPocketQ);
+  }
+}
+
+TEST_F(LiveAimTest, PressAfterALongReleaseAlternatesZeroAndFullPower) {
+  const artwork::SceneBall scene[] = {{400, 218, BallStyle::Cue}, {500, 150, BallStyle::Red}};
+  OpenGame(scene);
+  CaptureAndScan();
+  MoveMouseTo(600, 218);
+  desktop.PressKey(kVkLeftButton);
+  loop.RunFor(kDrawLinesIntervalMs);
+  const int32_t start = state.gauge.PressStartTime;
+  ASSERT_NE(start, 0);
+  desktop.ReleaseKey(kVkLeftButton);
+  loop.RunFor(20000 - kDrawLinesIntervalMs);
+  ASSERT_EQ(state.gauge.PressLatestTime, start) << "released: the clock is not followed";
+
+  desktop.PressKey(kVkLeftButton);
+  loop.RunFor(kDrawLinesIntervalMs);  // elapsed still 0: full power; the press is sampled
+  ASSERT_EQ(state.gauge.PressLatestTime - start, 20000);
+  struct Step {
+    float power;
+    bool rising;  ///< phase after the tick
+  };
+  const Step steps[] = {{0, true}, {4000, false}, {0, true}, {4000, false}, {0, true},
+                        {static_cast<float>(4000.0 * 2550 / 3500), true}};
+  int32_t turns = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(::testing::Message() << "power " << s.power);
+    const auto expected = Lines(ExpectedTick(s.power));
+    const bool before = state.gauge.PowerPhase;
+    desktop.ClearDrawOps();
+    loop.RunFor(kDrawLinesIntervalMs);
+    EXPECT_EQ(Lines(desktop.DrawOps()), expected);
+    EXPECT_EQ(state.gauge.PowerPhase, s.rising);
+    turns += before != s.rising ? 1 : 0;
+  }
+  EXPECT_EQ(state.gauge.PressStartTime - start, 3500 * turns) << "each turn moves the start on by one sweep";
+}
+
+// A clock that moves on by 1 ms at every read, so that each read can be told apart.
+class SteppingClock : public platform::System {
+ public:
+  explicit SteppingClock(platform::System& inner) : inner_(inner) {}
+  bool ShellOpen(platform::WindowHandle owner, const std::string& target) override { return inner_.ShellOpen(owner, target); }
+  bool FileExists(const std::string& path) override { return inner_.FileExists(path); }
+  std::string ProcessFolder() override { return inner_.ProcessFolder(); }
+  std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
+  int32_t Milliseconds() override { return 5000 + reads++; }
+  int32_t reads = 0;
+
+ private:
+  platform::System& inner_;
+};
+
+TEST_F(LiveAimTest, ButtonSampleStartsTheSweepAndTakesTheLatestPressFromASecondRead) {
+  SteppingClock clock(desktop);
+  platform::Ports ports = desktop.ports();
+  platform::Ports stepping{ports.input, ports.windows, ports.drawing, ports.timers, ports.udp, ports.tray, clock};
+  FrmRealTime other(stepping, state, link, form.References());
+  const artwork::SceneBall scene[] = {{400, 218, BallStyle::Cue}};
+  OpenGame(scene);
+  Capture();
+  other.PicDeskCap() = form.PicDeskCap();
+  other.ScanForTargetBalls();
+  MoveMouseTo(600, 218);
+
+  other.TimerDrawLines_Timer();
+  EXPECT_EQ(clock.reads, 0) << "no press, no clock";
+  desktop.TapKey(kVkLeftButton);  // pressed and released between two ticks still counts
+  other.TimerDrawLines_Timer();
+  EXPECT_EQ(state.gauge.PressStartTime, 5000);
+  EXPECT_EQ(state.gauge.PressLatestTime, 5001);
+  desktop.PressKey(kVkLeftButton);
+  other.TimerDrawLines_Timer();
+  EXPECT_EQ(state.gauge.PressStartTime, 5000);
+  EXPECT_EQ(state.gauge.PressLatestTime, 5002) << "one read once the sweep runs";
+  other.reset_all();
+}
+
+}  // namespace
+}  // namespace vantelo::aim::testing
