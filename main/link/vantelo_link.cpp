@@ -66,7 +66,10 @@ void VanteloLink::Send(const std::string& text) { WSVantelo_->SendText(text); }
 // ------------------------------------------------------------------ arrivals
 
 bool VanteloLink::FromDovrel(const platform::Datagram& datagram) const {
-  return linkmsg::SentByMachine(WSVantelo_->RemoteHost(), datagram.senderHost,
+  const std::string dovrel = WSVantelo_->RemoteHost();
+  // The usual case needs no look at this machine's addresses, which asks the system each time.
+  if (linkmsg::SentByMachine(dovrel, datagram.senderHost, {})) return true;
+  return linkmsg::SentByMachine(dovrel, datagram.senderHost,
                                 {WSVantelo_->LocalIp(), WSVantelo_->LocalIpTowardRemote()});
 }
 

@@ -46,8 +46,8 @@ class VanteloLink final : public state::LinkReports, public state::LinkSettingsW
 
   // ---- read-only views (tests, tools) ----
   const platform::UdpSocket& WSVantelo() const { return *WSVantelo_; }
-  const FrmLinkSettings& Settings() const { return frmLinkSettings_; }
-  FrmLinkSettings& Settings() { return frmLinkSettings_; }
+  /// The window FrmLinkSettings, loaded or not.
+  const FrmLinkSettings& SettingsWindow() const { return frmLinkSettings_; }
 
  private:
   /// The address message names the port Vantelo receives on: a socket whose binding failed is

@@ -98,7 +98,8 @@ TEST_P(UdpContract, PortsAndAddressesAreChecked) {
 }
 
 // On Windows a datagram answered by "port unreachable" makes the next receive fail; reception
-// must go on for every socket.
+// must go on for every socket. Wine does not pass the refusal on to the receive, so there this
+// passes even without the adapter's protection; on Windows it checks it.
 TEST_P(UdpContract, PortUnreachableNeverStopsReception) {
   const int32_t base = env->PortBase(3);
   auto socket = env->ports().udp.CreateUdpSocket();

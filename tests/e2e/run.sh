@@ -7,7 +7,7 @@ cd "$(dirname "$0")/../.."
 # shellcheck source=scripts/wine_env.sh
 source scripts/wine_env.sh
 if [ ! -f build/win64/CMakeCache.txt ]; then cmake --preset win64 >/dev/null; fi
-cmake --build --preset win64 --target e2e-probe standin-game >/dev/null
+cmake --build --preset win64 --target e2e-probe standin-game e2e-link-window >/dev/null
 wine_prepare_prefix
 rm -rf build/e2e
 mkdir -p build/e2e
@@ -18,6 +18,9 @@ wine_session bash tests/e2e/scenarios.sh || status=1
 cmake --build --preset win64 --target Dovrel >/dev/null
 cmake --build --preset native --target vantelo-cli >/dev/null
 bash tests/e2e/run_dovrel_e2e.sh || status=1
+
+# Vantelo's link settings window and socket on the real adapters.
+bash tests/e2e/run_link_e2e.sh || status=1
 
 # Vantelo as a real process: its tray icon and tip, one instance, the exit item.
 cmake --build --preset win64 --target Vantelo >/dev/null

@@ -36,7 +36,7 @@ struct LinkRig {
   }
 
   const platform::UdpSocket& Socket() const { return link->WSVantelo(); }
-  const FrmLinkSettings& Form() const { return link->Settings(); }
+  const FrmLinkSettings& Form() const { return link->SettingsWindow(); }
   std::string BoxText(platform::WindowHandle box) { return desk.Text(box); }
 
   /// A datagram to the link's socket from (`sender`, `senderPort`), delivered.
