@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end scenarios under Wine on a virtual display: the stand-in game and our capture and
 # drawing code as real Windows processes, then Dovrel and Vantelo. Prints "N passed, N failed";
-# logs and screenshots are kept in build/e2e, build/e2e-dovrel and build/e2e-vantelo.
+# logs and screenshots are kept in build/e2e, build/e2e-dovrel, build/e2e-link and build/e2e-vantelo.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 # shellcheck source=scripts/wine_env.sh
