@@ -22,7 +22,7 @@ bash tests/e2e/run_dovrel_e2e.sh || status=1
 # Vantelo's link settings window and socket on the real adapters.
 bash tests/e2e/run_link_e2e.sh || status=1
 
-# Vantelo as a real process: its tray icon and tip, one instance, the exit item.
+# Vantelo as a real process: its tray icon and tip, one instance, a capture, the exit item.
 cmake --build --preset win64 --target Vantelo >/dev/null
 bash tests/e2e/run_vantelo_e2e.sh || status=1
 exit $status

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Vantelo.exe as a real process under Wine: the tray icon with its tip, one instance only, and
-the exit item that ends the program and takes the icon away.
+"""Vantelo.exe as a real process under Wine: the tray icon with its tip, one instance only, a
+capture cycle against the stand-in game, and the exit item that ends the program and takes the
+icon away.
 
 Runs inside an X display with WINEPREFIX set (see run_vantelo_e2e.sh). Without a system tray on
 the display, Wine shows the notification area as a small "Wine System Tray" window. Screenshots
@@ -93,11 +94,60 @@ def reference_tip(probe, text, out, name):
     return result
 
 
+def game_pixels_changed(a, b, left, top, width, height, skip):
+    """Pixels of the game window's table area that differ between two screenshots, leaving out
+    the rectangles in `skip` (x, y, w, h)."""
+    def skipped(x, y):
+        return any(sx <= x < sx + sw and sy <= y < sy + sh for sx, sy, sw, sh in skip)
+    changed = 0
+    for y in range(top, top + height):
+        for x in range(left, left + width):
+            if a.rgb(x, y) != b.rgb(x, y) and not skipped(x, y):
+                changed += 1
+    return changed
+
+
+def start_game(exe, scene, out):
+    """The stand-in game's 800 table at (100, 50), repainting itself; (process, ready?)."""
+    log = os.path.join(out, "game.log")
+    open(log, "w").close()
+    proc = subprocess.Popen(["wine", exe, "--width", "800", "--at", "100,50", "--scene", scene, "--repaint-ms", "100",
+                             "--log", log, "--quit-after-ms", "300000"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    ready = wait_for(lambda: any(line.startswith("ready") for line in open(log)), 30)
+    return proc, bool(ready)
+
+
+def capture_cycle(out):
+    """The right button over the game captures and the aim is drawn on it; Escape ends it."""
+    left, top, width, height = 100, 50, 800, 436
+    # Below the link settings window, which stays above all others.
+    xdo("mousemove", left + 600, top + 320)
+    time.sleep(1.0)
+    plain = Shot(os.path.join(out, "vantelo-game-before.png"))
+    # The link settings window lies over the game until the click brings the game to the front.
+    skip = [geometry(w) for w, name, p in visible_windows() if p == "vantelo.exe" and name]
+    xdo("mousedown", 3)
+    time.sleep(0.3)
+    xdo("mouseup", 3)
+    time.sleep(1.5)
+    aiming = Shot(os.path.join(out, "vantelo-game-aiming.png"))
+    drawn = game_pixels_changed(plain, aiming, left, top, width, height, skip)
+    check(drawn >= 200, f"the right button over the game starts an aim drawn on it ({drawn} pixels changed)")
+    xdo("key", "Escape")
+    time.sleep(1.5)
+    ended = Shot(os.path.join(out, "vantelo-game-after-escape.png"))
+    left_over = game_pixels_changed(plain, ended, left, top, width, height, skip)
+    check(left_over == 0, f"Escape ends the aim: the game shows its own table again ({left_over} pixels differ)")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--exe", required=True)
     ap.add_argument("--probe", required=True, help="e2e-probe.exe, for a reference tooltip")
     ap.add_argument("--out", required=True)
+    ap.add_argument("--game", help="standin-game.exe: when given, a capture cycle runs against it")
+    ap.add_argument("--scene", help="the scene file the game shows")
     a = ap.parse_args()
     out = os.path.abspath(a.out)
     folder = os.path.join(out, "run", "vantelo")
@@ -108,6 +158,11 @@ def main():
     with open(os.path.join(folder, "Vantelo.ini"), "w", newline="\r\n") as f:
         f.write("[DOVREL]\nRemoteIP=127.0.0.1\nRemotePort=47299\nLocalPort=47298\n")
 
+    game = None
+    if a.game:
+        game, ready = start_game(a.game, a.scene, out)
+        check(ready, "the stand-in game starts")
+
     check(tray_window() is None, "no tray icon before the start")
     proc = subprocess.Popen(["wine", "Vantelo.exe"], cwd=folder, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
@@ -115,6 +170,8 @@ def main():
     check(bool(tray), "the notification area appears")
     if not tray:
         proc.kill()
+        if game:
+            game.kill()
         print(f"{len(passes)} passed, {len(failures)} failed")
         return 1
     box = geometry(tray)
@@ -124,6 +181,8 @@ def main():
     check(count >= 20, f"our icon shows in the notification area ({count} pixels of its cloth)")
     if icon is None:
         proc.kill()
+        if game:
+            game.kill()
         print(f"{len(passes)} passed, {len(failures)} failed")
         return 1
     started.crop(os.path.join(out, "vantelo-tray.png"), *box)
@@ -170,6 +229,9 @@ def main():
           "the notification area still holds one icon of ours")
     check(proc.poll() is None, "the first instance runs on")
 
+    if game:
+        capture_cycle(out)
+
     # The exit item, the last of the menu that the right button pops up.
     known = {w for w, _, _ in visible_windows()}
     xdo("mousemove", ix, iy)
@@ -198,6 +260,9 @@ def main():
     check(not [w for w, _, p in visible_windows() if p == "vantelo.exe"], "no window of the program remains")
     if proc.poll() is None:
         proc.kill()
+    if game:
+        game.kill()
+        game.wait()
     print(f"{len(passes)} passed, {len(failures)} failed")
     return 1 if failures else 0
 
