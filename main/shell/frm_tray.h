@@ -117,7 +117,8 @@ class FrmTray final : public state::CaptureRequests {
   /// 2025 with 514 shows the link window, 2025 with 517 pops the menu up; every other event
   /// goes to the previous procedure, whose result is returned.
   int32_t TrayWndProc(const platform::WindowEvent& event);
-  /// The procedure installed now, as the platform calls it for every event of the form.
+  /// The procedure installed now, as the platform calls it for every event of the form. The
+  /// port's event handler has no result, so the value only reaches direct callers.
   int32_t WindowProc(const platform::WindowEvent& event);
 
   // ---- menu ----
