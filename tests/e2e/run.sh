@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end scenarios under Wine on a virtual display: the stand-in game and our capture and
-# drawing code as real Windows processes. Prints "N passed, N failed"; logs and screenshots are
-# kept in build/e2e.
+# drawing code as real Windows processes, then Dovrel and Vantelo. Prints "N passed, N failed";
+# logs and screenshots are kept in build/e2e, build/e2e-dovrel, build/e2e-link and build/e2e-vantelo.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 # shellcheck source=scripts/wine_env.sh
@@ -21,4 +21,8 @@ bash tests/e2e/run_dovrel_e2e.sh || status=1
 
 # Vantelo's link settings window and socket on the real adapters.
 bash tests/e2e/run_link_e2e.sh || status=1
+
+# Vantelo as a real process: its tray icon and tip, one instance, a capture, the exit item.
+cmake --build --preset win64 --target Vantelo >/dev/null
+bash tests/e2e/run_vantelo_e2e.sh || status=1
 exit $status

@@ -5,6 +5,7 @@
 #define NOMINMAX
 #include <windows.h>
 #include <mmsystem.h>  // after <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <charconv>
@@ -363,11 +364,46 @@ int Close(const Args& a) {
   return Result(true, "asked the game to close");
 }
 
+// Shows a standard tooltip holding --text at --at for --hold-ms: the reference against which a
+// scenario compares the tooltip of the tray icon, drawn by the same system control and font.
+int Tooltip(const Args& a) {
+  INITCOMMONCONTROLSEX init{sizeof(init), ICC_TAB_CLASSES};
+  InitCommonControlsEx(&init);
+  HWND owner = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, nullptr, nullptr);
+  if (tip == nullptr) return Result(false, "no tooltip control");
+  const std::string text = a.Get("--text");
+  std::wstring wide(text.begin(), text.end());  // ASCII
+  TTTOOLINFOW ti{};
+  ti.cbSize = sizeof(ti);
+  ti.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+  ti.hwnd = owner;
+  ti.lpszText = wide.data();
+  SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+  const core::IntPoint at = a.Point("--at");
+  SendMessageW(tip, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x, at.y));
+  SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
+  RECT r{};
+  GetWindowRect(tip, &r);
+  std::printf("tooltip %ld,%ld %ldx%ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+  std::fflush(stdout);
+  const DWORD end = GetTickCount() + static_cast<DWORD>(a.Int("--hold-ms", 3000));
+  MSG msg;
+  while (GetTickCount() < end) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    Sleep(10);
+  }
+  DestroyWindow(tip);
+  DestroyWindow(owner);
+  return Result(true, "tooltip shown");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: e2e-probe copy|draw|gdi|hotkeys|close [--option value]...\n");
+    std::fprintf(stderr, "usage: e2e-probe copy|draw|gdi|hotkeys|close|tooltip [--option value]...\n");
     return 2;
   }
   Args a;
@@ -385,6 +421,7 @@ int main(int argc, char** argv) {
   if (command == "gdi") return Gdi(a);
   if (command == "hotkeys") return HotKeys(a);
   if (command == "close") return Close(a);
+  if (command == "tooltip") return Tooltip(a);
   std::fprintf(stderr, "e2e-probe: unknown command %s\n", command.c_str());
   return 2;
 }

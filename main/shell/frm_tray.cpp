@@ -1,0 +1,432 @@
+#include "main/shell/frm_tray.h"
+
+#include "settings/program_settings.h"
+#include "settings/settings_access.h"
+
+namespace vantelo::shell {
+
+namespace {
+
+constexpr int32_t kClickMargin = 50;     ///< click area and keep area, sideways
+constexpr int32_t kKeepMarginY = 100;    ///< keep area, above and below
+
+/// The menu as the form is designed: ReLoad hidden until the settings show it.
+std::vector<platform::MenuItem> DesignedMenu() {
+  auto item = [](TrayMenuId id, const char* caption) {
+    platform::MenuItem m;
+    m.id = id;
+    m.caption = caption;
+    return m;
+  };
+  auto separator = [](TrayMenuId id) {
+    platform::MenuItem m;
+    m.id = id;
+    m.caption = "-";
+    m.separator = true;
+    return m;
+  };
+  std::vector<platform::MenuItem> menu{
+      item(kIdCloseMe, "关闭菜单"),   item(kIdReload, "ReLoad"),     separator(kIdSep4),
+      item(kIdRemote, "Dovrel"),      separator(kIdSep1),            item(kIdUpdate, "在线升级"),
+      item(kIdHelp, "使用帮助"),      item(kIdAbout, "显示窗口"),    item(kIdHideIcon, "隐藏图标"),
+      item(kIdClose, "退出程序"),
+  };
+  menu[1].visible = false;
+  return menu;
+}
+
+/// Runs one step of a sequence whose every step must run: a failure is dropped, not reported.
+template <class F>
+void CarryOn(F&& step) {
+  try {
+    step();
+  } catch (...) {
+  }
+}
+
+/// TimerHotkey stays off while a capture runs, and is on again afterwards whatever happened.
+class HotkeyPause {
+ public:
+  explicit HotkeyPause(platform::Timer& timer) : timer_(timer) { timer_.SetEnabled(false); }
+  ~HotkeyPause() { timer_.SetEnabled(true); }
+  HotkeyPause(const HotkeyPause&) = delete;
+  HotkeyPause& operator=(const HotkeyPause&) = delete;
+
+ private:
+  platform::Timer& timer_;
+};
+
+}  // namespace
+
+bool InClickArea(const core::TableLayout& t, core::IntPoint p) {
+  return p.x > t.InnerLeft - kClickMargin && p.x < t.InnerRight + kClickMargin &&
+         p.y > t.InnerTop - kClickMargin && p.y < t.InnerBottom + kClickMargin;
+}
+
+bool InKeepArea(const core::TableLayout& t, core::IntPoint p) {
+  return p.x >= t.InnerLeft - kClickMargin && p.x <= t.InnerRight + kClickMargin &&
+         p.y >= t.InnerTop - kKeepMarginY && p.y <= t.InnerBottom + kKeepMarginY;
+}
+
+FrmTray::FrmTray(const platform::Ports& ports, settings::IniService& ini, state::ProgramState& state,
+                 aim::FrmRealTime& aim, state::LinkSettingsWindow& linkSettings)
+    : ports_(ports),
+      ini_(ini),
+      state_(state),
+      aim_(aim),
+      linkSettings_(linkSettings),
+      mnuTray_(DesignedMenu()),
+      timerHotkey_(ports.timers.CreateTimer()),
+      timerCursor_(ports.timers.CreateTimer()),
+      timerDelay_(ports.timers.CreateTimer()),
+      timerExit_(ports.timers.CreateTimer()) {
+  timerHotkey_->SetInterval(kHotkeyIntervalMs);
+  timerCursor_->SetInterval(kCursorIntervalMs);
+  timerDelay_->SetInterval(kDelayIntervalMs);
+  timerExit_->SetInterval(kExitIntervalMs);
+  timerHotkey_->SetTickHandler([this] { TimerHotkey_Timer(); });
+  timerCursor_->SetTickHandler([this] { TimerCursor_Timer(); });
+  timerDelay_->SetTickHandler([this] { TimerDelay_Timer(); });
+  timerExit_->SetTickHandler([this] { TimerExit_Timer(); });
+}
+
+FrmTray::~FrmTray() {
+  timerHotkey_->SetEnabled(false);
+  timerCursor_->SetEnabled(false);
+  timerDelay_->SetEnabled(false);
+  timerExit_->SetEnabled(false);
+  // Never leave an icon behind in the notification area, even without the exit sequence.
+  if (loaded_ && !unloaded_ && !state_.IconHidden) ports_.tray.DeleteIcon(trayForm_, kTrayIconId);
+  if (window_) ports_.windows.DestroyWindow(window_);
+}
+
+// ------------------------------------------------------------------ start-up and exit
+
+StartResult FrmTray::Form_Load() {
+  ports_.windows.SetTaskListVisible(false);
+  if (QuitIfPrevInstance()) return StartResult::PreviousInstance;
+  platform::FormOptions options;
+  options.caption = kTrayCaption;
+  options.visible = false;
+  window_ = ports_.windows.CreateForm(options, [this](const platform::WindowEvent& e) { WindowProc(e); });
+  trayForm_ = window_;
+  ImgIcon_ = ports_.tray.AppIcon();
+  loaded_ = true;
+  InitMain();
+  timerHotkey_->SetEnabled(true);
+  timerCursor_->SetEnabled(true);
+  return StartResult::Running;
+}
+
+bool FrmTray::QuitIfPrevInstance() {
+  if (!ports_.windows.PreviousInstanceRunning(kProgramName)) return false;
+  ports_.windows.Quit(0);
+  return true;
+}
+
+void FrmTray::InitMain() {
+  state_.layout.IsLargeLayout = false;
+  appFolder_ = settings::AppFolder(ports_.system.ProcessFolder());
+  const std::string file = SettingsFile();
+  settings::LoadKeySettings(ini_, file, state_.settings);
+  state_.RemoteMode = state_.settings.ChkRemote.value_or(0) != 0;
+  // An absent switch leaves ReLoad as designed: hidden.
+  if (state_.settings.ShowMenuReLoad) Item(kIdReload).visible = *state_.settings.ShowMenuReLoad != 0;
+  settings::LoadTuningSettings(ini_, file, state_.settings);
+  // The aim form was loaded hidden by the program's entry, which owns it.
+  AddTrayIcon(window_, mnuTray_, ImgIcon_);
+  trayTipText_ = kTrayTipText;
+  SetTrayTip(trayTipText_);
+  linkSettings_.Load();
+  linkSettings_.Show();
+}
+
+std::string FrmTray::SettingsFile() const { return appFolder_ + std::string(settings::kVanteloIniName); }
+
+void FrmTray::Form_QueryUnload() {
+  CarryOn([&] { aim_.Unload(); });
+  CarryOn([&] { linkSettings_.Unload(); });
+  CarryOn([&] { RemoveTrayIcon(); });
+}
+
+void FrmTray::Unload() {
+  if (unloaded_ || !loaded_) return;
+  unloaded_ = true;
+  Form_QueryUnload();
+  timerHotkey_->SetEnabled(false);
+  timerCursor_->SetEnabled(false);
+  timerDelay_->SetEnabled(false);
+  timerExit_->SetEnabled(false);
+  if (window_) ports_.windows.DestroyWindow(window_);
+  window_ = {};
+  ports_.windows.Quit(0);
+}
+
+// ------------------------------------------------------------------ tray icon
+
+void FrmTray::AddTrayIcon(platform::WindowHandle form, std::vector<platform::MenuItem>& menu,
+                          platform::IconHandle icon) {
+  trayForm_ = form;
+  trayMenu_ = &menu;
+  // Installed once: TrayWndProc as its own previous procedure would call itself for ever.
+  if (previousWndProc_ == nullptr) {
+    previousWndProc_ = windowProc_;
+    windowProc_ = &FrmTray::TrayWndProc;
+  }
+  ports_.tray.AddIcon(form, kTrayIconId, kTrayCallbackMessage, icon);
+}
+
+void FrmTray::SetTrayTip(const std::string& text) { ports_.tray.SetIconTip(trayForm_, kTrayIconId, text); }
+
+void FrmTray::RemoveTrayIcon() {
+  ports_.tray.DeleteIcon(trayForm_, kTrayIconId);
+  if (previousWndProc_ != nullptr) {
+    windowProc_ = previousWndProc_;
+    previousWndProc_ = nullptr;
+  }
+}
+
+int32_t FrmTray::TrayWndProc(const platform::WindowEvent& event) {
+  if (event.kind == platform::WindowEventKind::Notify && event.id == kTrayCallbackMessage) {
+    if (event.param == kTrayLeftButtonUp) {
+      linkSettings_.Show();
+      return 0;
+    }
+    if (event.param == kTrayRightButtonUp) {
+      PopUpTrayMenu();
+      return 0;
+    }
+  }
+  return (this->*previousWndProc_)(event);
+}
+
+int32_t FrmTray::WindowProc(const platform::WindowEvent& event) { return (this->*windowProc_)(event); }
+
+int32_t FrmTray::FormWndProc(const platform::WindowEvent& event) {
+  switch (event.kind) {
+    case platform::WindowEventKind::Close:
+      // Closed from outside (the system or another program): the same exit as the menu's.
+      Unload();
+      break;
+    case platform::WindowEventKind::HotKey:
+    case platform::WindowEventKind::Click:
+    case platform::WindowEventKind::DoubleClick:
+    case platform::WindowEventKind::Notify:
+      break;
+  }
+  return 0;
+}
+
+void FrmTray::PopUpTrayMenu() {
+  if (trayMenu_ == nullptr) return;
+  Item(kIdRemote).checked = state_.RemoteMode;
+  OnMenuChoice(ports_.tray.PopupMenu(trayForm_, *trayMenu_));
+}
+
+void FrmTray::OnMenuChoice(int32_t id) {
+  switch (id) {
+    case kIdReload:
+      mnuTrayReload_Click();
+      break;
+    case kIdRemote:
+      mnuTrayRemote_Click();
+      break;
+    case kIdUpdate:
+      mnuTrayUpdate_Click();
+      break;
+    case kIdHelp:
+      mnuTrayHelp_Click();
+      break;
+    case kIdAbout:
+      mnuTrayAbout_Click();
+      break;
+    case kIdHideIcon:
+      mnuTrayHideIcon_Click();
+      break;
+    case kIdClose:
+      mnuTrayClose_Click();
+      break;
+    default:
+      break;  // "关闭菜单", a separator or nothing chosen: the menu only closes
+  }
+}
+
+platform::MenuItem& FrmTray::Item(TrayMenuId id) { return mnuTray_[static_cast<size_t>(id - kIdCloseMe)]; }
+
+// ------------------------------------------------------------------ menu
+
+void FrmTray::mnuTrayReload_Click() { settings::LoadTuningSettings(ini_, SettingsFile(), state_.settings); }
+
+void FrmTray::mnuTrayRemote_Click() {
+  state_.RemoteMode = !state_.RemoteMode;
+  Item(kIdRemote).checked = state_.RemoteMode;
+  settings::WriteChkRemote(ini_, SettingsFile(), Item(kIdRemote).checked);
+}
+
+void FrmTray::mnuTrayUpdate_Click() {
+  CarryOn([&] { ports_.system.ShellOpen(window_, kUpdatePageAddress); });
+}
+
+void FrmTray::mnuTrayHelp_Click() {
+  bool opened = false;
+  try {
+    // The bare name is the current directory's; the copy installed beside the program serves
+    // when the program was started from elsewhere.
+    std::string page;
+    if (ports_.system.FileExists(kHelpFileName)) {
+      page = kHelpFileName;
+    } else if (const std::string beside = appFolder_ + kHelpFileName; ports_.system.FileExists(beside)) {
+      page = beside;
+    }
+    if (!page.empty()) {
+      ports_.system.ShellOpen(window_, page);  // a page the shell cannot open is not reported
+      opened = true;
+    }
+  } catch (...) {
+    opened = false;
+  }
+  if (opened) return;
+  CarryOn([&] { linkSettings_.Hide(); });
+  CarryOn([&] {
+    ports_.windows.ShowMessageBox(window_, kHelpMissingText, kProgramName, platform::MessageBoxIcon::Error);
+  });
+}
+
+void FrmTray::mnuTrayAbout_Click() {
+  CarryOn([&] { linkSettings_.Show(); });
+}
+
+void FrmTray::mnuTrayHideIcon_Click() {
+  state_.IconHidden = true;
+  RemoveTrayIcon();
+}
+
+void FrmTray::mnuTrayClose_Click() { Unload(); }
+
+// ------------------------------------------------------------------ capture and timers
+
+void FrmTray::showform() {
+  if (!state_.gameWindow.FindGameWindow()) return;
+  exitTicks_ = 0;
+  delayTicks_ = 0;
+  state_.gameWindow.CopyTableImage(aim_.PicDeskCap());
+  aim_.ScanForTargetBalls();
+  timerDelay_->SetEnabled(false);
+  timerExit_->SetEnabled(true);
+}
+
+void FrmTray::CaptureFromLink() {
+  if (!loaded_ || unloaded_) return;  // before start-up or after exit there is no cycle to run
+  HotkeyPause pause(*timerHotkey_);
+  showform();
+}
+
+void FrmTray::TimerHotkey_Timer() {
+  platform::Input& in = ports_.input;
+  // Both are read on every tick, so neither keeps a press for a later tick.
+  const bool trigger = platform::KeyActive(in.AsyncKeyState(state_.settings.HotKeyCode));
+  const bool rightButton = platform::KeyActive(in.AsyncKeyState(kVkRightButton));
+  if (trigger || rightButton) {
+    HotkeyPause pause(*timerHotkey_);
+    showform();
+  } else if (platform::KeyActive(in.AsyncKeyState(kVkIconToggle))) {
+    ToggleTrayIcon();
+  } else if (platform::KeyActive(in.AsyncKeyState(kVkLeftButton))) {
+    LeftButtonActive();
+  } else if (platform::KeyActive(in.AsyncKeyState(kVkEscape))) {
+    aim_.reset_all();
+  }
+}
+
+void FrmTray::ToggleTrayIcon() {
+  if (state_.IconHidden) {
+    AddTrayIcon(window_, mnuTray_, ImgIcon_);
+    SetTrayTip(trayTipText_);
+    state_.IconHidden = false;
+  } else {
+    RemoveTrayIcon();
+    state_.IconHidden = true;
+  }
+}
+
+void FrmTray::LeftButtonActive() {
+  if (!aim_.Aiming()) return;
+  clickPoint_ = ports_.input.CursorPos();
+  state_.gameWindow.ScreenToGameWindow(clickPoint_);
+  if (InClickArea(state_.layout, clickPoint_)) {
+    exitTicks_ = 0;
+    delayTicks_ = 0;
+    timerDelay_->SetEnabled(true);
+  } else if (!InKeepArea(state_.layout, clickPoint_)) {
+    aim_.reset_all();
+  }
+}
+
+void FrmTray::TimerCursor_Timer() {
+  if (!timerExit_->Enabled()) return;
+  platform::Input& in = ports_.input;
+  const core::IntPoint at = in.CursorPos();
+  // Every test queries its key afresh: a tap test takes the key's pressed-since bit, so the
+  // held test of the same key further down sees the down bit alone.
+  auto tapped = [&](int32_t vk) { return platform::KeyTapped(in.AsyncKeyState(vk)); };
+  auto held = [&](int32_t vk) { return platform::KeyHeld(in.AsyncKeyState(vk)); };
+  auto step = [&](bool repeat, int32_t dx, int32_t dy) {
+    if (repeat) {
+      if (keyRepeatCount_ < kKeyRepeatLimit) ++keyRepeatCount_;
+      timerCursor_->SetInterval(kRepeatBaseMs - keyRepeatCount_);
+    } else {
+      timerCursor_->SetInterval(kCursorIntervalMs);
+    }
+    in.SetCursorPos(at.x + dx, at.y + dy);
+  };
+  if (tapped(kVkUp)) {
+    step(false, 0, -1);
+  } else if (tapped(kVkDown)) {
+    step(false, 0, 1);
+  } else if (tapped(kVkLeft)) {
+    step(false, -1, 0);
+  } else if (tapped(kVkRight)) {
+    step(false, 1, 0);
+  } else if (held(kVkUp)) {
+    step(true, 0, -1);
+  } else if (held(kVkDown)) {
+    step(true, 0, 1);
+  } else if (held(kVkLeft)) {
+    step(true, -1, 0);
+  } else if (held(kVkRight)) {
+    step(true, 1, 0);
+  } else if (platform::KeyActive(in.AsyncKeyState(kVkC))) {
+    savedCursorPoint_ = at;
+  } else if (platform::KeyActive(in.AsyncKeyState(kVkV))) {
+    in.SetCursorPos(savedCursorPoint_.x, savedCursorPoint_.y);
+  } else {
+    keyRepeatCount_ = 0;
+    timerCursor_->SetInterval(kCursorIntervalMs);
+  }
+}
+
+void FrmTray::TimerDelay_Timer() {
+  core::IntPoint at = ports_.input.CursorPos();
+  state_.gameWindow.ScreenToGameWindow(at);
+  ++delayTicks_;
+  if (delayTicks_ > kDelayTickLimit || at.x != clickPoint_.x || at.y != clickPoint_.y) {
+    exitTicks_ = 0;
+    delayTicks_ = 0;
+    timerDelay_->SetEnabled(false);
+    timerExit_->SetEnabled(false);
+    aim_.reset_all();
+  }
+}
+
+void FrmTray::TimerExit_Timer() {
+  ++exitTicks_;
+  if (exitTicks_ > kExitTickLimit) {
+    exitTicks_ = 0;
+    delayTicks_ = 0;
+    timerExit_->SetEnabled(false);
+    timerDelay_->SetEnabled(false);
+    aim_.reset_all();
+  }
+}
+
+}  // namespace vantelo::shell

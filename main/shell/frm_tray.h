@@ -1,0 +1,210 @@
+#pragma once
+// FrmTray: Vantelo's hidden start-up form. It starts the program, owns the tray icon with its
+// popup menu, and polls the trigger keys, the shot click and the cursor keys with four timers.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/table_model.h"
+#include "main/aim/frm_real_time.h"
+#include "main/state/program_state.h"
+#include "main/state/seams.h"
+#include "platform/ports/ports.h"
+#include "settings/ini_service.h"
+
+namespace vantelo::shell {
+
+/// The name by which a second instance finds the first, and the message boxes' caption.
+inline constexpr const char* kProgramName = "Vantelo";
+inline constexpr const char* kTrayCaption = "VanteloTray";
+/// The tray tip: the product title and its version.
+inline constexpr const char* kTrayTipText = "Vantelo V1.1";
+/// The update page: our site, then the folder, the page and the build tag of this release.
+inline constexpr const char* kUpdatePageAddress =
+    "https://vantelo.example.com/ornavel/vanteloupdate.asp?version=100920";
+/// The help page, looked up in the current directory first, then beside the executable.
+inline constexpr const char* kHelpFileName = "help.htm";
+inline constexpr const char* kHelpMissingText = "找不到文件help.htm";
+
+inline constexpr int32_t kTrayIconId = 0;
+inline constexpr int32_t kTrayCallbackMessage = 2025;  ///< WM_USER + 1001
+inline constexpr int32_t kTrayLeftButtonUp = 514;      ///< mouse message of a tray callback
+inline constexpr int32_t kTrayRightButtonUp = 517;     ///< mouse message of a tray callback
+
+// Timers: intervals in milliseconds and the tick counts at which a cycle ends.
+inline constexpr int32_t kHotkeyIntervalMs = 100;
+inline constexpr int32_t kCursorIntervalMs = 250;
+inline constexpr int32_t kDelayIntervalMs = 500;
+inline constexpr int32_t kExitIntervalMs = 500;
+inline constexpr int16_t kDelayTickLimit = 12;    ///< the aim ends on the delay tick after this
+inline constexpr int16_t kExitTickLimit = 160;    ///< the cycle ends on the exit tick after this
+inline constexpr int32_t kKeyRepeatLimit = 35;    ///< highest KeyRepeatCount
+inline constexpr int32_t kRepeatBaseMs = 40;      ///< a held arrow ticks every 40 - count ms
+
+// Virtual-key codes polled by the timers.
+inline constexpr int32_t kVkLeftButton = 1;
+inline constexpr int32_t kVkRightButton = 2;
+inline constexpr int32_t kVkEscape = 27;
+inline constexpr int32_t kVkLeft = 37;
+inline constexpr int32_t kVkUp = 38;
+inline constexpr int32_t kVkRight = 39;
+inline constexpr int32_t kVkDown = 40;
+inline constexpr int32_t kVkC = 67;
+inline constexpr int32_t kVkV = 86;
+inline constexpr int32_t kVkIconToggle = 192;  ///< the key left of 1 on a US layout
+
+/// Ids of the items of mnuTray, top to bottom.
+enum TrayMenuId : int32_t {
+  kIdCloseMe = 1,
+  kIdReload,
+  kIdSep4,
+  kIdRemote,
+  kIdSep1,
+  kIdUpdate,
+  kIdHelp,
+  kIdAbout,
+  kIdHideIcon,
+  kIdClose,
+};
+
+/// Around the active layout's inner rectangle, in window pixels. A left click inside the click
+/// area (bounds exclusive, 50 pixels around) is the shot; outside the keep area (bounds
+/// inclusive, 50 pixels sideways, 100 above and below) it ends the aim; between them it does
+/// nothing.
+bool InClickArea(const core::TableLayout& layout, core::IntPoint p);
+bool InKeepArea(const core::TableLayout& layout, core::IntPoint p);
+
+/// How start-up ended.
+enum class StartResult {
+  Running,           ///< the icon is shown and the timers run
+  PreviousInstance,  ///< another Vantelo runs: ended silently, nothing read, shown or added
+};
+
+/// The tray form. States of its timers: Idle (TimerExit and TimerDelay off), Cycle (after a
+/// capture: TimerExit on) and After shot (a click on the table: both on). The ports, the INI
+/// service, the program state, the aim form and the link window belong to the program's entry
+/// and outlive the form; everything runs on the GUI thread.
+class FrmTray final : public state::CaptureRequests {
+ public:
+  FrmTray(const platform::Ports& ports, settings::IniService& ini, state::ProgramState& state,
+          aim::FrmRealTime& aim, state::LinkSettingsWindow& linkSettings);
+  ~FrmTray() override;
+  FrmTray(const FrmTray&) = delete;
+  FrmTray& operator=(const FrmTray&) = delete;
+
+  // ---- start-up and exit ----
+  /// Keeps the program out of the task list, ends a second instance (asking the platform to
+  /// quit with code 0), then creates the hidden form, runs InitMain and starts TimerHotkey and
+  /// TimerCursor.
+  StartResult Form_Load();
+  /// The exit sequence: unloads the aim form and the link window and removes the icon, each
+  /// step even when an earlier one failed.
+  void Form_QueryUnload();
+  /// Unloads the form: the exit sequence, the timers stop, the window goes and the program ends.
+  /// Only the first call does anything.
+  void Unload();
+
+  // ---- tray icon ----
+  /// Remembers form and menu, puts TrayWndProc in front of the form's procedure (keeping the
+  /// previous one) and adds the icon with its callback message and picture.
+  void AddTrayIcon(platform::WindowHandle form, std::vector<platform::MenuItem>& menu,
+                   platform::IconHandle icon);
+  void SetTrayTip(const std::string& text);
+  /// Deletes the icon and gives the form its previous procedure back; harmless when the icon is
+  /// gone.
+  void RemoveTrayIcon();
+  /// 2025 with 514 shows the link window, 2025 with 517 pops the menu up; every other event
+  /// goes to the previous procedure, whose result is returned.
+  int32_t TrayWndProc(const platform::WindowEvent& event);
+  /// The procedure installed now, as the platform calls it for every event of the form. The
+  /// port's event handler has no result, so the value only reaches direct callers.
+  int32_t WindowProc(const platform::WindowEvent& event);
+
+  // ---- menu ----
+  void mnuTrayReload_Click();
+  void mnuTrayRemote_Click();
+  void mnuTrayUpdate_Click();
+  void mnuTrayHelp_Click();
+  void mnuTrayAbout_Click();
+  void mnuTrayHideIcon_Click();
+  void mnuTrayClose_Click();
+
+  // ---- capture and timers ----
+  /// The whole capture: find the game window, copy it, scan, start the cycle's time-out.
+  void showform();
+  void TimerHotkey_Timer();
+  void TimerCursor_Timer();
+  void TimerDelay_Timer();
+  void TimerExit_Timer();
+  // state::CaptureRequests
+  void CaptureFromLink() override;
+
+  // ---- read-only views (tests, tools) ----
+  platform::WindowHandle hWnd() const { return window_; }
+  const std::vector<platform::MenuItem>& mnuTray() const { return mnuTray_; }
+  const std::string& TrayTipText() const { return trayTipText_; }
+  /// The folder prefix of the settings path, set by InitMain.
+  const std::string& AppFolder() const { return appFolder_; }
+  /// TrayWndProc is in front of the form's own procedure.
+  bool TrayProcInstalled() const { return previousWndProc_ != nullptr; }
+  bool Unloaded() const { return unloaded_; }
+  const platform::Timer& TimerHotkey() const { return *timerHotkey_; }
+  const platform::Timer& TimerCursor() const { return *timerCursor_; }
+  const platform::Timer& TimerDelay() const { return *timerDelay_; }
+  const platform::Timer& TimerExit() const { return *timerExit_; }
+  int16_t ExitTicks() const { return exitTicks_; }
+  int16_t DelayTicks() const { return delayTicks_; }
+  core::IntPoint ClickPoint() const { return clickPoint_; }
+  core::IntPoint SavedCursorPoint() const { return savedCursorPoint_; }
+  int32_t KeyRepeatCount() const { return keyRepeatCount_; }
+
+ private:
+  bool QuitIfPrevInstance();
+  void InitMain();
+  std::string SettingsFile() const;
+  /// The form's own procedure: the one TrayWndProc stands in front of.
+  int32_t FormWndProc(const platform::WindowEvent& event);
+  void OnMenuChoice(int32_t id);
+  void PopUpTrayMenu();
+  void ToggleTrayIcon();
+  void LeftButtonActive();
+  platform::MenuItem& Item(TrayMenuId id);
+
+  platform::Ports ports_;
+  settings::IniService& ini_;
+  state::ProgramState& state_;
+  aim::FrmRealTime& aim_;
+  state::LinkSettingsWindow& linkSettings_;
+
+  // Controls.
+  platform::WindowHandle window_;
+  platform::IconHandle ImgIcon_;
+  std::vector<platform::MenuItem> mnuTray_;
+  std::unique_ptr<platform::Timer> timerHotkey_;
+  std::unique_ptr<platform::Timer> timerCursor_;
+  std::unique_ptr<platform::Timer> timerDelay_;
+  std::unique_ptr<platform::Timer> timerExit_;
+
+  // The tray icon: the form and menu it was added with, and the procedures. A procedure is a
+  // plain member pointer, so one may be swapped for another while it runs (the exit sequence
+  // gives the previous one back from inside TrayWndProc).
+  using WndProc = int32_t (FrmTray::*)(const platform::WindowEvent&);
+  platform::WindowHandle trayForm_;
+  std::vector<platform::MenuItem>* trayMenu_ = nullptr;
+  WndProc windowProc_ = &FrmTray::FormWndProc;
+  WndProc previousWndProc_ = nullptr;  ///< none while TrayWndProc is not installed
+
+  // State.
+  std::string appFolder_;
+  std::string trayTipText_;
+  bool loaded_ = false;
+  bool unloaded_ = false;
+  int16_t exitTicks_ = 0;
+  int16_t delayTicks_ = 0;
+  core::IntPoint clickPoint_;        ///< window pixels
+  core::IntPoint savedCursorPoint_;  ///< screen pixels; survives from one cycle to the next
+  int32_t keyRepeatCount_ = 0;
+};
+
+}  // namespace vantelo::shell

@@ -1,0 +1,141 @@
+#include "main/shell/tests/tray_fixture.h"
+
+#include <stdexcept>
+
+#include "artwork/table_artwork.h"
+
+namespace vantelo::shell::testing {
+
+uint32_t JournalIni::ReadKey(std::string_view file, std::string_view section, std::string_view key,
+                             std::string_view defaultValue, std::span<char> buffer) {
+  journal_.push_back("read " + std::string(section) + "." + std::string(key));
+  return files_.ReadKey(file, section, key, defaultValue, buffer);
+}
+
+bool JournalIni::WriteKey(std::string_view file, std::string_view section, std::string_view key,
+                          std::string_view value) {
+  journal_.push_back("write " + std::string(section) + "." + std::string(key) + "=" + std::string(value));
+  return files_.WriteKey(file, section, key, value);
+}
+
+bool JournalTray::AddIcon(platform::WindowHandle owner, int32_t iconId, int32_t callbackMessage,
+                          platform::IconHandle icon) {
+  journal_.emplace_back("icon add");
+  return tray_.AddIcon(owner, iconId, callbackMessage, icon);
+}
+
+bool JournalTray::SetIconTip(platform::WindowHandle owner, int32_t iconId, const std::string& tip) {
+  journal_.push_back("icon tip " + tip);
+  return tray_.SetIconTip(owner, iconId, tip);
+}
+
+bool JournalTray::DeleteIcon(platform::WindowHandle owner, int32_t iconId) {
+  journal_.emplace_back("icon delete");
+  return tray_.DeleteIcon(owner, iconId);
+}
+
+int32_t JournalTray::PopupMenu(platform::WindowHandle owner, const std::vector<platform::MenuItem>& items) {
+  journal_.emplace_back("menu");
+  return tray_.PopupMenu(owner, items);
+}
+
+void LinkWindowDouble::Load() {
+  journal_.emplace_back("link Load");
+  if (loaded) return;
+  loaded = true;
+  ++loads;
+}
+
+void LinkWindowDouble::Show() {
+  journal_.emplace_back("link Show");
+  if (!loaded) {
+    loaded = true;
+    ++loads;
+  }
+  visible = true;
+}
+
+void LinkWindowDouble::Hide() {
+  journal_.emplace_back("link Hide");
+  visible = false;
+  if (onHide) onHide();
+}
+
+void LinkWindowDouble::Unload() {
+  journal_.emplace_back("link Unload");
+  loaded = false;
+  visible = false;
+  if (failUnload) throw std::runtime_error("the link window would not unload");
+}
+
+void RecordingReports::SendBallList() {
+  ++ballLists;
+  hotkeyOnAtBallList.push_back(tray != nullptr && tray->TimerHotkey().Enabled());
+}
+
+namespace {
+constexpr artwork::SceneBall kWithCue[] = {{200, 200, artwork::BallStyle::Cue}, {500, 250, artwork::BallStyle::Red}};
+constexpr artwork::SceneBall kWithoutCue[] = {{500, 250, artwork::BallStyle::Red}};
+}  // namespace
+
+std::span<const artwork::SceneBall> SceneWithCue() { return kWithCue; }
+std::span<const artwork::SceneBall> SceneWithoutCue() { return kWithoutCue; }
+
+Program::Program() {
+  desk.SetProcessFolder(kFolder);
+  desk.SetCurrentDirectory("C:\\Users\\player");
+}
+
+StartResult Program::Start(const std::string& iniText) {
+  if (!iniText.empty()) files.PutFile(kIniPath, iniText);
+  aim = std::make_unique<aim::FrmRealTime>(
+      ports, state, reports,
+      aim::ReferencePictures{artwork::DrawTable(core::Layout800(0)), artwork::DrawTable(core::Layout1024(0))});
+  tray = std::make_unique<FrmTray>(ports, ini, state, *aim, linkWindow);
+  reports.tray = tray.get();
+  const StartResult r = tray->Form_Load();
+  loop.RunPending();
+  return r;
+}
+
+void Program::OpenGame(std::span<const artwork::SceneBall> balls) {
+  const core::TableLayout layout = core::Layout800(0);
+  platform::fake::WindowSetup setup{"AfxWnd42s", platform::Rect{kGameLeft, kGameTop, kGameLeft + layout.LayoutWidth,
+                                                                kGameTop + layout.LayoutHeight}};
+  setup.pixels = artwork::RenderScene(layout, balls);
+  game = desk.AddWindow(setup);
+}
+
+core::IntPoint Program::CursorInGame() const {
+  const core::IntPoint c = const_cast<platform::fake::FakeDesktop&>(desk).CursorPos();
+  return {c.x - kGameLeft, c.y - kGameTop};
+}
+
+void Program::Tap(int32_t vk) {
+  desk.TapKey(vk);
+  loop.RunFor(100);
+}
+
+void Program::Capture() {
+  MoveMouseTo(400, 200);
+  Tap(kF1);
+}
+
+void Program::ClickAt(int32_t x, int32_t y) {
+  MoveMouseTo(x, y);
+  desk.PressKey(kVkLeftButton);
+  loop.RunFor(100);
+  desk.ReleaseKey(kVkLeftButton);
+}
+
+void Program::TrayMouse(int32_t mouseMessage) {
+  ASSERT_TRUE(desk.ClickTrayIcon(tray->hWnd(), kTrayIconId, mouseMessage)) << "no icon";
+  loop.RunPending();
+}
+
+void Program::Choose(TrayMenuId id) {
+  desk.ChooseInNextMenu(id);
+  TrayMouse(kTrayRightButtonUp);
+}
+
+}  // namespace vantelo::shell::testing

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Vantelo's end-to-end scenarios: Vantelo.exe under Wine in a virtual display, its tray icon, its
+# single instance, a capture cycle against the stand-in game, and its exit. Prints
+# "N passed, N failed"; screenshots stay in OUT_DIR.
+# Usage: run_vantelo_e2e.sh [VANTELO_EXE PROBE_EXE OUT_DIR [GAME_EXE]]  (default: the win64 build)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+exe=$(realpath "${1:-$root/build/win64/main/app/Vantelo.exe}")
+probe=$(realpath "${2:-$root/build/win64/tests/e2e/probe/e2e-probe.exe}")
+out=$(realpath -m "${3:-$root/build/e2e-vantelo}")
+game=$(realpath "${4:-$root/build/win64/tools/standin-game/standin-game.exe}")
+rm -rf "$out"
+mkdir -p "$out"
+# shellcheck source=scripts/wine_env.sh
+source "$root/scripts/wine_env.sh"
+wine_prepare_prefix
+wine_session python3 "$here/vantelo_scenarios.py" --exe "$exe" --probe "$probe" --out "$out" \
+  --game "$game" --scene "$here/scenes/scene22_800.txt"
