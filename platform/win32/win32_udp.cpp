@@ -67,7 +67,7 @@ class Win32UdpSocket : public UdpSocketWithAddress {
   }
 
   bool SendText(const std::string& text) override {
-    if (remoteHost_.empty() || remotePort_ == 0 || socket_ == INVALID_SOCKET) return false;
+    if (remoteAddress_.empty() || remotePort_ == 0 || socket_ == INVALID_SOCKET) return false;
     if (!bound_) {
       const int32_t wanted = localPort_;
       localPort_ = 0;
@@ -79,14 +79,34 @@ class Win32UdpSocket : public UdpSocketWithAddress {
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(static_cast<u_short>(remotePort_));
-    const std::string host = remoteHost_ == "localhost" ? "127.0.0.1" : remoteHost_;
-    if (inet_pton(AF_INET, host.c_str(), &to.sin_addr) != 1) return false;
+    if (inet_pton(AF_INET, remoteAddress_.c_str(), &to.sin_addr) != 1) return false;
     const int sent = sendto(socket_, text.data(), static_cast<int>(text.size()), 0,
                             reinterpret_cast<const sockaddr*>(&to), sizeof(to));
     return sent == static_cast<int>(text.size());
   }
 
   void SetArrivalHandler(std::function<void(const Datagram&)> handler) override { handler_ = std::move(handler); }
+
+ protected:
+  std::optional<std::string> ResolveIpv4(const std::string& name) const override {
+    // The wide call, so that a machine named in characters outside the ANSI code page is found.
+    ADDRINFOW hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    ADDRINFOW* found = nullptr;
+    if (GetAddrInfoW(Widen(name).c_str(), nullptr, &hints, &found) != 0) return std::nullopt;
+    std::optional<std::string> address;
+    for (const ADDRINFOW* a = found; a != nullptr && !address; a = a->ai_next) {
+      if (a->ai_family != AF_INET || a->ai_addr == nullptr) continue;
+      char text[INET_ADDRSTRLEN] = {};
+      const auto* in = reinterpret_cast<const sockaddr_in*>(a->ai_addr);
+      if (inet_ntop(AF_INET, &in->sin_addr, text, sizeof(text)) != nullptr) address = text;
+    }
+    FreeAddrInfoW(found);
+    return address;
+  }
+
+ public:
 
   // Reads what has arrived, one handler call per datagram.
   void Read() {
