@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Programs installed in a folder whose name holds blanks, Chinese and accented letters.
+
+Players put the programs in folders named in their own language. Dovrel.exe must read the
+Dovrel.ini beside it there exactly as from an ASCII folder, and vantelo-cli.exe must use the
+reference picture beside it and take such names on its command line. Runs inside a Wine session
+(see run_dovrel_e2e.sh); nothing is sent over the network. Exits non-zero when a check fails.
+"""
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+
+import dovrel_scenarios as d
+
+NON_ASCII = "测试 José"  # no single ANSI code page holds both the Chinese and the accented letter
+
+
+def settings_error_box(exe, work, out, name):
+    """LocalPort=abc in Dovrel.ini: the error box, then exit code 1, whatever the folder is called."""
+    folder = d.install(os.path.join(work, name, "Dovrel"), exe, "[DOVREL]\nRemoteIP=127.0.0.1\nLocalPort=abc\n")
+    proc = d.start(folder)
+    box = d.wait_for(lambda: d.windows_named("Dovrel"), 20)
+    size = d.geometry(box[0])[2:] if box else None
+    # The main window (806 x 461) would mean the settings file was never read.
+    d.check(bool(box) and size != (806, 461), f"in folder '{name}': LocalPort=abc shows the error box (window {size})")
+    if box:
+        x, y, w, h = d.geometry(box[0])
+        shot = f"folder-{'ascii' if name.isascii() else 'non-ascii'}-error.png"
+        d.Shot(os.path.join(out, "full-" + shot)).crop(os.path.join(out, shot), x, y, w, h)
+        d.xdo("mousemove", x + w // 2, y + 10)
+        d.xdo("key", "Return")
+    try:
+        code = proc.wait(15)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        code = None
+    d.check(code == 1, f"in folder '{name}': after the box Dovrel ends with code 1 (got {code})")
+
+
+def scan(win_cli_folder, capture):
+    r = subprocess.run(["wine", "vantelo-cli.exe", "scan", capture], cwd=win_cli_folder, capture_output=True,
+                       timeout=60)
+    if r.returncode != 0:
+        print("  " + r.stderr.decode("utf-8", "replace").strip())
+        return None
+    return json.loads(r.stdout)
+
+
+def reference_beside_cli(cli, win_cli, work):
+    """A capture whose balls are also in table800.bmp beside vantelo-cli.exe: no ball is found."""
+    folder = os.path.join(work, NON_ASCII, "cli")
+    os.makedirs(folder)
+    shutil.copy(win_cli, os.path.join(folder, "vantelo-cli.exe"))
+    capture = "局面 é.bmp"  # a name outside the ANSI code page on the command line, too
+    subprocess.run([cli, "render-scene", "--layout", "800", "--cue", "200,300", "--ball", "400,218,red",
+                    "--ball", "560,330,blue", "--out", os.path.join(folder, capture)], check=True)
+    plain = scan(folder, capture)
+    d.check(plain is not None and len(plain["balls"]) == 2,
+            f"vantelo-cli reads '{capture}' in '{NON_ASCII}' and finds both balls on the built-in table")
+    shutil.copy(os.path.join(folder, capture), os.path.join(folder, "table800.bmp"))
+    own = scan(folder, capture)
+    d.check(own is not None and own["balls"] == [] and not own["cue"]["on_table"],
+            f"the table800.bmp beside vantelo-cli in '{NON_ASCII}' is its reference (balls found: "
+            f"{None if own is None else len(own['balls'])})")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--dovrel", required=True, help="Dovrel.exe")
+    ap.add_argument("--cli", required=True, help="native vantelo-cli, to draw the capture")
+    ap.add_argument("--win-cli", required=True, help="vantelo-cli.exe")
+    ap.add_argument("--out", required=True)
+    a = ap.parse_args()
+    out = os.path.abspath(a.out)
+    work = os.path.join(out, "folders")
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    for name in ("plain", NON_ASCII):
+        settings_error_box(os.path.abspath(a.dovrel), work, out, name)
+    reference_beside_cli(os.path.abspath(a.cli), os.path.abspath(a.win_cli), work)
+    print(f"{len(d.passes)} passed, {len(d.failures)} failed")
+    return 1 if d.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
