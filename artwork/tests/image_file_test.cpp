@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "core/utf8_text.h"
@@ -19,7 +21,8 @@ class ImageFile : public testing::Test {
   // holds, as players' folders are; paths are UTF-8 texts.
   void SetUp() override {
     root_ = std::filesystem::temp_directory_path() /
-            ("vantelo_image_file_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("vantelo_image_file_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             "_" + std::to_string(std::random_device{}()));  // other checkouts run the same tests
     dir_ = core::Utf8FromPath(root_) + "/\xE6\xB5\x8B\xE8\xAF\x95 Jos\xC3\xA9";  // "测试 José"
     std::filesystem::create_directories(core::PathFromUtf8(dir_));
   }

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <string>
 
 #include "artwork/image_file.h"
 #include "artwork/table_artwork.h"
@@ -16,7 +18,8 @@ class ReferencePictureFolder : public testing::Test {
  protected:
   void SetUp() override {
     root_ = std::filesystem::temp_directory_path() /
-            ("vantelo_reference_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("vantelo_reference_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             "_" + std::to_string(std::random_device{}()));  // other checkouts run the same tests
     // The program's folder as players name it: a blank and characters of no single ANSI code page.
     dir_ = root_ / core::PathFromUtf8("\xE6\xB5\x8B\xE8\xAF\x95 Jos\xC3\xA9");  // "测试 José"
     std::filesystem::remove_all(root_);
