@@ -17,7 +17,7 @@ source "$root/scripts/wine_env.sh"
 wine_prepare_prefix
 status=0
 wine_session python3 "$here/dovrel_scenarios.py" --exe "$exe" --cli "$cli" --out "$out" || status=1
-# The same programs in a folder named in characters outside the ANSI code page.
-wine_session python3 "$here/folder_scenarios.py" --dovrel "$exe" --cli "$cli" --win-cli "$wincli" --out "$out" ||
+# Folders named in characters outside the ANSI code page, and machine names in RemoteIP.
+wine_session python3 "$here/startup_scenarios.py" --dovrel "$exe" --cli "$cli" --win-cli "$wincli" --out "$out" ||
   status=1
 exit $status
