@@ -107,7 +107,6 @@ class Win32UdpSocket : public UdpSocketWithAddress {
   }
 
  public:
-
   // Reads what has arrived, one handler call per datagram.
   void Read() {
     static constexpr int kReadsPerMessage = 64;  // the system posts again while data remains
