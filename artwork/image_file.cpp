@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/utf8_text.h"
+
 // The decoder and the PNG encoder are compiled into this file only.
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -33,6 +35,16 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens a file named by a UTF-8 path. On Windows fopen would read the name in the ANSI code page
+// and miss a folder named in other characters, so the name goes to the wide-character open.
+File OpenFile(const std::string& path, bool write) {
+#ifdef _WIN32
+  return File(_wfopen(core::PathFromUtf8(path).c_str(), write ? L"wb" : L"rb"));
+#else
+  return File(std::fopen(path.c_str(), write ? "wb" : "rb"));
+#endif
+}
 
 void PutLe(std::vector<uint8_t>& out, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -105,7 +117,7 @@ bool IsSupportedImageName(const std::string& path) {
 bool IsPngName(const std::string& path) { return LowerExtension(path) == ".png"; }
 
 ImageFileResult ReadImageFile(const std::string& path) {
-  File file(std::fopen(path.c_str(), "rb"));
+  File file = OpenFile(path, false);
   if (!file) return {std::nullopt, "cannot open " + path};
   int w = 0, h = 0, channels = 0;
   std::unique_ptr<stbi_uc, void (*)(void*)> data(stbi_load_from_file(file.get(), &w, &h, &channels, 3),
@@ -133,7 +145,7 @@ std::string WriteImageFile(const std::string& path, const core::Image& picture) 
   } else {
     return path + ": the name must end in .bmp or .png";
   }
-  File file(std::fopen(path.c_str(), "wb"));
+  File file = OpenFile(path, true);
   if (!file) return "cannot create " + path;
   if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
     return "cannot write " + path;

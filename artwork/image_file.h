@@ -13,6 +13,8 @@ struct ImageFileResult {
   std::string error;                 ///< one line for the user when `image` is empty
 };
 
+// Paths are UTF-8 texts, on every platform.
+
 /// Reads a BMP or PNG file (any bit depth the decoder knows; alpha is dropped).
 ImageFileResult ReadImageFile(const std::string& path);
 

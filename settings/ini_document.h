@@ -74,8 +74,9 @@ bool IsStorableEntry(std::string_view section, std::string_view key, std::string
 /// (" or ') removed, or `defaultValue` without trailing spaces when nothing was found.
 std::string_view ServiceValue(std::optional<std::string_view> found, std::string_view defaultValue);
 
-/// Copies at most buffer.size() - 1 characters of `value` and a NUL into `buffer`; returns how
-/// many characters were copied. An empty buffer stays untouched and 0 is returned.
+/// Copies at most buffer.size() - 1 bytes of `value`, never ending inside a UTF-8 character, and
+/// a NUL into `buffer`; returns how many bytes were copied. An empty buffer stays untouched and 0
+/// is returned.
 uint32_t CopyToBuffer(std::string_view value, std::span<char> buffer);
 
 }  // namespace settings

@@ -9,6 +9,13 @@ namespace settings {
 /// Access to INI files by full path. Section and key names match without regard to case.
 /// Implementations: PortableIniService (files), MemoryIniService (texts in memory) and, in the
 /// Windows build, Win32IniService over the system's own service.
+///
+/// Text encoding. Every text crossing this interface is UTF-8, like every other text of the
+/// program: the path `file`, the names, the values and the defaults. The files themselves keep
+/// the narrow code page of the system, as users' editors and earlier files hold them: the ANSI
+/// code page on Windows, where Win32IniService converts between the two (a character that code
+/// page lacks is written as "?"); UTF-8 on Linux, where the portable services take the file's
+/// bytes as they are.
 class IniService {
  public:
   virtual ~IniService() = default;
@@ -16,8 +23,9 @@ class IniService {
   /// Copies the value of `key` in `section` of `file` into `buffer`: the text after "=" with the
   /// blanks around it and one pair of surrounding quotes (" or ') removed, or `defaultValue`
   /// without its trailing spaces when the file, the section or the key is missing. At most
-  /// buffer.size() - 1 characters are copied, then a terminating NUL; returns how many characters
-  /// were copied (0 for an empty buffer, which is left untouched).
+  /// buffer.size() - 1 bytes are copied, never ending inside a UTF-8 character, then a
+  /// terminating NUL; returns how many bytes were copied (0 for an empty buffer, which is left
+  /// untouched).
   virtual uint32_t ReadKey(std::string_view file, std::string_view section, std::string_view key,
                            std::string_view defaultValue, std::span<char> buffer) = 0;
 

@@ -100,9 +100,13 @@ bool FrmRealTime::InitShadow() {
     Fail("The setting LocalPort in Dovrel.ini is not a port number: \"" + link.LocalPort + "\".");
     return false;
   }
-  // An address the socket refuses leaves replies without a destination until an "[IPP]" names
-  // the main program; it does not stop start-up.
-  wsDovrel_->SetRemoteHost(link.RemoteIP);
+  // Without a destination Dovrel could never ask for the first capture, and the main program
+  // names itself in "[IPP]" only after one: an address or name that leads nowhere stops here.
+  if (!wsDovrel_->SetRemoteHost(link.RemoteIP)) {
+    Fail("The setting RemoteIP in Dovrel.ini is neither an IPv4 address nor the name of a machine "
+         "that can be found: \"" + link.RemoteIP + "\".");
+    return false;
+  }
   wsDovrel_->SetRemotePort(*remotePort);
   wsDovrel_->SetLocalPort(*localPort);
   if (!wsDovrel_->Bind()) {

@@ -28,7 +28,7 @@ struct TablePictures {
 enum class StartResult {
   Running,           ///< the window is shown and the socket bound
   PreviousInstance,  ///< another Dovrel runs: ended silently, nothing read or bound
-  Failed,            ///< a port setting or the binding failed: a message box said why
+  Failed,            ///< a port or remote host setting or the binding failed: a message box said why
 };
 
 inline constexpr int32_t kDrawIntervalMs = 50;      ///< TimerDrawLines

@@ -8,23 +8,31 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <string>
 #include <vector>
+
+#include "core/utf8_text.h"
 
 namespace artwork {
 namespace {
 
 class ImageFile : public testing::Test {
  protected:
+  // Every file lies in a folder named with a blank and characters that no single ANSI code page
+  // holds, as players' folders are; paths are UTF-8 texts.
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("vantelo_image_file_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-            std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(dir_);
+    root_ = std::filesystem::temp_directory_path() /
+            ("vantelo_image_file_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             "_" + std::to_string(std::random_device{}()));  // other checkouts run the same tests
+    dir_ = core::Utf8FromPath(root_) + "/\xE6\xB5\x8B\xE8\xAF\x95 Jos\xC3\xA9";  // "测试 José"
+    std::filesystem::create_directories(core::PathFromUtf8(dir_));
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string PathOf(const char* name) const { return (dir_ / name).string(); }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+  std::string PathOf(const char* name) const { return dir_ + "/" + name; }
 
-  std::filesystem::path dir_;
+  std::filesystem::path root_;
+  std::string dir_;
 };
 
 // An odd width makes BMP rows need padding; every pixel differs from its neighbours.
@@ -53,7 +61,7 @@ TEST_F(ImageFile, RoundTripsBothFormatsExactly) {
 
 TEST_F(ImageFile, BmpIsBottomUpTwentyFourBit) {
   ASSERT_EQ(WriteImageFile(PathOf("s.bmp"), Sample()), "");
-  std::ifstream in(PathOf("s.bmp"), std::ios::binary);
+  std::ifstream in(core::PathFromUtf8(PathOf("s.bmp")), std::ios::binary);
   const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const auto le = [&](size_t at, int n) {
     uint32_t v = 0;
@@ -76,7 +84,7 @@ TEST_F(ImageFile, FailuresComeBackWithAReason) {
   EXPECT_NE(WriteImageFile(PathOf("noext"), Sample()), "");
   EXPECT_NE(WriteImageFile(PathOf("missing/dir/x.png"), Sample()), "");
   EXPECT_FALSE(ReadImageFile(PathOf("absent.png")).image.has_value());
-  std::ofstream(PathOf("junk.bmp")) << "not a picture";
+  std::ofstream(core::PathFromUtf8(PathOf("junk.bmp"))) << "not a picture";
   const ImageFileResult junk = ReadImageFile(PathOf("junk.bmp"));
   EXPECT_FALSE(junk.image.has_value());
   EXPECT_NE(junk.error.find("junk.bmp"), std::string::npos);

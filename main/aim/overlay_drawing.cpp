@@ -16,14 +16,13 @@ void OverlayDrawing::BeginOverlayDrawing(platform::WindowHandle gameWindow) {
   EndOverlayDrawing();
   const platform::DcHandle dc = drawing_.GetClientDc(gameWindow);
   if (!dc) return;
-  const platform::PenHandle white = drawing_.CreateSolidPen(kSetupPenWidth, core::kWhite);
-  if (!white) {
-    drawing_.ReleaseClientDc(gameWindow, dc);
-    return;
-  }
   window_ = gameWindow;
   dc_ = dc;
   savedState_ = drawing_.SaveDc(dc);
+  // Every primitive selects a pen of its own, so without the setup pen the aim still draws; the
+  // first primitive's selection then hands back the context's own pen.
+  const platform::PenHandle white = drawing_.CreateSolidPen(kSetupPenWidth, core::kWhite);
+  if (!white) return;
   initialPen_ = drawing_.SelectPen(dc, white);
   if (!initialPen_) {
     // Never selected: ours to delete now; the context keeps its own pen.

@@ -18,14 +18,16 @@ class OverlayDrawing : public core::LinePrimitive, public core::CirclePrimitive 
   OverlayDrawing& operator=(const OverlayDrawing&) = delete;
 
   /// Borrows the client-area context of `gameWindow`, saves its state and selects a white pen of
-  /// width 1. A drawing still held is ended first. Nothing is held when the context cannot be had.
+  /// width 1. A drawing still held is ended first. Nothing is held when the context cannot be had;
+  /// a white pen that cannot be had leaves the context's own pen selected and the drawing held.
   void BeginOverlayDrawing(platform::WindowHandle gameWindow);
   /// A solid line of width 3 from (x1, y1) to (x2, y2), each end rounded half to even. Draws
-  /// nothing without a context or when an end cannot be a pixel coordinate.
+  /// nothing without a context, when an end cannot be a pixel coordinate or when its pen cannot
+  /// be had (the next primitive tries again).
   void DrawAimLine(float x1, float y1, float x2, float y2, int32_t colour);
   /// A circle outline of pen `width`: the full arc in the box (cx - r, cy - r) to
   /// (cx + r + 1, cy + r + 1), right and bottom exclusive, starting and ending at its top-left
-  /// corner. Draws nothing without a context.
+  /// corner. Draws nothing without a context or when its pen cannot be had.
   void DrawAimCircle(int16_t cx, int16_t cy, int16_t r, int16_t width, int32_t colour);
   /// Gives everything back: the initial pen and the saved state to the context, the context to
   /// the window, then deletes the pens of this object. Changes nothing when no context is held.

@@ -4,6 +4,7 @@
 
 #include "artwork/image_file.h"
 #include "artwork/table_artwork.h"
+#include "core/utf8_text.h"
 
 namespace vantelo::capture {
 
@@ -25,14 +26,16 @@ ReferencePicture LoadReferencePicture(const std::filesystem::path& folder, const
     const std::filesystem::path candidate = folder / (stem + ext);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(candidate, ec)) continue;
-    artwork::ImageFileResult read = artwork::ReadImageFile(candidate.string());
+    // UTF-8 from here on: path::string() would give the ANSI code page on Windows (or throw).
+    const std::string file = core::Utf8FromPath(candidate);
+    artwork::ImageFileResult read = artwork::ReadImageFile(file);
     std::string problem = read.image ? CheckReferenceSize(*read.image, layout) : read.error;
     if (problem.empty()) {
       result.image = std::move(*read.image);
-      result.source = candidate.string();
+      result.source = file;
       return result;
     }
-    result.problem = candidate.string() + " was not used: " + problem + "; the built-in table is used";
+    result.problem = file + " was not used: " + problem + "; the built-in table is used";
     break;
   }
   result.image = artwork::DrawTable(layout);

@@ -11,7 +11,7 @@ namespace vantelo::capture {
 /// The empty table of one layout and where it came from.
 struct ReferencePicture {
   core::Image image;   ///< LayoutWidth x LayoutHeight
-  std::string source;  ///< the file it was read from; empty for the built-in artwork
+  std::string source;  ///< the file it was read from (UTF-8); empty for the built-in artwork
   std::string problem; ///< why a file in the folder was not used; empty when there was none
 };
 

@@ -94,14 +94,15 @@ void FrmLinkSettings::CmdSaveIP_Click() {
   // Checked before anything changes, so that a bad box neither half-applies nor reaches the file,
   // whose RemotePort must stay readable at the next start.
   const std::optional<int32_t> port = settings::PortFromText(portText);
-  const char* complaint = !platform::IsAcceptedUdpHost(address) ? kBadAddressMessage
-                          : !port                               ? kBadPortMessage
-                                                                : nullptr;
+  const char* complaint = !platform::IsUdpHostText(address) ? kBadAddressMessage
+                          : !port                           ? kBadPortMessage
+                                                            : nullptr;
+  // A machine name is looked up here; one that is not found changes nothing either.
+  if (complaint == nullptr && !WSVantelo_.SetRemoteHost(address)) complaint = kBadAddressMessage;
   if (complaint != nullptr) {
     ports_.windows.ShowMessageBox(window_, complaint, kLinkSettingsCaption, platform::MessageBoxIcon::Error);
     return;
   }
-  WSVantelo_.SetRemoteHost(address);
   WSVantelo_.SetRemotePort(*port);
   settings::WriteRemoteAddress(ini_, IniFile(), address, portText);
 }

@@ -28,7 +28,7 @@ inline constexpr platform::Rect kLinkSettingsOuter{200, 200, 200 + 340, 200 + 68
 /// Shown when Save finds a box that the socket cannot use; nothing was applied or stored.
 inline constexpr const char* kBadPortMessage = "“端口”中不是端口号（1～65535），未保存。";
 inline constexpr const char* kBadAddressMessage =
-    "“DovrelIP”中不是 IP 地址（如 192.168.1.2），未保存。";
+    "“DovrelIP”中不是可用的 IP 地址或计算机名（如 192.168.1.2），未保存。";
 
 /// The form `FrmLinkSettings`. States: not loaded (no window) and loaded (window, shown or
 /// hidden). The socket belongs to the caller and outlives the form; loading configures and binds

@@ -66,7 +66,8 @@ void VanteloLink::Send(const std::string& text) { WSVantelo_->SendText(text); }
 // ------------------------------------------------------------------ arrivals
 
 bool VanteloLink::FromDovrel(const platform::Datagram& datagram) const {
-  const std::string dovrel = WSVantelo_->RemoteHost();
+  // The address the configured host had when it was set: a machine name counts by its address.
+  const std::string dovrel = WSVantelo_->RemoteAddress();
   // The usual case needs no look at this machine's addresses, which asks the system each time.
   if (linkmsg::SentByMachine(dovrel, datagram.senderHost, {})) return true;
   return linkmsg::SentByMachine(dovrel, datagram.senderHost,

@@ -417,6 +417,10 @@ bool FakeDesktop::RestoreDc(DcHandle dc, int32_t level) {
 }
 
 PenHandle FakeDesktop::CreateSolidPen(int32_t width, int32_t colour) {
+  if (penFailuresLeft_ > 0) {
+    --penFailuresLeft_;
+    return {};
+  }
   const PenHandle pen{nextHandle_++};
   pens_[pen.value] = PenRecord{width, colour};
   ++pensCreated_;

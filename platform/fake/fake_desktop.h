@@ -151,6 +151,9 @@ class FakeDesktop : public Input,
   void ClearDrawOps() { drawOps_.clear(); }
   int32_t LivePenCount() const;   ///< pens created and not yet deleted
   int32_t PensCreated() const { return pensCreated_; }
+  /// The next `count` pen creations fail (no pen, nothing counted), as when the system is out of
+  /// drawing resources.
+  void FailNextPenCreations(int32_t count) { penFailuresLeft_ = count; }
   int32_t LiveDcCount() const;    ///< client contexts borrowed and not yet released
   int32_t FlushCount() const { return flushes_; }
   /// Misuses the system would let pass silently: deleting a selected or unknown pen, using or
@@ -289,6 +292,7 @@ class FakeDesktop : public Input,
   PenHandle stockPen_;
   std::map<uint64_t, PenRecord> pens_;  ///< live pens, the stock pen excluded
   int32_t pensCreated_ = 0;
+  int32_t penFailuresLeft_ = 0;
   std::map<uint64_t, DcRecord> dcs_;
   std::map<uint64_t, DcHandle> pictureDcs_;  ///< picture -> its persistent context
   std::vector<DrawOp> drawOps_;

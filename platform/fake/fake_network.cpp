@@ -3,7 +3,14 @@
 namespace platform::fake {
 
 namespace {
-bool IsLoopback(const std::string& host) { return host == "127.0.0.1" || host == "localhost"; }
+bool IsLoopback(const std::string& address) { return address == "127.0.0.1"; }
+
+std::string LowerAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
 }  // namespace
 
 class FakeUdpSocket : public UdpSocketWithAddress {
@@ -17,7 +24,7 @@ class FakeUdpSocket : public UdpSocketWithAddress {
 
   std::string LocalIp() const override { return hostIp_; }
   std::string LocalIpTowardRemote() const override {
-    return remoteHost_.empty() ? hostIp_ : net_.SourceToward(hostIp_, remoteHost_);
+    return remoteAddress_.empty() ? hostIp_ : net_.SourceToward(hostIp_, remoteAddress_);
   }
   bool Bind() override {
     if (bound_) return false;
@@ -28,7 +35,7 @@ class FakeUdpSocket : public UdpSocketWithAddress {
     return true;
   }
   bool SendText(const std::string& text) override {
-    if (remoteHost_.empty() || remotePort_ == 0) return false;
+    if (remoteAddress_.empty() || remotePort_ == 0) return false;
     if (!bound_) {
       const int32_t wanted = localPort_;
       localPort_ = 0;
@@ -37,14 +44,17 @@ class FakeUdpSocket : public UdpSocketWithAddress {
         return false;
       }
     }
-    const bool loopback = IsLoopback(remoteHost_);
-    net_.Deliver(net_.SourceToward(hostIp_, remoteHost_), localPort_, loopback ? hostIp_ : remoteHost_,
+    const bool loopback = IsLoopback(remoteAddress_);
+    net_.Deliver(net_.SourceToward(hostIp_, remoteAddress_), localPort_, loopback ? hostIp_ : remoteAddress_,
                  remotePort_, text);
     return true;
   }
   void SetArrivalHandler(std::function<void(const Datagram&)> handler) override {
     *receiver_ = std::move(handler);
   }
+
+ protected:
+  std::optional<std::string> ResolveIpv4(const std::string& name) const override { return net_.Resolve(name); }
 
  private:
   FakeNetwork& net_;
@@ -76,6 +86,18 @@ std::string FakeNetwork::SourceToward(const std::string& machineHost, const std:
     if (e.machine == machineHost && toHost.starts_with(e.networkPrefix)) return e.address;
   }
   return machineHost;
+}
+
+void FakeNetwork::SetHostName(const std::string& name, const std::string& ip) {
+  hostNames_[LowerAscii(name)] = ip;
+}
+
+std::optional<std::string> FakeNetwork::Resolve(const std::string& name) const {
+  const std::string key = LowerAscii(name);
+  if (key == "localhost") return "127.0.0.1";
+  const auto it = hostNames_.find(key);
+  if (it == hostNames_.end()) return std::nullopt;
+  return it->second;
 }
 
 bool FakeNetwork::Claim(const std::string& host, int32_t& port, uint64_t socketId,

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +47,11 @@ class FakeNetwork {
   /// loopback, `toHost` itself when it is one of the machine's addresses, the address of the
   /// network it lies on, else `machineHost`.
   std::string SourceToward(const std::string& machineHost, const std::string& toHost) const;
+  /// Makes `name` (matched without regard to ASCII case) resolve to `ip` on every machine, as
+  /// the network's name service would; "localhost" always resolves to "127.0.0.1".
+  void SetHostName(const std::string& name, const std::string& ip);
+  /// The address a name resolves to; empty for a name nobody set.
+  std::optional<std::string> Resolve(const std::string& name) const;
 
   /// Every datagram sent so far, in order.
   const std::vector<SentDatagram>& Sent() const { return sent_; }
@@ -80,6 +86,7 @@ class FakeNetwork {
   int32_t nextEphemeral_ = 49152;
   std::map<std::pair<std::string, int32_t>, Endpoint> bound_;
   std::vector<SentDatagram> sent_;
+  std::map<std::string, std::string> hostNames_;  ///< lower-case name -> dotted address
 };
 
 }  // namespace platform::fake

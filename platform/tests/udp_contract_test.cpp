@@ -44,6 +44,29 @@ TEST_P(UdpContract, DatagramArrivesWithItsSenderAndTheReplyComesBack) {
   EXPECT_EQ(atA.got.size(), 1u);
 }
 
+TEST_P(UdpContract, ANamedHostIsResolvedAndReached) {
+  const int32_t base = env->PortBase(5);
+  auto listener = env->ports().udp.CreateUdpSocket();
+  Inbox inbox;
+  inbox.Listen(*listener);
+  ASSERT_TRUE(listener->SetLocalPort(base));
+  ASSERT_TRUE(listener->Bind());
+  auto sender = env->ports().udp.CreateUdpSocket();
+  ASSERT_TRUE(sender->SetRemoteHost("localhost"));
+  EXPECT_EQ(sender->RemoteHost(), "localhost");
+  ASSERT_TRUE(sender->SetRemotePort(base));
+  ASSERT_TRUE(sender->SendText("[VTL]"));
+  ASSERT_TRUE(env->PumpUntil([&] { return !inbox.got.empty(); }, kWaitMs));
+  EXPECT_EQ(inbox.got[0].text, "[VTL]");
+  EXPECT_EQ(inbox.got[0].senderHost, "127.0.0.1");
+
+  EXPECT_FALSE(sender->SetRemoteHost("no-such-host.invalid"));
+  EXPECT_EQ(sender->RemoteHost(), "localhost");
+  ASSERT_TRUE(sender->SendText("[END]")) << "a name that does not resolve leaves the address as it was";
+  ASSERT_TRUE(env->PumpUntil([&] { return inbox.got.size() >= 2; }, kWaitMs));
+  EXPECT_EQ(inbox.got[1].text, "[END]");
+}
+
 TEST_P(UdpContract, OverlongDatagramIsDroppedWhole) {
   const int32_t base = env->PortBase(1);
   auto listener = env->ports().udp.CreateUdpSocket();
@@ -83,8 +106,10 @@ TEST_P(UdpContract, PortsAndAddressesAreChecked) {
     const char* host;
     bool ok;
   };
-  const Case cases[] = {{"127.0.0.1", true}, {"localhost", true}, {"256.1.1.1", false},
-                        {"1.2.3", false},    {"", false},         {"example.org", false}};
+  // Only "localhost" is ever resolved for real; ".invalid" names never resolve, by their standard.
+  const Case cases[] = {{"127.0.0.1", true},  {"localhost", true},          {"256.1.1.1", false},
+                        {"1.2.3", false},     {"", false},                  {"no-such-host.invalid", false},
+                        {"bad name", false},  {"a..b", false}};
   ASSERT_TRUE(second->SetRemoteHost("127.0.0.1"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.host);

@@ -4,9 +4,12 @@
 
 namespace platform::win32 {
 
-/// Calls GetPrivateProfileStringA and WritePrivateProfileStringA. Texts are in the ANSI code page;
-/// `file` must be a full path (a bare name would be looked up in the Windows folder). A name or
-/// value holding a NUL is refused (read: the default; write: false), since the system would cut it.
+/// Calls GetPrivateProfileStringW and WritePrivateProfileStringW with the UTF-8 texts of the
+/// interface turned into UTF-16, so that a folder named in any characters is found. The system
+/// keeps the file in the ANSI code page (or in the Unicode form its byte order mark names) and
+/// hands values back in UTF-16, which come back as UTF-8. `file` must be a full path (a bare name
+/// would be looked up in the Windows folder). A name or value holding a NUL is refused (read: the
+/// default; write: false), since the system would cut it.
 class Win32IniService final : public settings::IniService {
  public:
   uint32_t ReadKey(std::string_view file, std::string_view section, std::string_view key,

@@ -54,14 +54,13 @@ class Win32UdpSocket : public UdpSocketWithAddress {
   }
 
   std::string LocalIpTowardRemote() const override {
-    if (remoteHost_.empty()) return LocalIp();
+    if (remoteAddress_.empty()) return LocalIp();
     // A connected UDP socket takes the route's source address at once; connect sends nothing.
     // A socket of its own, so that this one never filters arrivals by a connected peer.
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(static_cast<u_short>(remotePort_ != 0 ? remotePort_ : 9));
-    const std::string host = remoteHost_ == "localhost" ? "127.0.0.1" : remoteHost_;
-    if (inet_pton(AF_INET, host.c_str(), &to.sin_addr) != 1) return LocalIp();
+    if (inet_pton(AF_INET, remoteAddress_.c_str(), &to.sin_addr) != 1) return LocalIp();
     const SOCKET probe = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (probe == INVALID_SOCKET) return LocalIp();
     std::string result;
@@ -91,7 +90,7 @@ class Win32UdpSocket : public UdpSocketWithAddress {
   }
 
   bool SendText(const std::string& text) override {
-    if (remoteHost_.empty() || remotePort_ == 0 || socket_ == INVALID_SOCKET) return false;
+    if (remoteAddress_.empty() || remotePort_ == 0 || socket_ == INVALID_SOCKET) return false;
     if (!bound_) {
       const int32_t wanted = localPort_;
       localPort_ = 0;
@@ -103,8 +102,7 @@ class Win32UdpSocket : public UdpSocketWithAddress {
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(static_cast<u_short>(remotePort_));
-    const std::string host = remoteHost_ == "localhost" ? "127.0.0.1" : remoteHost_;
-    if (inet_pton(AF_INET, host.c_str(), &to.sin_addr) != 1) return false;
+    if (inet_pton(AF_INET, remoteAddress_.c_str(), &to.sin_addr) != 1) return false;
     const int sent = sendto(socket_, text.data(), static_cast<int>(text.size()), 0,
                             reinterpret_cast<const sockaddr*>(&to), sizeof(to));
     return sent == static_cast<int>(text.size());
@@ -112,6 +110,26 @@ class Win32UdpSocket : public UdpSocketWithAddress {
 
   void SetArrivalHandler(std::function<void(const Datagram&)> handler) override { handler_ = std::move(handler); }
 
+ protected:
+  std::optional<std::string> ResolveIpv4(const std::string& name) const override {
+    // The wide call, so that a machine named in characters outside the ANSI code page is found.
+    ADDRINFOW hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    ADDRINFOW* found = nullptr;
+    if (GetAddrInfoW(Widen(name).c_str(), nullptr, &hints, &found) != 0) return std::nullopt;
+    std::optional<std::string> address;
+    for (const ADDRINFOW* a = found; a != nullptr && !address; a = a->ai_next) {
+      if (a->ai_family != AF_INET || a->ai_addr == nullptr) continue;
+      char text[INET_ADDRSTRLEN] = {};
+      const auto* in = reinterpret_cast<const sockaddr_in*>(a->ai_addr);
+      if (inet_ntop(AF_INET, &in->sin_addr, text, sizeof(text)) != nullptr) address = text;
+    }
+    FreeAddrInfoW(found);
+    return address;
+  }
+
+ public:
   // Reads what has arrived, one handler call per datagram.
   void Read() {
     static constexpr int kReadsPerMessage = 64;  // the system posts again while data remains

@@ -8,10 +8,15 @@
 #include <random>
 #include <vector>
 
+#include "core/utf8_text.h"
 #include "settings/memory_ini_service.h"
 #include "settings/portable_ini_service.h"
 #include "settings/tests/ini_contract_cases.h"
 #ifdef _WIN32
+#include <windows.h>
+
+#include <iterator>
+
 #include "platform/win32/win32_ini_service.h"
 #endif
 
@@ -31,27 +36,31 @@ void PrintTo(const Implementation& i, std::ostream* os) { *os << i.name; }
 class IniContract : public testing::TestWithParam<Implementation> {
  protected:
   void SetUp() override {
-    // A folder of its own, so that parallel runs of the suite never share files.
-    dir_ = fs::temp_directory_path() / ("vantelo_ini_contract_" + std::string(GetParam().name) +
-                                        "_" + std::to_string(std::random_device{}()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    // A folder of its own, so that parallel runs of the suite never share files. Its name holds
+    // a blank and characters that no single ANSI code page has, as players' folders do.
+    root_ = fs::temp_directory_path() / ("vantelo_ini_contract_" + std::string(GetParam().name) +
+                                         "_" + std::to_string(std::random_device{}()));
+    dir_ = core::Utf8FromPath(root_) + "/" + kFolderName;
+    fs::remove_all(root_);
+    fs::create_directories(core::PathFromUtf8(dir_));
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override { fs::remove_all(root_); }
 
   // A fresh file for one case, holding `text`, or no file at all.
   std::string PrepareFile(IniService& ini, const contract::IniContractCase& c) {
-    const std::string path = (dir_ / (std::string(c.name) + ".ini")).string();
+    const std::string path = dir_ + "/" + c.name + ".ini";
     if (!c.fileText) return path;
     if (GetParam().inMemory) {
       static_cast<MemoryIniService&>(ini).PutFile(path, *c.fileText);
     } else {
-      std::ofstream(path, std::ios::binary) << *c.fileText;
+      std::ofstream(core::PathFromUtf8(path), std::ios::binary) << *c.fileText;
     }
     return path;
   }
 
-  fs::path dir_;
+  static constexpr const char* kFolderName = "\xE6\xB5\x8B\xE8\xAF\x95 Jos\xC3\xA9";  // "测试 José"
+  fs::path root_;
+  std::string dir_;  ///< UTF-8, like every path the services take
 };
 
 TEST_P(IniContract, EveryCaseHolds) {
@@ -87,6 +96,42 @@ INSTANTIATE_TEST_SUITE_P(Services, IniContract, testing::ValuesIn(kImplementatio
                          [](const testing::TestParamInfo<Implementation>& info) {
                            return std::string(info.param.name);
                          });
+
+#ifdef _WIN32
+// The system's service keeps the file in the ANSI code page while the program's texts are UTF-8:
+// a value written lands in the file as the code page's bytes, and a file an editor saved in that
+// code page reads back as UTF-8.
+TEST(Win32IniService, FileStaysInTheAnsiCodePage) {
+  char ansi[16] = {};
+  BOOL lost = FALSE;
+  const int n = WideCharToMultiByte(CP_ACP, 0, L"Jos\u00E9", -1, ansi, sizeof(ansi), nullptr, &lost);
+  if (n <= 0 || lost) GTEST_SKIP() << "the ANSI code page " << GetACP() << " has no single-code-page form of the value";
+  const std::string ansiValue(ansi);
+  const std::string utf8Value = "Jos\xC3\xA9";
+  ASSERT_NE(ansiValue, utf8Value) << "the ANSI code page is UTF-8";
+
+  const fs::path root = fs::temp_directory_path() / ("vantelo_ini_ansi_" + std::to_string(std::random_device{}()));
+  const std::string dir = core::Utf8FromPath(root) + "/\xE6\xB5\x8B\xE8\xAF\x95 Jos\xC3\xA9";
+  fs::create_directories(core::PathFromUtf8(dir));
+  platform::win32::Win32IniService ini;
+
+  const std::string written = dir + "/written.ini";
+  ASSERT_TRUE(ini.WriteKey(written, "DOVREL", "RemoteIP", utf8Value));
+  std::ifstream in(core::PathFromUtf8(written), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(bytes.find("RemoteIP=" + ansiValue), std::string::npos) << bytes;
+  EXPECT_EQ(bytes.find(utf8Value), std::string::npos) << bytes;
+
+  const std::string edited = dir + "/edited.ini";
+  std::ofstream(core::PathFromUtf8(edited), std::ios::binary) << "[DOVREL]\r\nRemoteIP=" << ansiValue << "\r\n";
+  std::vector<char> buffer(255);
+  const uint32_t got = ini.ReadKey(edited, "DOVREL", "RemoteIP", "", buffer);
+  EXPECT_EQ(std::string(buffer.data(), got), utf8Value);
+
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+#endif
 
 }  // namespace
 }  // namespace settings

@@ -141,6 +141,20 @@ TEST_F(FrmRealTimeTest, ReadsItsOwnSettingsFile) {
   EXPECT_EQ(f.Layout().BallDiameter, 26.0);
 }
 
+TEST(FrmRealTimeStartUp, AMachineNameInRemoteIpIsResolvedSoTheFirstRequestGoesOut) {
+  Rig rig("192.168.1.20");
+  rig.net.SetHostName("vantelo-pc", "192.168.1.30");
+  ASSERT_EQ(rig.Start("[DOVREL]\nRemoteIP=vantelo-pc\n"), StartResult::Running);
+  EXPECT_EQ(rig.form->Socket()->RemoteHost(), "vantelo-pc");
+  EXPECT_TRUE(rig.desk.MessageBoxes().empty());
+  rig.desk.Click(rig.form->PicDesk());
+  rig.loop.RunPending();
+  ASSERT_EQ(rig.net.Sent().size(), 1u);
+  EXPECT_EQ(rig.net.Sent()[0].text, "[VTL]");
+  EXPECT_EQ(rig.net.Sent()[0].toHost, "192.168.1.30");
+  EXPECT_EQ(rig.net.Sent()[0].toPort, 3000);
+}
+
 TEST(FrmRealTimeStartUp, FailureShowsItsCauseAndEnds) {
   struct Case {
     const char* name;
@@ -153,6 +167,10 @@ TEST(FrmRealTimeStartUp, FailureShowsItsCauseAndEnds) {
       {"local port not a number", "[DOVREL]\nLocalPort=30o1\n", false, "LocalPort"},
       {"local port out of range", "[DOVREL]\nLocalPort=70000\n", false, "LocalPort"},
       {"local port taken", "", true, "UDP port 3001"},
+      {"remote machine not found", "[DOVREL]\nRemoteIP=no-such-host.invalid\n", false,
+       "RemoteIP in Dovrel.ini is neither an IPv4 address nor the name of a machine that can be found: "
+       "\"no-such-host.invalid\""},
+      {"remote address broken", "[DOVREL]\nRemoteIP=10.0.0\n", false, "RemoteIP"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -600,11 +618,12 @@ TEST(FrmRealTimeAddress, AddressMessageCountsOnlyFromTheMachineItNames) {
       {"main program on this machine, loopback", "[IPP][127.0.0.1:3100]", "192.168.1.20", "127.0.0.1", 3100},
       {"another machine names a third", "[IPP][192.168.1.99:3100]", "192.168.1.30", "127.0.0.1", 3000},
       {"another machine names this one", "[IPP][127.0.0.1:3100]", "192.168.1.30", "127.0.0.1", 3000},
-      {"a name the socket cannot take", "[IPP][vantelo-pc:3100]", "192.168.1.30", "127.0.0.1", 3000},
+      {"a name, even one that resolves to the sender", "[IPP][vantelo-pc:3100]", "192.168.1.30", "127.0.0.1", 3000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Rig rig("192.168.1.20");
+    rig.net.SetHostName("vantelo-pc", "192.168.1.30");
     ASSERT_EQ(rig.Start(), StartResult::Running);
     rig.FromVantelo(c.ipp, c.sender);
     EXPECT_EQ(rig.form->Socket()->RemoteHost(), c.wantHost);

@@ -15,7 +15,7 @@ status=0
 wine_session bash tests/e2e/scenarios.sh || status=1
 
 # Dovrel as a real process, driven over UDP and by synthetic input.
-cmake --build --preset win64 --target Dovrel >/dev/null
+cmake --build --preset win64 --target Dovrel vantelo-cli >/dev/null
 cmake --build --preset native --target vantelo-cli >/dev/null
 bash tests/e2e/run_dovrel_e2e.sh || status=1
 

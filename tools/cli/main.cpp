@@ -5,8 +5,10 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/cli/command.h"
+#include "tools/cli/program_folder.h"
 
 namespace cli {
 
@@ -41,8 +43,11 @@ int main(int argc, char** argv) {
   }
   int exitCode = 0;
   for (auto& [name, registrar] : commands) registrar(app, exitCode);
+  const std::vector<std::string> args = cli::Utf8Arguments(argc, argv);
+  std::vector<const char*> argPointers;
+  for (const std::string& a : args) argPointers.push_back(a.c_str());
   try {
-    app.parse(argc, argv);
+    app.parse(static_cast<int>(argPointers.size()), argPointers.data());
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::CallForAllHelp& e) {

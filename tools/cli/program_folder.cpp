@@ -11,6 +11,9 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <shellapi.h>  // after <windows.h>
+
+#include "core/utf8_text.h"
 #endif
 
 namespace cli {
@@ -34,6 +37,23 @@ std::filesystem::path ProgramFolder() {
   if (!ec && !self.empty()) return self.parent_path();
 #endif
   return std::filesystem::current_path(ec);
+}
+
+std::vector<std::string> Utf8Arguments(int argc, char** argv) {
+#ifdef _WIN32
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide != nullptr) {
+    std::vector<std::string> args;
+    for (int i = 0; i < count; ++i) {
+      const std::wstring w(wide[i]);
+      args.push_back(core::Utf8FromUtf16(std::u16string(w.begin(), w.end())));
+    }
+    LocalFree(wide);
+    return args;
+  }
+#endif
+  return std::vector<std::string>(argv, argv + argc);
 }
 
 }  // namespace cli

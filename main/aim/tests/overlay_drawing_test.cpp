@@ -124,6 +124,49 @@ TEST_F(OverlayDrawingTest, NothingIsDrawnOrCreatedWithoutAContextOrWithBrokenCoo
   ExpectAllGivenBack();
 }
 
+TEST_F(OverlayDrawingTest, AFailedPenCostsOnlyItsOwnPrimitive) {
+  // One aim: a blue line, a green circle, a red line. Each case makes one pen creation fail: the
+  // white setup pen of BeginOverlayDrawing (creation 0) or the pen of one primitive (1, 2, 3).
+  // Every primitive that is drawn has its own colour and width, never a pen left from another.
+  const DrawOp blueLine{DrawKind::Line, game, 1, 2, 3, 4, {}, 3, 0xFF0000};
+  const DrawOp greenCircle{DrawKind::Arc, game, 40, 40, 40, 40, {40, 40, 61, 61}, 1, 0x00FF00};
+  const DrawOp redLine{DrawKind::Line, game, 5, 6, 7, 8, {}, 3, 0x0000FF};
+  struct Case {
+    const char* name;
+    int failedCreation;
+    std::vector<DrawOp> want;
+  };
+  const Case cases[] = {
+      {"setup pen", 0, {blueLine, greenCircle, redLine}},
+      {"first line's pen", 1, {greenCircle, redLine}},
+      {"circle's pen", 2, {blueLine, redLine}},
+      {"last line's pen", 3, {blueLine, greenCircle}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    desktop.ClearDrawOps();
+    int creation = 0;
+    const auto failIfDue = [&] {
+      if (creation++ == c.failedCreation) desktop.FailNextPenCreations(1);
+    };
+    failIfDue();
+    overlay.BeginOverlayDrawing(game);
+    EXPECT_TRUE(overlay.IsDrawing());
+    failIfDue();
+    overlay.DrawAimLine(1, 2, 3, 4, 0xFF0000);
+    EXPECT_LE(desktop.LivePenCount(), 2);
+    failIfDue();
+    overlay.DrawAimCircle(50, 50, 10, 1, 0x00FF00);
+    EXPECT_LE(desktop.LivePenCount(), 2);
+    failIfDue();
+    overlay.DrawAimLine(5, 6, 7, 8, 0x0000FF);
+    EXPECT_LE(desktop.LivePenCount(), 2);
+    EXPECT_EQ(desktop.DrawOps(), c.want);
+    overlay.EndOverlayDrawing();
+    ExpectAllGivenBack();
+  }
+}
+
 TEST_F(OverlayDrawingTest, BeginningAgainEndsTheEarlierDrawingFirst) {
   overlay.BeginOverlayDrawing(game);
   overlay.DrawAimLine(1, 2, 3, 4, 0);

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <string>
 
 #include "artwork/image_file.h"
 #include "artwork/table_artwork.h"
+#include "core/utf8_text.h"
 
 namespace vantelo::capture {
 namespace {
@@ -16,14 +17,17 @@ namespace {
 class ReferencePictureFolder : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("vantelo_reference_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-            std::to_string(std::random_device{}()));
-    std::filesystem::remove_all(dir_);
+    root_ = std::filesystem::temp_directory_path() /
+            ("vantelo_reference_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             "_" + std::to_string(std::random_device{}()));  // other checkouts run the same tests
+    // The program's folder as players name it: a blank and characters of no single ANSI code page.
+    dir_ = root_ / core::PathFromUtf8("\xE6\xB5\x8B\xE8\xAF\x95 Jos\xC3\xA9");  // "测试 José"
+    std::filesystem::remove_all(root_);
     std::filesystem::create_directories(dir_);
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override { std::filesystem::remove_all(root_); }
 
+  std::filesystem::path root_;
   std::filesystem::path dir_;
 };
 
@@ -50,7 +54,7 @@ TEST_F(ReferencePictureFolder, FileBesideTheProgramReplacesTheBuiltInTable) {
     std::filesystem::create_directories(dir_);
     const core::Image own(c.width, c.height, core::Rgb(1, 2, 3));
     if (c.file != nullptr && c.width > 0) {
-      ASSERT_EQ(artwork::WriteImageFile((dir_ / c.file).string(), own), "");
+      ASSERT_EQ(artwork::WriteImageFile(core::Utf8FromPath(dir_ / c.file), own), "");
     } else if (c.file != nullptr) {
       std::ofstream(dir_ / c.file) << "not a picture";
     }
@@ -59,7 +63,7 @@ TEST_F(ReferencePictureFolder, FileBesideTheProgramReplacesTheBuiltInTable) {
     ASSERT_EQ(got.image.height, c.layout.LayoutHeight);
     if (c.used) {
       EXPECT_EQ(got.image.pixels, own.pixels);
-      EXPECT_EQ(got.source, (dir_ / c.file).string());
+      EXPECT_EQ(got.source, core::Utf8FromPath(dir_ / c.file));
     } else {
       EXPECT_EQ(got.image.pixels, artwork::DrawTable(c.layout).pixels);
       EXPECT_EQ(got.source, "");

@@ -146,6 +146,16 @@ TEST(FrmLinkSettings, SaveAppliesAndStoresBothBoxesAsTyped) {
   EXPECT_EQ(rig.BoxText(rig.Form().TxtDovrelIP()), "192.168.1.9");
   EXPECT_EQ(rig.BoxText(rig.Form().TxtDovrelPort()), "4000");
   EXPECT_EQ(rig.Socket().RemotePort(), 4000);
+
+  // A machine name that resolves is taken and stored as typed; datagrams go to its address.
+  rig.net.SetHostName("dovrel-pc", "192.168.1.20");
+  rig.desk.SetText(rig.Form().TxtDovrelIP(), "dovrel-pc");
+  rig.desk.Click(rig.Form().CmdSaveIP());
+  rig.loop.RunPending();
+  EXPECT_TRUE(rig.desk.MessageBoxes().empty());
+  EXPECT_EQ(Stored(rig, "RemoteIP"), "dovrel-pc");
+  rig.link->SendEnd();
+  EXPECT_EQ(rig.SentByLink().back().toHost, "192.168.1.20");
 }
 
 TEST(FrmLinkSettings, SaveWithABoxTheSocketCannotUseChangesNothingAndNamesTheBox) {
@@ -161,7 +171,8 @@ TEST(FrmLinkSettings, SaveWithABoxTheSocketCannotUseChangesNothingAndNamesTheBox
       {"port with trailing text", "192.168.1.9", "40x", "端口"},
       {"port zero", "192.168.1.9", "0", "端口"},
       {"port above 65535", "192.168.1.9", "65536", "端口"},
-      {"address a name", "dovrel-pc", "4000", "DovrelIP"},
+      {"address a name nobody knows", "dovrel-pc", "4000", "DovrelIP"},
+      {"address of three numbers", "192.168.1", "4000", "DovrelIP"},
       {"address empty", "", "4000", "DovrelIP"},
   };
   for (const Case& c : cases) {

@@ -196,6 +196,17 @@ TEST(VanteloLink, OnlyTheConfiguredDovrelMayMoveTheCursorOrAskForACapture) {
   EXPECT_EQ(unset.capture.calls, 0);
 }
 
+TEST(VanteloLink, DovrelNamedByItsMachineNameCountsByItsAddress) {
+  LinkRig rig;
+  rig.net.SetHostName("dovrel-pc", "192.168.1.9");
+  rig.Start(DovrelSection("dovrel-pc", "3001"));
+  rig.state.RemoteMode = true;
+  rig.Arrive("[VTL]", "192.168.1.66");
+  EXPECT_EQ(rig.capture.calls, 0);
+  rig.Arrive("[VTL]", "192.168.1.9");
+  EXPECT_EQ(rig.capture.calls, 1);
+}
+
 TEST(VanteloLink, AddressMessageNamesTheAddressThatReachesDovrel) {
   struct Case {
     const char* name;

@@ -143,6 +143,17 @@ TEST_F(FakeDesktopTest, DrawingRecorderCountsPensAndContextsAndRecordsThePenInUs
   EXPECT_EQ(desktop.DrawOps(), (std::vector<DrawOp>{line, arc}));
 }
 
+TEST_F(FakeDesktopTest, PenCreationsFailOnRequestThenSucceedAgain) {
+  desktop.FailNextPenCreations(2);
+  EXPECT_FALSE(desktop.CreateSolidPen(1, 0));
+  EXPECT_FALSE(desktop.CreateSolidPen(3, 0));
+  const PenHandle pen = desktop.CreateSolidPen(3, 0);
+  EXPECT_TRUE(pen);
+  EXPECT_EQ(desktop.PensCreated(), 1);
+  EXPECT_EQ(desktop.LivePenCount(), 1);
+  EXPECT_TRUE(desktop.DeletePen(pen));
+}
+
 TEST_F(FakeDesktopTest, DrawingMisuseIsRecordedAsAFault) {
   const WindowHandle w = desktop.AddWindow(WindowSetup{"Game", {0, 0, 800, 600}});
   struct Case {

@@ -72,6 +72,21 @@ TEST_F(FakeNetworkTest, OverlongDatagramIsDroppedWholeAndTheNextArrives) {
   EXPECT_FALSE(network.Sent()[0].delivered);
 }
 
+TEST_F(FakeNetworkTest, NamedHostIsResolvedOnceWhenSet) {
+  network.SetHostName("vantelo-pc", "10.0.0.2");
+  auto listener = Listener("10.0.0.2", 3001);
+  auto sender = network.CreateSocket("10.0.0.5");
+  ASSERT_TRUE(sender->SetRemoteHost("Vantelo-PC"));
+  ASSERT_TRUE(sender->SetRemotePort(3001));
+  EXPECT_EQ(sender->RemoteHost(), "Vantelo-PC");
+  network.SetHostName("vantelo-pc", "10.0.0.9");  // a later change is not seen until set again
+  ASSERT_TRUE(sender->SendText("[VTL]"));
+  loop.RunPending();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].senderHost, "10.0.0.5");
+  EXPECT_EQ(network.Sent().back().toHost, "10.0.0.2");
+}
+
 TEST_F(FakeNetworkTest, BindingRules) {
   auto first = Listener("127.0.0.1", 3000);
   auto second = network.CreateSocket("127.0.0.1");
@@ -91,9 +106,13 @@ TEST_F(FakeNetworkTest, RemoteAddressIsCheckedAndABadOneKeepsThePrevious) {
     const char* host;
     bool ok;
   };
-  const Case cases[] = {{"127.0.0.1", true}, {"192.168.1.1", true}, {"localhost", true},
-                        {"256.1.1.1", false}, {"1.2.3", false},   {"a.b.c.d", false},
-                        {"", false},          {"1..2.3", false},  {"example.org", false}};
+  const Case cases[] = {{"127.0.0.1", true},    {"192.168.1.1", true},    {"localhost", true},
+                        {"vantelo-pc", true},   {"VANTELO-PC", true},     {"256.1.1.1", false},
+                        {"1.2.3", false},       {"a.b.c.d", false},       {"", false},
+                        {"1..2.3", false},      {"example.org", false},   {"vantelo pc", false},
+                        {"vantelo-pc.", false}, {"host.123", false}};
+  network.SetHostName("vantelo-pc", "10.0.0.2");
+  network.SetHostName("host.123", "10.0.0.3");  // never asked: not a name
   auto s = network.CreateSocket("127.0.0.1");
   ASSERT_TRUE(s->SetRemoteHost("10.1.1.1"));
   for (const Case& c : cases) {
