@@ -20,12 +20,13 @@ import time
 WINE_LINE = re.compile(rb"^([0-9a-f]{4}:([0-9a-f]{4}:)?(err|warn|fixme|trace):|wine: |wine client error|wineserver: |"
                        rb"err:|preloader: )")
 
-# Exit codes of a Windows process are the low byte of its NTSTATUS when it dies in the loader.
+# What an exit code usually means here. A process that dies in the loader exits with the low
+# byte of its NTSTATUS.
 KNOWN_CODES = {
-    5: "crashed (an unhandled exception; the debugger is switched off)",
-    53: "0xC0000135: a DLL was not found",
-    66: "0xC0000142: a DLL's initialisation failed",
-    127: "the program or wine was not found",
+    5: "an unhandled exception, with the debugger switched off",
+    53: "as from the loader, 0xC0000135: a DLL or the program not found",
+    66: "as from the loader, 0xC0000142: a DLL's initialisation failed",
+    127: "wine itself not found",
 }
 
 
