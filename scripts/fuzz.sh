@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 build=build/fuzz
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVANTELO_FUZZ=ON -DVANTELO_BENCHMARKS=OFF -DBUILD_TESTING=OFF >/dev/null
+  -DVANTELO_FUZZ=ON -DVANTELO_BENCHMARKS=OFF -DVANTELO_WERROR=ON -DBUILD_TESTING=OFF >/dev/null
 if ! cmake --build "$build" -j2 --target link_decode_fuzzer settings_ini_fuzzer >"$build/build.log" 2>&1; then
   tail -n 40 "$build/build.log"
   exit 1

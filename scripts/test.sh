@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Every test: the native suites, the fuzzers, the same suites built for Windows and run under
-# Wine, then the end-to-end scenarios under Wine. Prints the time of each phase.
+# Every test: the native suites, the same under sanitizers, the fuzzers, the same suites built for
+# Windows and run under Wine, then the end-to-end scenarios under Wine. Prints the time of each
+# phase.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$SECONDS
@@ -9,6 +10,9 @@ phase() { printf '[test.sh] %-28s %4ds\n' "$1" $((SECONDS - $2)); }
 t=$SECONDS; scripts/deps.sh native; phase "native packages" $t
 t=$SECONDS; cmake --preset native; cmake --build --preset native; phase "native build" $t
 t=$SECONDS; ctest --preset native; phase "native tests" $t
+# The same suites with AddressSanitizer and UndefinedBehaviorSanitizer; the first finding fails.
+t=$SECONDS; cmake --preset asan; cmake --build --preset asan; phase "asan build" $t
+t=$SECONDS; ctest --preset asan; phase "asan tests" $t
 # The decoder and the INI parser under libFuzzer with sanitizers, about a minute each.
 t=$SECONDS; bash scripts/fuzz.sh 60; phase "fuzzing" $t
 

@@ -73,6 +73,17 @@ def wait_for(predicate, timeout):
     return predicate()
 
 
+def shot_when(path, ready, timeout=15.0):
+    """A screenshot once `ready(shot)` holds, or the last one after `timeout` seconds: on a busy
+    machine the program may draw later than usual, and a fixed pause would test the machine."""
+    end = time.monotonic() + timeout
+    while True:
+        shot = Shot(path)
+        if ready(shot) or time.monotonic() > end:
+            return shot
+        time.sleep(0.2)
+
+
 def xdo(*args):
     subprocess.run(["xdotool", *map(str, args)], check=True)
 
@@ -91,18 +102,39 @@ class Peer:
     def send(self, text):
         self.sock.sendto(text.encode("ascii"), self.dovrel)
 
+    def receive(self, timeout):
+        """The next datagram and its arrival time, or None after `timeout` seconds."""
+        self.sock.settimeout(max(timeout, 0.001))
+        try:
+            text = self.sock.recv(8192).decode("ascii", "replace")
+        except socket.timeout:
+            return None
+        return text, time.monotonic()
+
     def drain(self, seconds):
         """Everything that arrives within `seconds`."""
-        got, end = [], time.time() + seconds
-        while True:
-            left = end - time.time()
-            if left <= 0:
-                return got
-            self.sock.settimeout(left)
-            try:
-                got.append(self.sock.recv(8192).decode("ascii", "replace"))
-            except socket.timeout:
-                return got
+        got, end = [], time.monotonic() + seconds
+        while (left := end - time.monotonic()) > 0:
+            m = self.receive(left)
+            if m is None:
+                break
+            got.append(m[0])
+        return got
+
+    def collect(self, first_within, quiet, limit=30.0):
+        """Datagrams with their arrival times: waits up to `first_within` seconds for the first,
+        then takes more until none came for `quiet` seconds (at most `limit` seconds in all).
+        A slow machine delays the messages; it does not lose them, so the end is found by
+        silence, not by a nominal time."""
+        got, start = [], time.monotonic()
+        wait = first_within
+        while time.monotonic() - start < limit:
+            m = self.receive(wait)
+            if m is None:
+                break
+            got.append(m)
+            wait = quiet
+        return got
 
 
 def predict(cli, layout, diameter, cue, balls, aim, pocket=None):
@@ -124,6 +156,62 @@ def rss_kib():
     out = subprocess.run(["ps", "-eo", "rss,args"], capture_output=True, text=True).stdout
     sizes = [int(line.split()[0]) for line in out.splitlines()[1:] if "Dovrel.exe" in line]
     return max(sizes, default=0)
+
+
+HOTKEY_TICK = 0.2  # Dovrel's key timer, seconds
+
+
+def click_view(peer, x, y):
+    """Clicks at (x, y) and returns every message that follows: the first may take long on a busy
+    machine, the end is a second of silence."""
+    peer.drain(0.3)
+    xdo("mousemove", x, y)
+    time.sleep(0.7)  # focus follows the pointer
+    xdo("click", 1)
+    return [m for m, _ in peer.collect(first_within=15.0, quiet=1.0)]
+
+
+def hold_trigger_key(peer, key, seconds):
+    """Holds `key` for about `seconds` and counts the [VTL] messages, with the bounds that the time
+    which really passed allows.
+
+    The key is surely down between the end of the key-down command and the start of the key-up
+    command (held_min), and at most between the start of the one and the end of the other
+    (held_max). Dovrel's timer ticks on a fixed 200 ms grid and sends once per tick while the key
+    is down. At most: the grid's ticks within held_max, one more at an edge, and one tick that was
+    due before the key went down but ran late, after it. At least: the grid's ticks within
+    held_min, less one that runs only just after the key-up, and less the ticks seen to be late
+    (a gap of more than one tick between messages, measured while the key was down); always one.
+    """
+    peer.drain(0.3)
+    arrivals = []
+    t0 = time.monotonic()
+    xdo("keydown", key)
+    t1 = time.monotonic()
+    while (left := t1 + seconds - time.monotonic()) > 0:
+        m = peer.receive(left)
+        if m is not None:
+            arrivals.append(m)
+    t2 = time.monotonic()
+    xdo("keyup", key)
+    t3 = time.monotonic()
+    # The rest, until three ticks pass without one.
+    after = peer.collect(first_within=3 * HOTKEY_TICK, quiet=3 * HOTKEY_TICK)
+    drain = time.monotonic() - t3
+    got = arrivals + after
+    times = [t1] + [t for m, t in arrivals] + [t2]
+    missed = sum(max(0, round((b - a) / HOTKEY_TICK) - 1) for a, b in zip(times, times[1:]))
+    held_min, held_max = t2 - t1, t3 - t0
+    return {
+        "count": sum(1 for m, _ in got if m == "[VTL]"),
+        "others": [m for m, _ in got if m != "[VTL]"],
+        "low": max(1, int(held_min / HOTKEY_TICK) - 1 - missed),
+        "high": int(held_max / HOTKEY_TICK) + 2,
+        "held_min": held_min,
+        "held_max": held_max,
+        "missed": missed,
+        "drain": drain,
+    }
 
 
 # ---------------------------------------------------------------- scenarios
@@ -151,9 +239,17 @@ def taken_port(exe, work, out, port):
     if box:
         x, y, w, h = geometry(box[0])
         Shot(os.path.join(out, "taken-port-full.png")).crop(os.path.join(out, "dovrel-taken-port.png"), x, y, w, h)
-        xdo("mousemove", x + w // 2, y + 10)
-        time.sleep(0.3)
-        xdo("key", "Return")
+        # Return goes to the focused window, and focus follows the pointer: on a busy machine the
+        # box may take the focus late, so Return is given again while the program still runs.
+        for _ in range(5):
+            xdo("mousemove", x + w // 2, y + 10)
+            time.sleep(0.3)
+            xdo("key", "Return")
+            try:
+                proc.wait(5)
+                break
+            except subprocess.TimeoutExpired:
+                pass
     try:
         code = proc.wait(15)
     except subprocess.TimeoutExpired:
@@ -191,16 +287,29 @@ def main():
     win = win[0]
     wx, wy, ww, wh = geometry(win)
     check((ww, wh) == (806, 461), f"window starts at 806 x 461 (got {ww} x {wh})")
-    time.sleep(0.5)
-    plain = Shot(os.path.join(out, "plain-full.png"))
+    # The plain table is drawn once its cloth shows grey (the view starts about at FRAME_LEFT, FRAME_TOP).
+    def grey_cloth(shot):
+        r, g, b = shot.rgb(wx + FRAME_LEFT + 700, wy + FRAME_TOP + 400)
+        return r == g == b and r > 0
+    plain = shot_when(os.path.join(out, "plain-full.png"), grey_cloth)
 
     # A ball list after the address: balls, aim point and the shared prediction on the grey table.
     cue, balls, aim = (200, 300), [(400, 218, 255), (560, 330, 65280), (640, 120, 0)], (300, 259)
     peer.send(f"[IPP][127.0.0.1:{peer_port}]")
     peer.send(ball_list("[VLN]", cue, balls))
     peer.send(f"[POS][{aim[0]},{aim[1]}]")
-    time.sleep(0.6)
-    shot = Shot(os.path.join(out, "showing-full.png"))
+    white, ax, ay = (255, 255, 255), aim[0], aim[1]
+
+    def ring_origins(shot):
+        """The view's origins inside the frame where the aim point's ring (radius 11, one pixel
+        wide) shows white on its four axis points and not two pixels inside and outside them."""
+        def ring_at(fx, fy):
+            at = lambda x, y: shot.rgb(wx + fx + x, wy + fy + y)
+            return all(at(ax + dx * 11, ay + dy * 11) == white and at(ax + dx * 13, ay + dy * 13) != white
+                       and at(ax + dx * 9, ay + dy * 9) != white for dx, dy in ((0, -1), (0, 1), (-1, 0), (1, 0)))
+        return [(fx, fy) for fy in range(0, 40) for fx in range(0, 12) if ring_at(fx, fy)]
+
+    shot = shot_when(os.path.join(out, "showing-full.png"), lambda sh: len(ring_origins(sh)) == 1)
     segments = [s for s in predict(a.cli, 800, 22, cue, balls, aim)["segments"] if s["from"] != s["to"]]
 
     def last_segment_at(x, y):
@@ -222,16 +331,7 @@ def main():
             want = last_segment_at(x, y)
             if want is not None:
                 samples.append((x, y, want))
-    # The view's origin inside the frame: where the aim point's ring (radius 11, one pixel wide)
-    # shows white on its four axis points and grey two pixels inside and outside them.
-    white, ax, ay = (255, 255, 255), aim[0], aim[1]
-
-    def ring_at(fx, fy):
-        at = lambda x, y: shot.rgb(wx + fx + x, wy + fy + y)
-        return all(at(ax + dx * 11, ay + dy * 11) == white and at(ax + dx * 13, ay + dy * 13) != white
-                   and at(ax + dx * 9, ay + dy * 9) != white for dx, dy in ((0, -1), (0, 1), (-1, 0), (1, 0)))
-
-    found = [(fx, fy) for fy in range(0, 40) for fx in range(0, 12) if ring_at(fx, fy)]
+    found = ring_origins(shot)
     origin = (wx + found[0][0], wy + found[0][1]) if len(found) == 1 else None
     print(f"  table view at {found} inside the window")
     check(origin is not None, "the table view is found on the screen")
@@ -256,57 +356,81 @@ def main():
     check(checked >= 10 and wrong == 0, f"predicted paths at the pixels of the shared prediction ({checked} points)")
 
     # A click on the view sends exactly one capture request.
-    peer.drain(0.3)
-    xdo("mousemove", ox + 700, oy + 60)
-    time.sleep(0.7)
-    xdo("click", 1)
-    got = peer.drain(1.5)
+    got = click_view(peer, ox + 700, oy + 60)
     check(got == ["[VTL]"], f"a click sends exactly one [VTL] (got {got})")
 
-    # Holding the trigger key one second sends about five.
-    xdo("keydown", "F1")
-    time.sleep(1.0)
-    xdo("keyup", "F1")
-    got = peer.drain(0.6)
-    check(4 <= got.count("[VTL]") <= 6 and len(got) == got.count("[VTL]"),
-          f"holding F1 one second sends about five [VTL] (got {len(got)})")
+    # Holding the trigger key about one second sends about five: one per tick of the 200 ms key
+    # timer while the key is down. The bounds come from the time the key really was down, and
+    # every message is taken (see hold_trigger_key).
+    held = hold_trigger_key(peer, "F1", 1.0)
+    check(held["low"] <= held["count"] <= held["high"] and held["others"] == [],
+          f"holding F1 one second sends about five [VTL] (got {held['count']}, from {held['low']} to "
+          f"{held['high']} for a hold of {held['held_min']:.2f}-{held['held_max']:.2f} s"
+          f"{', ' + str(held['missed']) + ' ticks late' if held['missed'] else ''}; drained in "
+          f"{held['drain']:.2f} s; others {held['others']})")
 
-    # A held pocket key while positions sweep the aim: [BSP] with the best aim.
+    # A held pocket key while positions sweep the aim: [BSP] with the best aim. Dovrel scores the
+    # aim on its 50 ms drawing tick and, once some aim has scored 18 or less, reports the best so
+    # far on every tick whose shot hits a ball. From the first such position on, each position
+    # that hits is held until two reports came after it (so a tick has scored it), however slow
+    # the machine; the others can never be reported and are not waited for.
     cue2, red = (233, 232), [(133, 132, 255)]
+    sweep = list(range(110, 160, 2))
+    scores = {x: predict(a.cli, 800, 22, cue2, red, (x, 132), pocket="top-left")["pocket"]["score"]
+              for x in sweep}
+    hits = [x for x in sweep if scores[x] is not None]
+    reporting = [x for x in hits if any(scores[y] <= 18 for y in hits if y <= x)]
     peer.send(ball_list("[VLN]", cue2, red))
-    time.sleep(0.2)
+    peer.drain(0.2)
     xdo("keydown", "q")
-    for x in range(110, 160, 2):
+    bsp, scored = [], []
+    began = time.monotonic()
+    first_report = None
+
+    def reports(n, limit):
+        """Waits for n more [BSP] messages, at most `limit` seconds."""
+        nonlocal first_report
+        count, end = 0, time.monotonic() + limit
+        while count < n and (left := end - time.monotonic()) > 0:
+            m = peer.receive(left)
+            if m is not None and m[0].startswith("[BSP]"):
+                bsp.append(m[0])
+                first_report = first_report or m[1] - began
+                count += 1
+        return count >= n
+
+    for x in sweep:
         peer.send(f"[POS][{x},132]")
-        time.sleep(0.06)
-    time.sleep(0.2)
+        if x in reporting and reports(2, 20.0):
+            scored.append(x)
+    swept = time.monotonic() - began
     xdo("keyup", "q")
-    got = peer.drain(0.5)
-    bsp = [m for m in got if m.startswith("[BSP]")]
-    check(bool(bsp), f"pocket key with a sweep sends [BSP] ({len(bsp)} messages)")
+    bsp += [m for m, _ in peer.collect(first_within=0.5, quiet=0.5) if m.startswith("[BSP]")]
+    check(bool(bsp), f"pocket key with a sweep sends [BSP] ({len(bsp)} messages in {swept:.1f} s, the first "
+                     f"after {first_report if first_report is None else round(first_report, 2)} s)")
     if bsp:
         bx, by = map(int, re.match(r"\[BSP\]\[(-?\d+),(-?\d+)\]", bsp[-1]).groups())
         p = predict(a.cli, 800, 22, cue2, red, (bx, by), pocket="top-left")
         check(p["pocket"]["score"] is not None and p["pocket"]["score"] <= 18,
               f"the reported aim ({bx},{by}) pots into the chosen pocket (score {p['pocket']['score']})")
-        scores = [predict(a.cli, 800, 22, cue2, red, (x, 132), pocket="top-left")["pocket"]["score"]
-                  for x in range(110, 160, 2)]
-        best = min(s for s in scores if s is not None)
-        check(p["pocket"]["score"] == best, f"it is the best aim of the sweep (score {best})")
+        best = min(scores[x] for x in hits)
+        check(bx in sweep and by == 132 and p["pocket"]["score"] == best and scored == reporting,
+              f"it is the best aim of the sweep (score {best}; {len(scored)} of the {len(reporting)} "
+              f"positions that report surely scored)")
 
     # "[END]" brings back the plain table.
     peer.send("[END]")
-    time.sleep(0.4)
     xdo("mousemove", 1200, 1000)
-    time.sleep(0.3)
-    ended = Shot(os.path.join(out, "ended-full.png"))
-    same = all(ended.rgb(ox + x, oy + y) == plain.rgb(ox + x, oy + y)
-               for y in range(0, 436, 3) for x in range(0, 800, 3))
-    check(same, "[END] brings back the plain table")
+
+    def like_plain(shot):
+        return all(shot.rgb(ox + x, oy + y) == plain.rgb(ox + x, oy + y)
+                   for y in range(0, 436, 3) for x in range(0, 800, 3))
+    check(like_plain(shot_when(os.path.join(out, "ended-full.png"), like_plain)),
+          "[END] brings back the plain table")
 
     # A "[VLM]" list resizes the window to 1030 x 584 at the same place.
     peer.send(ball_list("[VLM]", (300, 280), [(500, 280, 255)]))
-    time.sleep(0.5)
+    wait_for(lambda: geometry(win)[2:] == (1030, 584), 15)
     x2, y2, w2, h2 = geometry(win)
     check((w2, h2, x2, y2) == (1030, 584, wx, wy), f"[VLM] makes the window 1030 x 584 in place (got {w2} x {h2} at {x2},{y2})")
     Shot(os.path.join(out, "large-full.png")).crop(os.path.join(out, "dovrel-1024.png"), x2, y2, w2, h2)
@@ -335,11 +459,7 @@ def main():
     after = rss_kib()
     check(proc.poll() is None, "Dovrel still runs after the flood")
     check(before and after and after - before < 4096, f"memory flat over the second half of the flood ({before} -> {after} KiB)")
-    peer.drain(0.5)
-    xdo("mousemove", ox + 700, oy + 60)
-    time.sleep(0.7)
-    xdo("click", 1)
-    got = peer.drain(1.5)
+    got = click_view(peer, ox + 700, oy + 60)
     check(got.count("[VTL]") == 1, f"responsive after the flood: a click still sends one [VTL] (got {got})")
 
     proc.kill()

@@ -31,7 +31,7 @@ TEST_F(EventLoopTest, FiresDueTimersInTimeThenSchedulingOrder) {
   auto b = MakeTimer("B", 20);
   a->SetEnabled(true);
   b->SetEnabled(true);
-  loop.Post(20, [this] { log += "P" + std::to_string(loop.Now()) + " "; });
+  loop.Post(20, [this] { log.append("P").append(std::to_string(loop.Now())).append(" "); });
   loop.RunFor(60);
   // At 60, A was rescheduled (at 30) before B (at 40).
   EXPECT_EQ(log, "B20 P20 A30 B40 A60 B60 ");

@@ -321,25 +321,35 @@ int HotKeys(const Args& a) {
   HWND game = reinterpret_cast<HWND>(static_cast<uintptr_t>(s.capture.GameWindow().value));
   SetForegroundWindow(game);
   s.win.PumpFor(100);
+  auto tap = [&](int32_t virtualKey) {
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = static_cast<WORD>(virtualKey);
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, in, sizeof(INPUT));
+    s.win.PumpFor(30);
+  };
   auto press = [&] {
-    for (const vantelo::aim::AimKey& k : keys) {
-      INPUT in[2] = {};
-      in[0].type = in[1].type = INPUT_KEYBOARD;
-      in[0].ki.wVk = in[1].ki.wVk = static_cast<WORD>(k.virtualKey);
-      in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-      SendInput(2, in, sizeof(INPUT));
-      s.win.PumpFor(30);
-    }
+    for (const vantelo::aim::AimKey& k : keys) tap(k.virtualKey);
+  };
+  // The game handles its input in order: once a key that nobody claims is in its log, every key
+  // pressed before it that reached the game is there too, however long a busy machine took.
+  constexpr int32_t kSentinelKey = 'M';
+  auto sentinelLogged = [&](size_t already) {
+    tap(kSentinelKey);
+    s.win.PumpUntil([&] { return keyDownsInLog().count(kSentinelKey) > already; }, 30000);
+    return keyDownsInLog().count(kSentinelKey) > already;
   };
   const std::multiset<int32_t> before = keyDownsInLog();
   vantelo::aim::RegisterAimKeys(s.ports.windows, form, s.settings);
   press();
-  s.win.PumpUntil([&] { return hotKeyIds.size() == keys.size(); }, 3000);
-  s.win.PumpFor(300);
+  s.win.PumpUntil([&] { return hotKeyIds.size() == keys.size(); }, 30000);
+  const bool sentinelSeen = sentinelLogged(before.count(kSentinelKey));
   const std::multiset<int32_t> whileClaimed = keyDownsInLog();
   int reachedGame = 0;
   for (const vantelo::aim::AimKey& k : keys) reachedGame += static_cast<int>(whileClaimed.count(k.virtualKey) - before.count(k.virtualKey));
-  std::printf("claimed: %zu of 10 hot-key ids notified, %d of the keys reached the game\n", hotKeyIds.size(), reachedGame);
+  std::printf("claimed: %zu of 10 hot-key ids notified, %d of the keys reached the game%s\n", hotKeyIds.size(),
+              reachedGame, sentinelSeen ? "" : " (the unclaimed key never reached it either)");
 
   vantelo::aim::UnregisterAimKeys(s.ports.windows, form);
   press();
@@ -349,10 +359,11 @@ int HotKeys(const Args& a) {
     released = 0;
     for (const vantelo::aim::AimKey& k : keys) released += now.count(k.virtualKey) > whileClaimed.count(k.virtualKey) ? 1 : 0;
     return released == static_cast<int>(keys.size());
-  }, 3000);
+  }, 30000);
   std::printf("released: %d of 10 keys reached the game again\n", released);
   s.ports.windows.DestroyWindow(form);
-  return Result(hotKeyIds.size() == keys.size() && reachedGame == 0 && released == static_cast<int>(keys.size()),
+  return Result(hotKeyIds.size() == keys.size() && sentinelSeen && reachedGame == 0 &&
+                    released == static_cast<int>(keys.size()),
                 "ten keys claimed from the game and given back");
 }
 
