@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/ball_markers.h"
 #include "core/fine_step.h"
 #include "core/geometry.h"
 #include "core/rounding.h"
@@ -133,26 +134,8 @@ void FrmRealTime::TimerDrawLines_Timer() {
 }
 
 void FrmRealTime::DrawBallMarkers() {
-  const core::BallTable& table = state_.table;
-  const int16_t r = state_.layout.BallRadius;
-  if (table.Cue.OnTable) {
-    overlay_.DrawAimCircle(core::RoundPixel16(table.Cue.X), core::RoundPixel16(table.Cue.Y), r, 1,
-                           core::kWhite);
-  }
   // Struck and CueHits are the previous tick's: the rings show what the last prediction hit.
-  const int16_t contact = core::RoundPixel16(state_.layout.BallDiameter);
-  const auto struckRadius = static_cast<int16_t>(r + 1);
-  for (int16_t k = 0; k <= table.HighestIndex; ++k) {
-    const core::BallRecord& b = table.Balls.at(static_cast<size_t>(k));
-    const int16_t x = core::RoundPixel16(b.X);
-    const int16_t y = core::RoundPixel16(b.Y);
-    if (b.Struck) {
-      const int32_t colour = k == state_.shot.CueHits[0] ? core::kWhite : core::kYellow;
-      overlay_.DrawAimCircle(x, y, struckRadius, 1, colour);
-    } else {
-      overlay_.DrawAimCircle(x, y, contact, 1, b.Colour);
-    }
-  }
+  core::DrawBallMarkers(state_.layout, state_.table, state_.shot, overlay_);
 }
 
 core::PocketContext FrmRealTime::Pockets() {

@@ -10,6 +10,7 @@
 #include "artwork/image_file.h"
 #include "artwork/legend.h"
 #include "artwork/picture_pen.h"
+#include "core/ball_markers.h"
 #include "core/geometry.h"
 #include "core/pocket_aiming.h"
 #include "core/rounding.h"
@@ -54,23 +55,6 @@ struct AnnotateOptions {
   bool legend = false;
 };
 
-void DrawBallMarkers(artwork::PicturePen& pen, const core::TableLayout& layout, const core::BallTable& table,
-                     const core::ShotState& shot) {
-  const int16_t r = layout.BallRadius;
-  if (table.Cue.OnTable) {
-    pen.Circle(core::RoundPixel16(table.Cue.X), core::RoundPixel16(table.Cue.Y), r, 1, core::kWhite);
-  }
-  for (int16_t i = 0; i <= table.HighestIndex; ++i) {
-    const core::BallRecord& b = table.Balls[static_cast<size_t>(i)];
-    const int16_t x = core::RoundPixel16(b.X), y = core::RoundPixel16(b.Y);
-    if (b.Struck) {
-      pen.Circle(x, y, static_cast<int16_t>(r + 1), 1, i == shot.CueHits[0] ? core::kWhite : core::kYellow);
-    } else {
-      pen.Circle(x, y, core::RoundPixel16(layout.BallDiameter), 1, b.Colour);
-    }
-  }
-}
-
 void RunAnnotate(const AnnotateOptions& o) {
   const PixelPoint aimPoint = ParsePoint(o.aim, "--aim");
   const std::optional<core::Pocket> pocket = o.pocket ? std::optional(ParsePocket(*o.pocket)) : std::nullopt;
@@ -100,7 +84,7 @@ void RunAnnotate(const AnnotateOptions& o) {
   }
 
   artwork::PicturePen pen(r.capture);
-  DrawBallMarkers(pen, r.layout, table, shot);
+  core::DrawBallMarkers(r.layout, table, shot, pen);
   if (pocket) {
     aim.PocketFlags[static_cast<size_t>(*pocket)] = true;
     aim.PocketSearchActive = true;
