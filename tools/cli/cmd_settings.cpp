@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/utf8_text.h"
 #include "settings/link_settings.h"
 #include "settings/portable_ini_service.h"
 #include "settings/program_settings.h"
@@ -79,7 +80,8 @@ const cli::CommandRegistration kSettings{"settings", [](CLI::App& app, int&) {
   cmd->add_option("--ini", *file, "the settings file (Vantelo.ini or Dovrel.ini)")->required();
   cmd->callback([program, file] {
     std::error_code ec;
-    if (std::filesystem::exists(*file, ec) && !std::filesystem::is_regular_file(*file, ec)) {
+    const std::filesystem::path path = core::PathFromUtf8(*file);  // the arguments are UTF-8 on every system
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
       throw cli::UsageError("--ini: not a file: " + *file);
     }
     settings::PortableIniService ini;
