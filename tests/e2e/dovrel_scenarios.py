@@ -176,7 +176,8 @@ def hold_trigger_key(peer, key, seconds):
     which really passed allows.
 
     The key is surely down between the end of the key-down command and the start of the key-up
-    command (held_min), and at most between the start of the one and the end of the other
+    command (held_min), and at most between the start of the one and the end of the other, or the
+    arrival of the last message if that came later: a busy Dovrel may notice the key-up late
     (held_max). Dovrel's timer ticks on a fixed 200 ms grid and sends once per tick while the key
     is down. At most: the grid's ticks within held_max, one more at an edge, and one tick that was
     due before the key went down but ran late, after it. At least: the grid's ticks within
@@ -197,11 +198,15 @@ def hold_trigger_key(peer, key, seconds):
     t3 = time.monotonic()
     # The rest, until three ticks pass without one.
     after = peer.collect(first_within=3 * HOTKEY_TICK, quiet=3 * HOTKEY_TICK)
-    drain = time.monotonic() - t3
+    ended = time.monotonic()
+    drain = ended - t3
+    # The messages stopped: the drain ended in silence, not at its limit (a key stuck down).
+    stopped = ended - (after[-1][1] if after else t3) >= 3 * HOTKEY_TICK - 0.01
     got = arrivals + after
     times = [t1] + [t for m, t in arrivals] + [t2]
     missed = sum(max(0, round((b - a) / HOTKEY_TICK) - 1) for a, b in zip(times, times[1:]))
-    held_min, held_max = t2 - t1, t3 - t0
+    last = max((t for m, t in got if m == "[VTL]"), default=t3)
+    held_min, held_max = t2 - t1, max(t3, last) - t0
     return {
         "count": sum(1 for m, _ in got if m == "[VTL]"),
         "others": [m for m, _ in got if m != "[VTL]"],
@@ -211,6 +216,7 @@ def hold_trigger_key(peer, key, seconds):
         "held_max": held_max,
         "missed": missed,
         "drain": drain,
+        "stopped": stopped,
     }
 
 
@@ -363,11 +369,11 @@ def main():
     # timer while the key is down. The bounds come from the time the key really was down, and
     # every message is taken (see hold_trigger_key).
     held = hold_trigger_key(peer, "F1", 1.0)
-    check(held["low"] <= held["count"] <= held["high"] and held["others"] == [],
+    check(held["low"] <= held["count"] <= held["high"] and held["others"] == [] and held["stopped"],
           f"holding F1 one second sends about five [VTL] (got {held['count']}, from {held['low']} to "
           f"{held['high']} for a hold of {held['held_min']:.2f}-{held['held_max']:.2f} s"
           f"{', ' + str(held['missed']) + ' ticks late' if held['missed'] else ''}; drained in "
-          f"{held['drain']:.2f} s; others {held['others']})")
+          f"{held['drain']:.2f} s{'' if held['stopped'] else ' and still coming'}; others {held['others']})")
 
     # A held pocket key while positions sweep the aim: [BSP] with the best aim. Dovrel scores the
     # aim on its 50 ms drawing tick and, once some aim has scored 18 or less, reports the best so
