@@ -1,27 +1,12 @@
 #include "link/sender_check.h"
 
-#include <charconv>
+#include "core/ipv4_text.h"
 
 namespace linkmsg {
 
 std::optional<uint32_t> ParseIpv4(std::string_view host) {
   if (host == "localhost") return 0x7F000001u;
-  uint32_t address = 0;
-  int parts = 0;
-  size_t i = 0;
-  while (i <= host.size()) {
-    size_t end = host.find('.', i);
-    if (end == std::string_view::npos) end = host.size();
-    if (end == i || end - i > 3) return std::nullopt;
-    unsigned value = 0;
-    const auto [p, ec] = std::from_chars(host.data() + i, host.data() + end, value);
-    if (ec != std::errc() || p != host.data() + end || value > 255) return std::nullopt;
-    address = (address << 8) | value;
-    ++parts;
-    i = end + 1;
-  }
-  if (parts != 4) return std::nullopt;
-  return address;
+  return core::ParseDottedIpv4(host);
 }
 
 bool IsLoopback(uint32_t address) { return (address >> 24) == 127; }

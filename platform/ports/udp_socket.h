@@ -1,6 +1,5 @@
 #pragma once
 // UDP socket port: one socket of the link, with its remote address, local port and arrivals.
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -10,27 +9,15 @@
 #include <string_view>
 #include <utility>
 
+#include "core/ipv4_text.h"
+
 namespace platform {
 
 /// Datagrams longer than this are dropped whole on arrival, never handed on in part.
 inline constexpr size_t kMaxDatagramBytes = 8192;
 
 /// True for a dotted IPv4 address of four decimal parts 0...255.
-inline bool IsDottedIpv4(std::string_view host) {
-  int parts = 0;
-  size_t i = 0;
-  while (i <= host.size()) {
-    size_t end = host.find('.', i);
-    if (end == std::string_view::npos) end = host.size();
-    if (end == i || end - i > 3) return false;
-    unsigned value = 0;
-    auto [p, ec] = std::from_chars(host.data() + i, host.data() + end, value);
-    if (ec != std::errc() || p != host.data() + end || value > 255) return false;
-    ++parts;
-    i = end + 1;
-  }
-  return parts == 4;
-}
+inline bool IsDottedIpv4(std::string_view host) { return core::ParseDottedIpv4(host).has_value(); }
 
 /// True for the texts a socket takes as its remote host: a dotted IPv4 address, or a machine
 /// name of at most 253 bytes made of labels separated by dots, each of 1...63 ASCII letters,
