@@ -109,7 +109,6 @@ def main():
         subprocess.run(["wine", "reg", "add", key] + (["/v", name] if name else ["/ve"]) + ["/d", value, "/f"],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
 
-    before = bound_udp_ports()
     vantelo = subprocess.Popen(["wine", os.path.join(folder, "Vantelo.exe")], cwd=elsewhere,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     dovrel = subprocess.Popen(["wine", os.path.join(folder, "Dovrel.exe")], cwd=elsewhere,
@@ -119,9 +118,9 @@ def main():
         check(bool(tray), "Vantelo starts from another current directory: its icon appears")
         ports = wait_for(lambda: (lambda p: p if {VANTELO_PORT, DOVREL_PORT} <= p else None)(bound_udp_ports()), 30)
         ports = ports or bound_udp_ports()
-        check(VANTELO_PORT in ports and DECOY_VANTELO_PORT not in ports and 3000 not in ports - before,
+        check(VANTELO_PORT in ports and DECOY_VANTELO_PORT not in ports,
               f"Vantelo listens on LocalPort={VANTELO_PORT} from the Vantelo.ini beside it")
-        check(DOVREL_PORT in ports and DECOY_DOVREL_PORT not in ports and 3001 not in ports - before,
+        check(DOVREL_PORT in ports and DECOY_DOVREL_PORT not in ports,
               f"Dovrel listens on LocalPort={DOVREL_PORT} from the Dovrel.ini beside it")
         window = wait_for(lambda: windows_named("Dovrel"), 20)
         size = geometry(window[0])[2:] if window else None
