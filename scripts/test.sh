@@ -21,6 +21,8 @@ t=$SECONDS; scripts/deps.sh all; phase "Windows packages" $t
 source scripts/wine_env.sh
 t=$SECONDS; cmake --preset win64; cmake --build --preset win64; phase "Windows build" $t
 t=$SECONDS; wine_prepare_prefix; phase "Wine prefix" $t
+# The zip a user gets: its contents, both programs started from it under Wine, its help page.
+t=$SECONDS; bash package/check_package.sh; phase "Windows package" $t
 t=$SECONDS; wine_session ctest --preset win64; phase "Windows tests under Wine" $t
 t=$SECONDS; bash tests/e2e/run.sh; phase "end-to-end under Wine" $t
 phase "total" $start

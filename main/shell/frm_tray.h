@@ -8,6 +8,7 @@
 
 #include "core/table_model.h"
 #include "main/aim/frm_real_time.h"
+#include "main/shell/product_version.h"
 #include "main/state/program_state.h"
 #include "main/state/seams.h"
 #include "platform/ports/ports.h"
@@ -18,8 +19,8 @@ namespace vantelo::shell {
 /// The name by which a second instance finds the first, and the message boxes' caption.
 inline constexpr const char* kProgramName = "Vantelo";
 inline constexpr const char* kTrayCaption = "VanteloTray";
-/// The tray tip: the product title and its version.
-inline constexpr const char* kTrayTipText = "Vantelo V1.1";
+/// The tray tip: the product title and its major and minor version ("Vantelo V1.1").
+inline constexpr const char* kTrayTipText = "Vantelo V" VANTELO_VERSION_SHORT;
 /// The update page: our site, then the folder, the page and the build tag of this release.
 inline constexpr const char* kUpdatePageAddress =
     "https://vantelo.example.com/ornavel/vanteloupdate.asp?version=100920";
