@@ -287,7 +287,8 @@ TEST_F(PictureCommands, CalibrateLearnsTheTableOfItsCaptures) {
   std::mt19937 random(7);
   std::string captures;
   for (int i = 0; i < 6; ++i) {
-    const std::string name = PathOf("capture800-" + std::to_string(i) + ".png");
+    // BMP: quick to write, and calibrate reads both kinds.
+    const std::string name = PathOf("capture800-" + std::to_string(i) + ".bmp");
     const auto balls = vantelo::capture::scenes::SpreadBalls(random, layout, 22);
     ASSERT_EQ(artwork::WriteImageFile(name, vantelo::capture::scenes::SceneOn(truth, layout, balls)), "");
     captures += name + " ";
@@ -312,8 +313,8 @@ TEST_F(PictureCommands, CalibrateLearnsTheTableOfItsCaptures) {
   EXPECT_NE(r.out.find(std::to_string(open) + " of 348800 pixels had no majority"), std::string::npos) << r.out;
 
   const auto scene = vantelo::capture::scenes::SpreadBalls(random, layout, 22);
-  ASSERT_EQ(artwork::WriteImageFile(PathOf("new.png"), vantelo::capture::scenes::SceneOn(truth, layout, scene)), "");
-  const RunResult scan = Run("scan " + PathOf("new.png") + " --reference " + PathOf("table800.png"));
+  ASSERT_EQ(artwork::WriteImageFile(PathOf("new.bmp"), vantelo::capture::scenes::SceneOn(truth, layout, scene)), "");
+  const RunResult scan = Run("scan " + PathOf("new.bmp") + " --reference " + PathOf("table800.png"));
   ASSERT_EQ(scan.exitCode, 0) << scan.err;
   const nlohmann::json j = nlohmann::json::parse(scan.out);
   EXPECT_EQ(j["cue"]["x"], scene[0].x);
@@ -325,8 +326,8 @@ TEST_F(PictureCommands, CalibrateLearnsTheTableOfItsCaptures) {
 }
 
 TEST_F(PictureCommands, CalibrateRefusesCapturesItCannotLearnFrom) {
-  const std::string a = PathOf("a.png"), b = PathOf("b.png"), c = PathOf("c.png");
-  const std::string big = PathOf("big.png"), odd = PathOf("odd.png"), junk = PathOf("junk.png");
+  const std::string a = PathOf("a.bmp"), b = PathOf("b.bmp"), c = PathOf("c.bmp");
+  const std::string big = PathOf("big.bmp"), odd = PathOf("odd.bmp"), junk = PathOf("junk.png");
   for (const std::string& name : {a, b, c}) {
     ASSERT_EQ(artwork::WriteImageFile(name, artwork::DrawTable(core::Layout800(21.8))), "");
   }
