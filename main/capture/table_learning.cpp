@@ -24,6 +24,11 @@ LearnedTable LearnEmptyTable(int32_t width, int32_t height, size_t count, const 
   LearnedTable learned;
   learned.table = core::Image(width, height);
   learned.noMajority.assign(pixels, 0);
+  if (count == 0) {
+    learned.noMajority.assign(pixels, 1);
+    learned.noMajorityCount = static_cast<int64_t>(pixels);
+    return learned;
+  }
 
   // First pass: the majority vote of Boyer and Moore leaves per pixel the only colour that can
   // hold a strict majority, if any does.

@@ -30,7 +30,8 @@ using CaptureSupplier = std::function<core::Image(size_t index)>;
 /// Learns the empty table from `count` captures of `width` x `height` pixels. Each capture is
 /// asked for twice, and a third time only when some pixel has no majority, so that the captures
 /// need not all be held at once. Throws std::runtime_error when a supplied picture has another
-/// size (a file that changed between the passes); the caller checks the sizes first.
+/// size (a file that changed between the passes); the caller checks the sizes first. Without
+/// captures every pixel is black and without a majority.
 LearnedTable LearnEmptyTable(int32_t width, int32_t height, size_t count, const CaptureSupplier& capture);
 
 /// A picture of the pixels without a majority: those in magenta, the rest as the learned table

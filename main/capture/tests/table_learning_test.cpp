@@ -48,6 +48,12 @@ TEST(LearnEmptyTable, VotesPerPixel) {
   }
 }
 
+TEST(LearnEmptyTable, NoCapturesLeaveEveryPixelOpen) {
+  const LearnedTable learned = LearnEmptyTable(3, 2, 0, [](size_t) -> core::Image { throw std::logic_error("asked"); });
+  EXPECT_EQ(learned.noMajorityCount, 6);
+  EXPECT_EQ(learned.table.pixels, std::vector<uint32_t>(6, 0));
+}
+
 TEST(LearnEmptyTable, ACaptureThatChangesSizeBetweenPassesIsRefused) {
   int asked = 0;
   const auto supply = [&](size_t) { return ++asked <= 3 ? core::Image(4, 2, 7) : core::Image(2, 4, 7); };
