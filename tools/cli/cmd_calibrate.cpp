@@ -61,7 +61,7 @@ void NoteWhereItGoes(const std::string& out, const core::TableLayout& layout) {
   const std::filesystem::path path = core::PathFromUtf8(out);
   const std::string name = core::Utf8FromPath(path.filename());
   if (name != stem + ".png" && name != stem + ".bmp") {
-    std::fprintf(stderr, "vantelo-cli: note: Vantelo and Dovrel pick up %s.png (or .bmp) beside their executable\n",
+    std::fprintf(stderr, "vantelo-cli: note: Vantelo and vantelo-cli pick up %s.png (or .bmp) beside their executable\n",
                  stem.c_str());
   } else if (std::error_code ec; name == stem + ".png" &&
                                  std::filesystem::exists(path.parent_path() / (stem + ".bmp"), ec)) {
@@ -100,8 +100,8 @@ const CommandRegistration kCalibrate("calibrate", [](CLI::App& app, int&) {
   cmd->add_option("CAPTURE", o->captures, "captures of one layout, at least 3 (BMP or PNG, 800 x 436 or 1024 x 559)")
       ->required();
   cmd->add_option("-o,--out", o->out,
-                  "the learned table, .png or .bmp; Vantelo and Dovrel pick up table800.png or table1024.png beside "
-                  "their executable")
+                  "the learned table, .png or .bmp; Vantelo and vantelo-cli pick up table800.png or table1024.png "
+                  "beside their executable")
       ->required();
   cmd->add_option("--report", o->report,
                   "also write a picture of the pixels without a majority (magenta; they get the colour most captures "
