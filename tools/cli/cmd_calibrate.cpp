@@ -73,15 +73,16 @@ void NoteWhereItGoes(const std::string& out, const core::TableLayout& layout) {
 void RunCalibrate(const CalibrateOptions& o) {
   RequirePictureName(o.out);
   if (o.report) RequirePictureName(*o.report);
-  const core::TableLayout layout = CheckCaptures(o.captures);
+  const std::vector<std::string> captures = ExpandFilePatterns(o.captures);
+  const core::TableLayout layout = CheckCaptures(captures);
   const vantelo::capture::LearnedTable learned = vantelo::capture::LearnEmptyTable(
-      layout.LayoutWidth, layout.LayoutHeight, o.captures.size(), [&](size_t i) { return ReadPicture(o.captures[i]); });
+      layout.LayoutWidth, layout.LayoutHeight, captures.size(), [&](size_t i) { return ReadPicture(captures[i]); });
   WritePicture(o.out, learned.table);
   if (o.report) WritePicture(*o.report, vantelo::capture::NoMajorityPicture(learned));
 
   const int64_t pixels = int64_t{layout.LayoutWidth} * layout.LayoutHeight;
   std::printf("%s: the empty table of the %d layout, learned from %zu captures\n", o.out.c_str(),
-              layout.LayoutWidth, o.captures.size());
+              layout.LayoutWidth, captures.size());
   std::printf("%lld of %lld pixels had no majority\n", static_cast<long long>(learned.noMajorityCount),
               static_cast<long long>(pixels));
   if (learned.noMajorityCount > 0) {
@@ -97,7 +98,8 @@ const CommandRegistration kCalibrate("calibrate", [](CLI::App& app, int&) {
       "calibrate",
       "Learn the picture of the empty table from captures of one layout (Vantelo's SaveCaptures) with the balls "
       "in different places: per pixel the colour that more than half of them show");
-  cmd->add_option("CAPTURE", o->captures, "captures of one layout, at least 3 (BMP or PNG, 800 x 436 or 1024 x 559)")
+  cmd->add_option("CAPTURE", o->captures,
+                  "captures of one layout, at least 3 (BMP or PNG, 800 x 436 or 1024 x 559); a name may hold * and ?")
       ->required();
   cmd->add_option("-o,--out", o->out,
                   "the learned table, .png or .bmp; Vantelo and vantelo-cli pick up table800.png or table1024.png "

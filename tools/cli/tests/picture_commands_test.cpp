@@ -285,17 +285,18 @@ TEST_F(PictureCommands, CalibrateLearnsTheTableOfItsCaptures) {
   const core::TableLayout layout = core::Layout800(artwork::DrawnDiameter(false));
   const core::Image truth = vantelo::capture::scenes::VariantTable(layout);
   std::mt19937 random(7);
-  std::string captures;
   for (int i = 0; i < 6; ++i) {
     // BMP: quick to write, and calibrate reads both kinds.
     const std::string name = PathOf("capture800-" + std::to_string(i) + ".bmp");
     const auto balls = vantelo::capture::scenes::SpreadBalls(random, layout, 22);
     ASSERT_EQ(artwork::WriteImageFile(name, vantelo::capture::scenes::SceneOn(truth, layout, balls)), "");
-    captures += name + " ";
   }
-  const RunResult r = Run("calibrate " + captures + "-o " + PathOf("table800.png") + " --report " + PathOf("open.png"));
+  // A pattern, as the player types it: the program expands it itself.
+  const RunResult r =
+      Run("calibrate \"" + PathOf("capture800-*.bmp") + "\" -o " + PathOf("table800.png") + " --report " + PathOf("open.png"));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("learned from 6 captures"), std::string::npos) << r.out;
   const artwork::ImageFileResult learned = artwork::ReadImageFile(PathOf("table800.png"));
   const artwork::ImageFileResult report = artwork::ReadImageFile(PathOf("open.png"));
   ASSERT_TRUE(learned.image && report.image);
@@ -349,6 +350,7 @@ TEST_F(PictureCommands, CalibrateRefusesCapturesItCannotLearnFrom) {
       {"a size that is no layout", "calibrate " + odd + " " + odd + " " + odd + out, "no layout"},
       {"output of unknown format", "calibrate " + a + " " + b + " " + c + " -o " + PathOf("x.jpg"), ".bmp or .png"},
       {"no output", "calibrate " + a + " " + b + " " + c, "--out"},
+      {"a pattern without a match", "calibrate \"" + PathOf("capture*.png") + "\"" + out, "no file matches"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
