@@ -109,6 +109,8 @@ std::vector<uint8_t> EncodePng(const core::Image& picture) {
 
 }  // namespace
 
+std::vector<uint8_t> PngBytes(const core::Image& picture) { return EncodePng(picture); }
+
 bool IsSupportedImageName(const std::string& path) {
   const std::string ext = LowerExtension(path);
   return ext == ".bmp" || ext == ".png";

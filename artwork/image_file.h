@@ -1,7 +1,9 @@
 #pragma once
 // Reading and writing pictures as BMP or PNG files, chosen by the file name's extension.
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/image.h"
 
@@ -21,6 +23,9 @@ ImageFileResult ReadImageFile(const std::string& path);
 /// Writes `picture` as a 24-bit bottom-up BMP (".bmp") or an RGB PNG (".png"), by the
 /// extension of `path` (case-insensitive). Returns an empty string on success, else the reason.
 std::string WriteImageFile(const std::string& path, const core::Image& picture);
+
+/// The bytes of `picture` as an RGB PNG file; empty when it cannot be encoded.
+std::vector<uint8_t> PngBytes(const core::Image& picture);
 
 /// True when the extension of `path` is one that WriteImageFile knows.
 bool IsSupportedImageName(const std::string& path);

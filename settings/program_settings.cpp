@@ -60,6 +60,8 @@ void LoadTuningSettings(IniService& ini, std::string_view file, VanteloSettings&
   ReadSetting<int32_t>(ini, file, kTuningSection, "FullPowerTime", kWhole32, s.FullPowerTime, 3500);
   ReadSetting<double>(ini, file, kTuningSection, "ReboundRate", kReal, s.ReboundRate, 0.7825);
   ReadSetting<double>(ini, file, kTuningSection, "AnglePower", kReal, s.AnglePower, 1.33);
+  ReadSetting<int16_t>(ini, file, kTuningSection, "SaveCaptures", [](std::string_view t) { return Whole16FromText(t); },
+                       s.SaveCaptures, 0);
 }
 
 void LoadKeySettings(IniService& ini, std::string_view file, DovrelSettings& s) {

@@ -58,6 +58,9 @@ struct VanteloSettings {
   int32_t FullPowerTime = 3500; ///< sweep time of the power gauge, milliseconds
   double ReboundRate = 0.7825;  ///< share of the travel kept after a cushion
   double AnglePower = 1.33;     ///< exponent of the collision travel shares
+  /// Non-zero: every capture is also written as a PNG into the folder "captures" beside the
+  /// program, for learning the empty table (vantelo-cli calibrate).
+  int16_t SaveCaptures = 0;
 };
 
 /// Dovrel's settings from "Dovrel.ini" (no switches, no FullPowerTime, its own diameter keys).
@@ -80,7 +83,8 @@ struct DovrelSettings {
 /// six pocket keys, in this order. The switches are only stored; the tray form applies them.
 void LoadKeySettings(IniService& ini, std::string_view file, VanteloSettings& s);
 /// Section "DEBUG" of the main program's `file`: Diameter, DiameterMax, FullPower,
-/// FullPowerTime, ReboundRate, AnglePower. Run again by "ReLoad"; an absent diameter keeps its value.
+/// FullPowerTime, ReboundRate, AnglePower, SaveCaptures. Run again by "ReLoad"; an absent
+/// diameter keeps its value.
 void LoadTuningSettings(IniService& ini, std::string_view file, VanteloSettings& s);
 
 /// Section "SETTINGS" of Dovrel's `file`: HotKeyCode and the six pocket keys.

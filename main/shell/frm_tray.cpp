@@ -313,6 +313,17 @@ void FrmTray::showform() {
   aim_.ScanForTargetBalls();
   timerDelay_->SetEnabled(false);
   timerExit_->SetEnabled(true);
+  SaveCaptureCopy();
+}
+
+void FrmTray::SaveCaptureCopy() {
+  if (state_.settings.SaveCaptures == 0) return;
+  // A copy goes to the writer's thread: the aim has started from the capture and never waits
+  // for the encoder or the disk. Whatever fails here only costs the saved copy.
+  CarryOn([&] {
+    if (!captureWriter_) captureWriter_ = std::make_unique<capture::CaptureWriter>(ports_.system);
+    captureWriter_->Submit(aim_.PicDeskCap(), state_.layout, ports_.system.Now(), appFolder_);
+  });
 }
 
 void FrmTray::CaptureFromLink() {

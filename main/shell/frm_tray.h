@@ -8,6 +8,7 @@
 
 #include "core/table_model.h"
 #include "main/aim/frm_real_time.h"
+#include "main/capture/capture_writer.h"
 #include "main/shell/product_version.h"
 #include "main/state/program_state.h"
 #include "main/state/seams.h"
@@ -159,6 +160,8 @@ class FrmTray final : public state::CaptureRequests {
   core::IntPoint ClickPoint() const { return clickPoint_; }
   core::IntPoint SavedCursorPoint() const { return savedCursorPoint_; }
   int32_t KeyRepeatCount() const { return keyRepeatCount_; }
+  /// The writer of saved captures (setting SaveCaptures); none before the first capture it saves.
+  const capture::CaptureWriter* SavedCaptures() const { return captureWriter_.get(); }
 
  private:
   bool QuitIfPrevInstance();
@@ -170,6 +173,7 @@ class FrmTray final : public state::CaptureRequests {
   void PopUpTrayMenu();
   void ToggleTrayIcon();
   void LeftButtonActive();
+  void SaveCaptureCopy();
   platform::MenuItem& Item(TrayMenuId id);
 
   platform::Ports ports_;
@@ -206,6 +210,7 @@ class FrmTray final : public state::CaptureRequests {
   core::IntPoint clickPoint_;        ///< window pixels
   core::IntPoint savedCursorPoint_;  ///< screen pixels; survives from one cycle to the next
   int32_t keyRepeatCount_ = 0;
+  std::unique_ptr<capture::CaptureWriter> captureWriter_;  ///< started by the first saved capture
 };
 
 }  // namespace vantelo::shell

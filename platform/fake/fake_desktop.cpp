@@ -575,7 +575,74 @@ bool FakeDesktop::ShellOpen(WindowHandle owner, const std::string& target) {
 
 bool FakeDesktop::FileExists(const std::string& path) {
   const bool absolute = path.find(':') != std::string::npos || path.rfind("\\\\", 0) == 0;
+  std::lock_guard<std::mutex> lock(filesMutex_);
   return files_.count(Lower(absolute ? path : currentDirectory_ + "\\" + path)) != 0;
+}
+
+void FakeDesktop::AddFile(const std::string& path, std::vector<uint8_t> bytes) {
+  std::lock_guard<std::mutex> lock(filesMutex_);
+  files_[Lower(path)] = FakeFile{path, std::move(bytes)};
+}
+
+void FakeDesktop::AddFolder(const std::string& path) {
+  std::lock_guard<std::mutex> lock(filesMutex_);
+  folders_.insert(Lower(path));
+}
+
+std::optional<std::vector<uint8_t>> FakeDesktop::FileBytes(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(filesMutex_);
+  const auto it = files_.find(Lower(path));
+  if (it == files_.end()) return std::nullopt;
+  return it->second.bytes;
+}
+
+void FakeDesktop::FailFileWrites(bool fail) {
+  std::lock_guard<std::mutex> lock(filesMutex_);
+  failFileWrites_ = fail;
+}
+
+LocalTime FakeDesktop::Now() {
+  LocalTime t = localTimeStart_;
+  int64_t ms = t.millisecond + static_cast<int64_t>(loop_.Now());
+  t.millisecond = static_cast<int32_t>(ms % 1000);
+  int64_t seconds = t.second + ms / 1000;
+  t.second = static_cast<int32_t>(seconds % 60);
+  int64_t minutes = t.minute + seconds / 60;
+  t.minute = static_cast<int32_t>(minutes % 60);
+  t.hour = static_cast<int32_t>((t.hour + minutes / 60) % 24);
+  return t;
+}
+
+bool FakeDesktop::CreateFolder(const std::string& path) {
+  std::lock_guard<std::mutex> lock(filesMutex_);
+  if (failFileWrites_) return folders_.count(Lower(path)) != 0;
+  folders_.insert(Lower(path));
+  return true;
+}
+
+std::vector<std::string> FakeDesktop::FilesIn(const std::string& folder) {
+  std::lock_guard<std::mutex> lock(filesMutex_);
+  std::vector<std::string> names;
+  const std::string prefix = Lower(folder) + "\\";
+  for (const auto& [key, file] : files_) {
+    if (key.rfind(prefix, 0) != 0 || key.find('\\', prefix.size()) != std::string::npos) continue;
+    names.push_back(file.path.substr(prefix.size()));
+  }
+  return names;
+}
+
+bool FakeDesktop::RemoveFile(const std::string& path) {
+  std::lock_guard<std::mutex> lock(filesMutex_);
+  files_.erase(Lower(path));
+  return true;
+}
+
+bool FakeDesktop::WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::lock_guard<std::mutex> lock(filesMutex_);
+  const size_t slash = path.find_last_of('\\');
+  if (failFileWrites_ || slash == std::string::npos || folders_.count(Lower(path.substr(0, slash))) == 0) return false;
+  files_[Lower(path)] = FakeFile{path, bytes};
+  return true;
 }
 
 int32_t FakeDesktop::Milliseconds() {

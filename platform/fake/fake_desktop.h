@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -174,7 +175,15 @@ class FakeDesktop : public Input,
   const std::vector<MessageBoxCall>& MessageBoxes() const { return messageBoxes_; }
   const std::vector<ShellCall>& ShellCalls() const { return shellCalls_; }
   void SetShellOpenResult(bool ok) { shellOpenResult_ = ok; }
-  void AddFile(const std::string& path) { files_.insert(Lower(path)); }
+  void AddFile(const std::string& path, std::vector<uint8_t> bytes = {});
+  /// A folder that exists, as one made by CreateFolder.
+  void AddFolder(const std::string& path);
+  /// The bytes of a file; empty when there is no such file.
+  std::optional<std::vector<uint8_t>> FileBytes(const std::string& path) const;
+  /// Folder creations and file writes fail while set, as on a full or read-only disk.
+  void FailFileWrites(bool fail);
+  /// The local clock: `start` plus the loop's time (carried up to the hours; the date stays).
+  void SetLocalTime(const LocalTime& start) { localTimeStart_ = start; }
   void SetProcessFolder(std::string folder) { processFolder_ = std::move(folder); }
   void SetCurrentDirectory(std::string folder) { currentDirectory_ = std::move(folder); }
   /// The millisecond clock reads this plus the loop's time.
@@ -248,6 +257,11 @@ class FakeDesktop : public Input,
   std::string ProcessFolder() override { return processFolder_; }
   std::string CurrentDirectory() override { return currentDirectory_; }
   int32_t Milliseconds() override;
+  LocalTime Now() override;
+  bool CreateFolder(const std::string& path) override;
+  std::vector<std::string> FilesIn(const std::string& folder) override;
+  bool RemoveFile(const std::string& path) override;
+  bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) override;
 
  private:
   struct KeyState {
@@ -307,7 +321,16 @@ class FakeDesktop : public Input,
   std::vector<MessageBoxCall> messageBoxes_;
   std::vector<ShellCall> shellCalls_;
   bool shellOpenResult_ = true;
-  std::set<std::string> files_;
+  struct FakeFile {
+    std::string path;  ///< as first given
+    std::vector<uint8_t> bytes;
+  };
+  // The file system, also used from a worker thread that writes files (see System).
+  mutable std::mutex filesMutex_;
+  std::map<std::string, FakeFile> files_;  ///< by lower-case path
+  std::set<std::string> folders_;          ///< lower-case paths
+  bool failFileWrites_ = false;
+  LocalTime localTimeStart_{2026, 12, 14, 21, 15, 30, 0};
   std::set<std::string> instances_;
   std::string processFolder_ = "C:\\Program Files\\Vantelo";
   std::string currentDirectory_ = "C:\\Program Files\\Vantelo";

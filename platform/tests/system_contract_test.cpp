@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/tests/contract_fixture.h"
 
@@ -24,6 +26,37 @@ TEST_P(SystemContract, FilesFoldersAndClock) {
   const int32_t elapsed = s.Milliseconds() - start;
   EXPECT_GE(elapsed, 50);
   EXPECT_LT(elapsed, 5000);
+}
+
+TEST_P(SystemContract, FoldersAndWholeFiles) {
+  System& s = env->ports().system;
+  const std::string anchor = env->MakeFile("anchor.txt");
+  const std::string folder = anchor.substr(0, anchor.find_last_of("\\/")) + "\\captures";
+  EXPECT_TRUE(s.CreateFolder(folder));
+  EXPECT_TRUE(s.CreateFolder(folder)) << "an existing folder is fine";
+  EXPECT_TRUE(s.FilesIn(folder).empty());
+  EXPECT_TRUE(s.FilesIn(folder + "\\missing").empty());
+
+  EXPECT_TRUE(s.WriteWholeFile(folder + "\\a.png", {1, 2, 3}));
+  EXPECT_TRUE(s.WriteWholeFile(folder + "\\a.png", {4})) << "replaces the file";
+  EXPECT_TRUE(s.WriteWholeFile(folder + "\\b.png", {}));
+  EXPECT_TRUE(s.CreateFolder(folder + "\\sub"));
+  EXPECT_FALSE(s.WriteWholeFile(folder + "\\missing\\c.png", {1})) << "no folder, no file";
+  std::vector<std::string> names = s.FilesIn(folder);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.png", "b.png"})) << "files only, without their folder";
+  EXPECT_TRUE(s.FileExists(folder + "\\a.png"));
+
+  EXPECT_TRUE(s.RemoveFile(folder + "\\a.png"));
+  EXPECT_FALSE(s.FileExists(folder + "\\a.png"));
+  EXPECT_TRUE(s.RemoveFile(folder + "\\a.png")) << "a file that is gone stays gone";
+  EXPECT_EQ(s.FilesIn(folder), std::vector<std::string>{"b.png"});
+
+  const LocalTime t = s.Now();
+  EXPECT_GE(t.year, 2024);
+  EXPECT_TRUE(t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= 31) << t.month << "-" << t.day;
+  EXPECT_TRUE(t.hour >= 0 && t.hour < 24 && t.minute >= 0 && t.minute < 60 && t.second >= 0 && t.second < 61);
+  EXPECT_TRUE(t.millisecond >= 0 && t.millisecond < 1000);
 }
 
 }  // namespace

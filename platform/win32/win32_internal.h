@@ -180,6 +180,11 @@ class Win32System : public System {
   std::string ProcessFolder() override;
   std::string CurrentDirectory() override;
   int32_t Milliseconds() override;
+  LocalTime Now() override;
+  bool CreateFolder(const std::string& path) override;
+  std::vector<std::string> FilesIn(const std::string& folder) override;
+  bool RemoveFile(const std::string& path) override;
+  bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) override;
 };
 
 /// Pictures: the persistent context, and their background image (none/false for other windows).

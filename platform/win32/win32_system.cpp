@@ -2,6 +2,8 @@
 #include <shellapi.h>  // after <windows.h>
 #include <mmsystem.h>
 
+#include <algorithm>
+
 namespace platform::win32 {
 
 bool Win32System::ShellOpen(WindowHandle owner, const std::string& target) {
@@ -42,5 +44,53 @@ std::string Win32System::CurrentDirectory() {
 }
 
 int32_t Win32System::Milliseconds() { return static_cast<int32_t>(timeGetTime()); }
+
+LocalTime Win32System::Now() {
+  SYSTEMTIME t{};
+  GetLocalTime(&t);
+  return LocalTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
+}
+
+bool Win32System::CreateFolder(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  if (CreateDirectoryW(wide.c_str(), nullptr)) return true;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::vector<std::string> Win32System::FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(Widen(folder + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.push_back(Narrow(found.cFileName));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
+bool Win32System::RemoveFile(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  return DeleteFileW(wide.c_str()) || GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+bool Win32System::WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  const std::wstring wide = Widen(path);
+  const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
+    DWORD written = 0;
+    ok = WriteFile(file, bytes.data() + done, chunk, &written, nullptr) && written == chunk;
+    done += written;
+  }
+  ok = CloseHandle(file) && ok;
+  // A half-written file would read as a broken picture later: better none at all.
+  if (!ok) DeleteFileW(wide.c_str());
+  return ok;
+}
 
 }  // namespace platform::win32

@@ -24,6 +24,7 @@ VanteloSettings Scrambled() {
   s.FullPower = 1;
   s.FullPowerTime = 1;
   s.ReboundRate = s.AnglePower = 1;
+  s.SaveCaptures = 1;
   return s;
 }
 
@@ -33,7 +34,7 @@ TEST(ProgramSettings, VanteloReadsEveryKey) {
               "[SETTINGS]\r\nChkRemote=-1\r\nShowMenuReLoad=1\r\nHotKeyCode=113\r\nHotHoleCodeQ=49\r\n"
               "HotHoleCodeW=50\r\nHotHoleCodeE=51\r\nHotHoleCodeA=52\r\nHotHoleCodeS=53\r\nHotHoleCodeD=54\r\n"
               "[DEBUG]\r\nDiameter=21.5\r\nDiameterMax=27.25\r\nFullPower=3999.9\r\nFullPowerTime=2000\r\n"
-              "ReboundRate=0.8\r\nAnglePower=1.5\r\n");
+              "ReboundRate=0.8\r\nAnglePower=1.5\r\nSaveCaptures=1\r\n");
   VanteloSettings s;
   LoadKeySettings(ini, kFile, s);
   LoadTuningSettings(ini, kFile, s);
@@ -52,6 +53,7 @@ TEST(ProgramSettings, VanteloReadsEveryKey) {
   EXPECT_EQ(s.FullPowerTime, 2000);
   EXPECT_EQ(s.ReboundRate, 0.8);
   EXPECT_EQ(s.AnglePower, 1.5);
+  EXPECT_EQ(s.SaveCaptures, 1);
 }
 
 TEST(ProgramSettings, VanteloAbsentKeysTakeDefaultsAndDiametersStay) {
@@ -74,6 +76,7 @@ TEST(ProgramSettings, VanteloAbsentKeysTakeDefaultsAndDiametersStay) {
   EXPECT_EQ(s.FullPowerTime, 3500);
   EXPECT_EQ(s.ReboundRate, 0.7825);
   EXPECT_EQ(s.AnglePower, 1.33);
+  EXPECT_EQ(s.SaveCaptures, 0);
   EXPECT_EQ(VanteloSettings{}.Diameter, kStartingDiameter800);
   EXPECT_EQ(VanteloSettings{}.DiameterMax, kStartingDiameter1024);
 }
@@ -88,6 +91,7 @@ constexpr Field kHoleD = [](const VanteloSettings& s) -> double { return s.HotHo
 constexpr Field kChkRemote = [](const VanteloSettings& s) { return Switch(s.ChkRemote); };
 constexpr Field kShowReLoad = [](const VanteloSettings& s) { return Switch(s.ShowMenuReLoad); };
 constexpr Field kPowerTime = [](const VanteloSettings& s) -> double { return s.FullPowerTime; };
+constexpr Field kSaveCaptures = [](const VanteloSettings& s) -> double { return s.SaveCaptures; };
 constexpr Field kPower = [](const VanteloSettings& s) -> double { return s.FullPower; };
 constexpr Field kRebound = [](const VanteloSettings& s) { return s.ReboundRate; };
 constexpr Field kDiameter = [](const VanteloSettings& s) { return s.Diameter; };
@@ -121,6 +125,10 @@ TEST(ProgramSettings, ValuesConvertOrFallBack) {
       {"SwitchWordIsEmpty", "SETTINGS", "ChkRemote", "yes", kChkRemote, kEmpty},
       {"SwitchTrailingTextIsEmpty", "SETTINGS", "ShowMenuReLoad", "1x", kShowReLoad, kEmpty},
       {"SwitchPast16BitsIsEmpty", "SETTINGS", "ChkRemote", "70000", kChkRemote, kEmpty},
+      {"SaveCapturesOn", "DEBUG", "SaveCaptures", "1", kSaveCaptures, 1},
+      {"SaveCapturesOff", "DEBUG", "SaveCaptures", "0", kSaveCaptures, 0},
+      {"SaveCapturesWordIsOff", "DEBUG", "SaveCaptures", "yes", kSaveCaptures, 0},
+      {"SaveCapturesPast16BitsIsOff", "DEBUG", "SaveCaptures", "70000", kSaveCaptures, 0},
       {"TimeHalfDown", "DEBUG", "FullPowerTime", "2500.5", kPowerTime, 2500},
       {"TimeHalfUp", "DEBUG", "FullPowerTime", "2501.5", kPowerTime, 2502},
       {"TimePast32BitsTakesDefault", "DEBUG", "FullPowerTime", "3e9", kPowerTime, 3500},

@@ -164,15 +164,13 @@ TEST_P(ShippedIni, VanteloIniGivesTheDefaults) {
   EXPECT_EQ(link.RemotePort, kVanteloLinkDefaults.RemotePort);
   EXPECT_EQ(link.LocalPort, kVanteloLinkDefaults.LocalPort);
 
-  // Every key read is written out; the only other key is the capture switch, which the capture
-  // saver reads on its own.
+  EXPECT_EQ(s.SaveCaptures, want.SaveCaptures);
+
+  // Every key read is written out, and nothing else.
   for (const KeyName& k : ini.read) EXPECT_TRUE(inFile.contains(k)) << k.first << "/" << k.second << " is not in the file";
   for (const KeyName& k : inFile) {
-    EXPECT_TRUE(ini.read.contains(k) || k == Upper(kTuningSection, "SaveCaptures"))
-        << k.first << "/" << k.second << " is in the file but no reader asks for it";
+    EXPECT_TRUE(ini.read.contains(k)) << k.first << "/" << k.second << " is in the file but no reader asks for it";
   }
-  EXPECT_TRUE(inFile.contains(Upper(kTuningSection, "SaveCaptures")));
-  EXPECT_EQ(ReadIniString(*service_, file, kTuningSection, "SaveCaptures"), "0");
 }
 
 TEST_P(ShippedIni, DovrelIniGivesTheDefaults) {

@@ -25,4 +25,7 @@ bash tests/e2e/run_link_e2e.sh || status=1
 # Vantelo as a real process: its tray icon and tip, one instance, a capture, the exit item.
 cmake --build --preset win64 --target Vantelo >/dev/null
 bash tests/e2e/run_vantelo_e2e.sh || status=1
+
+# Learning the empty table: captures saved by Vantelo, vantelo-cli calibrate, Vantelo on the result.
+bash tests/e2e/run_calibrate_e2e.sh || status=1
 exit $status

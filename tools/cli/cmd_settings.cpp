@@ -49,6 +49,7 @@ nlohmann::ordered_json VanteloJson(settings::IniService& ini, const std::string&
   out["FullPowerTime"] = s.FullPowerTime;
   out["ReboundRate"] = s.ReboundRate;
   out["AnglePower"] = s.AnglePower;
+  out["SaveCaptures"] = s.SaveCaptures;
   AddLink(out, settings::ReadLinkSettings(ini, file, settings::kVanteloLinkDefaults));
   return out;
 }

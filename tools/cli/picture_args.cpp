@@ -1,11 +1,16 @@
 #include "tools/cli/picture_args.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "artwork/image_file.h"
+#include "core/utf8_text.h"
 #include "settings/program_settings.h"
 #include "tools/cli/arguments.h"
 #include "tools/cli/command.h"
@@ -30,6 +35,35 @@ std::optional<int32_t> ParseInt(const std::string& text) {
   const auto result = std::from_chars(text.data(), end, value);
   if (text.empty() || result.ec != std::errc() || result.ptr != end) return std::nullopt;
   return value;
+}
+
+bool SameChar(char a, char b) {
+#ifdef _WIN32
+  return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+#else
+  return a == b;
+#endif
+}
+
+// '*' any run of characters, '?' any one; greedy with one point to come back to, which is enough
+// for '*' since a later star only moves that point on.
+bool MatchesPattern(const std::string& name, const std::string& pattern) {
+  size_t n = 0, p = 0, starP = std::string::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && SameChar(pattern[p], name[n])))) {
+      ++n, ++p;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::string::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
 }
 
 }  // namespace
@@ -88,6 +122,30 @@ core::Image ReadPicture(const std::string& path) {
 
 void RequirePictureName(const std::string& path) {
   if (!artwork::IsSupportedImageName(path)) throw UsageError(path + ": the file name must end in .bmp or .png");
+}
+
+std::vector<std::string> ExpandFilePatterns(const std::vector<std::string>& args) {
+  std::vector<std::string> files;
+  for (const std::string& arg : args) {
+    const size_t slash = arg.find_last_of("/\\");
+    const std::string folder = slash == std::string::npos ? std::string() : arg.substr(0, slash + 1);
+    const std::string pattern = arg.substr(folder.size());
+    std::error_code ec;
+    if (pattern.find_first_of("*?") == std::string::npos || std::filesystem::exists(core::PathFromUtf8(arg), ec)) {
+      files.push_back(arg);
+      continue;
+    }
+    std::vector<std::string> matches;
+    for (std::filesystem::directory_iterator it(core::PathFromUtf8(folder.empty() ? "." : folder), ec), end;
+         !ec && it != end; it.increment(ec)) {
+      const std::string name = core::Utf8FromPath(it->path().filename());
+      if (it->is_regular_file(ec) && MatchesPattern(name, pattern)) matches.push_back(folder + name);
+    }
+    if (matches.empty()) throw UsageError("no file matches " + arg);
+    std::sort(matches.begin(), matches.end());
+    files.insert(files.end(), matches.begin(), matches.end());
+  }
+  return files;
 }
 
 void WritePicture(const std::string& path, const core::Image& picture) {

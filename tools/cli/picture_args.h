@@ -2,6 +2,7 @@
 // Reading the picture-related arguments of the command line; bad input throws cli::UsageError.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "artwork/scene.h"
 #include "core/image.h"
@@ -37,6 +38,13 @@ core::Image ReadPicture(const std::string& path);
 
 /// Throws UsageError unless `path` ends in .bmp or .png.
 void RequirePictureName(const std::string& path);
+
+/// The file arguments with every name pattern ('*' and '?' in the file name, not the folder)
+/// replaced by the files of its folder that match, sorted by name. The Windows command line
+/// hands patterns over as typed, so the program expands them itself; a name that exists as
+/// given is taken as it is. Throws UsageError for a pattern that matches no file. Names match
+/// without regard to ASCII case on Windows, exactly elsewhere.
+std::vector<std::string> ExpandFilePatterns(const std::vector<std::string>& args);
 
 /// Writes the picture (format by extension), or throws UsageError with the reason.
 void WritePicture(const std::string& path, const core::Image& picture);

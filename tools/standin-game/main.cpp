@@ -46,8 +46,7 @@ void BuildPicture(HWND hwnd) {
   GetClientRect(hwnd, &rc);
   g->width = rc.right;
   g->height = rc.bottom;
-  const core::TableLayout layout = g->options.width == 800 ? core::Layout800(0) : core::Layout1024(0);
-  const core::Image scene = artwork::RenderScene(layout, g->options.balls);
+  const core::Image scene = standin::TablePicture(g->options);
 
   BITMAPINFO bmi{};
   bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);

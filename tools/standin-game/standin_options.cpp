@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "artwork/image_file.h"
+#include "artwork/table_artwork.h"
 #include "core/table_model.h"
 
 namespace standin {
@@ -62,6 +64,7 @@ ParseResult ParseStandinOptions(const std::vector<std::string>& args) {
     r.error = std::move(message);
     return r;
   };
+  std::string tablePath;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
@@ -71,7 +74,7 @@ ParseResult ParseStandinOptions(const std::vector<std::string>& args) {
       continue;
     }
     if (a != "--class" && a != "--width" && a != "--height" && a != "--at" && a != "--ball" && a != "--scene" &&
-        a != "--repaint-ms" && a != "--quit-after-ms" && a != "--log" && a != "--title") {
+        a != "--repaint-ms" && a != "--quit-after-ms" && a != "--log" && a != "--title" && a != "--table") {
       return fail("unknown option " + a);
     }
     if (!hasValue) return fail(a + " needs a value");
@@ -110,6 +113,8 @@ ParseResult ParseStandinOptions(const std::vector<std::string>& args) {
       if (!ParseInt(value, o.quitAfterMs) || o.quitAfterMs < 0) return fail("--quit-after-ms must be 0 or more");
     } else if (a == "--log") {
       o.logPath = value;
+    } else if (a == "--table") {
+      tablePath = value;
     } else {
       o.title = value;
     }
@@ -121,7 +126,25 @@ ParseResult ParseStandinOptions(const std::vector<std::string>& args) {
       return fail("ball at " + std::to_string(b.x) + "," + std::to_string(b.y) + " lies off the table picture");
     }
   }
+  if (!tablePath.empty()) {
+    artwork::ImageFileResult read = artwork::ReadImageFile(tablePath);
+    if (!read.image) return fail("--table: " + read.error);
+    if (read.image->width != layout.LayoutWidth || read.image->height != layout.LayoutHeight) {
+      return fail("--table: the picture is " + std::to_string(read.image->width) + " x " +
+                  std::to_string(read.image->height) + ", the layout needs " + std::to_string(layout.LayoutWidth) +
+                  " x " + std::to_string(layout.LayoutHeight));
+    }
+    o.table = std::move(*read.image);
+  }
   return r;
+}
+
+core::Image TablePicture(const StandinOptions& options) {
+  const core::TableLayout layout = options.width == 800 ? core::Layout800(0) : core::Layout1024(0);
+  if (options.table.pixels.empty()) return artwork::RenderScene(layout, options.balls);
+  core::Image picture = options.table;
+  for (const artwork::SceneBall& b : options.balls) artwork::DrawBall(picture, options.table, layout, b.x, b.y, b.style);
+  return picture;
 }
 
 }  // namespace standin

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "artwork/scene.h"
+#include "core/image.h"
 
 namespace standin {
 
@@ -22,6 +23,9 @@ struct StandinOptions {
   int32_t quitAfterMs = 0;              ///< close after this many milliseconds; 0 = run until closed
   std::string logPath;                  ///< where clicks and keys are logged; empty = stdout
   std::string title = "Stand-in game";
+  /// The empty table to draw instead of our artwork (a game that draws its table otherwise);
+  /// empty = the built-in table of the layout.
+  core::Image table;
 };
 
 /// The options of `args` (the arguments after the program name), or a one-line error.
@@ -43,8 +47,14 @@ struct ParseResult {
 ///   --quit-after-ms N     close by itself after N milliseconds (default: when closed)
 ///   --log FILE            log clicks and keys there (default: standard output)
 ///   --title TEXT          window caption
+///   --table FILE          the empty table from a picture (BMP or PNG of the layout's exact size)
+///                         instead of the built-in one
 /// Every ball must lie on the table picture of the layout.
 ParseResult ParseStandinOptions(const std::vector<std::string>& args);
+
+/// The picture of the table area: the empty table (the given one or the built-in one) with the
+/// balls drawn on it in order.
+core::Image TablePicture(const StandinOptions& options);
 
 /// The balls of a scene text; `error` names the first bad line.
 std::vector<artwork::SceneBall> ParseSceneText(const std::string& text, std::string& error);

@@ -261,6 +261,13 @@ class SteppingClock : public platform::System {
   std::string ProcessFolder() override { return inner_.ProcessFolder(); }
   std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
   int32_t Milliseconds() override { return 5000 + reads++; }
+  platform::LocalTime Now() override { return inner_.Now(); }
+  bool CreateFolder(const std::string& path) override { return inner_.CreateFolder(path); }
+  std::vector<std::string> FilesIn(const std::string& folder) override { return inner_.FilesIn(folder); }
+  bool RemoveFile(const std::string& path) override { return inner_.RemoveFile(path); }
+  bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) override {
+    return inner_.WriteWholeFile(path, bytes);
+  }
   int32_t reads = 0;
 
  private:

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "artwork/image_file.h"
 #include "main/shell/tests/tray_fixture.h"
 
 namespace vantelo::shell::testing {
@@ -38,7 +39,7 @@ TEST_F(TrayTest, StartUpReadsTheSettingsThenAddsTheIconThenShowsTheLinkWindow) {
       "read SETTINGS.HotHoleCodeQ", "read SETTINGS.HotHoleCodeW", "read SETTINGS.HotHoleCodeE",
       "read SETTINGS.HotHoleCodeA", "read SETTINGS.HotHoleCodeS", "read SETTINGS.HotHoleCodeD",
       "read DEBUG.Diameter", "read DEBUG.DiameterMax", "read DEBUG.FullPower", "read DEBUG.FullPowerTime",
-      "read DEBUG.ReboundRate", "read DEBUG.AnglePower", "icon add", "icon tip Vantelo V1.1", "link Load",
+      "read DEBUG.ReboundRate", "read DEBUG.AnglePower", "read DEBUG.SaveCaptures", "icon add", "icon tip Vantelo V1.1", "link Load",
       "link Show"};
   EXPECT_EQ(journal, want);
 
@@ -234,7 +235,7 @@ TEST(FrmTray, ReloadIsShownBySettingAndRereadsOnlyTheDebugSection) {
     EXPECT_EQ(p.desk.MenuPopups()[0].chosen, c.visible ? kIdReload : 0) << "a hidden item cannot be chosen";
     if (c.visible) {
       EXPECT_TRUE(Entries(p.journal, "read SETTINGS").empty());
-      EXPECT_EQ(Entries(p.journal, "read DEBUG").size(), 6u);
+      EXPECT_EQ(Entries(p.journal, "read DEBUG").size(), 7u);
       EXPECT_EQ(p.state.settings.FullPower, 6000.0f);
       EXPECT_EQ(p.state.settings.Diameter, 20.0) << "an absent diameter keeps the value read before";
       EXPECT_EQ(p.state.settings.HotKeyCode, 113) << "SETTINGS is read at start-up only";
@@ -424,6 +425,59 @@ TEST_F(TrayTest, ExitCarriesOnWhenAStepFails) {
   EXPECT_EQ(desk.QuitCode(), 0);
   tray->mnuTrayClose_Click();  // a second unload does nothing
   EXPECT_EQ(journal.size(), 2u);
+}
+
+// SaveCaptures: each capture, whether or not it starts an aim, goes into "captures" beside the
+// program as a PNG, named by layout and time; without the setting nothing is written.
+TEST_F(TrayTest, SaveCapturesWritesEveryCaptureBesideTheProgram) {
+  const std::string folder = std::string(kFolder) + "\\captures";
+  ASSERT_EQ(Start("[DEBUG]\r\nSaveCaptures=1\r\n"), StartResult::Running);
+  OpenGame(SceneWithCue());
+  Capture();
+  EXPECT_TRUE(aim->Aiming());
+  ASSERT_NE(tray->SavedCaptures(), nullptr);
+  tray->SavedCaptures()->WaitUntilIdle();
+  std::vector<std::string> names = desk.FilesIn(folder);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].rfind("capture800-20261214-2115", 0), 0u) << names[0];
+  EXPECT_EQ(names[0].size(), std::string("capture800-20261214-211530-123.png").size()) << names[0];
+  EXPECT_EQ(desk.FileBytes(folder + "\\" + names[0]), artwork::PngBytes(artwork::RenderScene(core::Layout800(0), SceneWithCue())));
+
+  desk.SetWindowPixels(game, artwork::RenderScene(core::Layout800(0), SceneWithoutCue()));
+  loop.RunFor(1000);
+  Capture();
+  EXPECT_FALSE(aim->Aiming()) << "no cue ball, no aim";
+  tray->SavedCaptures()->WaitUntilIdle();
+  names = desk.FilesIn(folder);
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(desk.FileBytes(folder + "\\" + names[1]), artwork::PngBytes(artwork::RenderScene(core::Layout800(0), SceneWithoutCue())));
+}
+
+TEST_F(TrayTest, SaveCapturesOffOrFailingLeavesTheAimAlone) {
+  const std::string folder = std::string(kFolder) + "\\captures";
+  {
+    SCOPED_TRACE("off");
+    ASSERT_EQ(Start("[DEBUG]\r\nSaveCaptures=0\r\n"), StartResult::Running);
+    OpenGame(SceneWithCue());
+    Capture();
+    EXPECT_TRUE(aim->Aiming());
+    EXPECT_EQ(tray->SavedCaptures(), nullptr);
+    EXPECT_TRUE(desk.FilesIn(folder).empty());
+  }
+  {
+    SCOPED_TRACE("the disk fails");
+    files.PutFile(kIniPath, "[DEBUG]\r\nSaveCaptures=-1\r\n");
+    tray->mnuTrayReload_Click();
+    desk.FailFileWrites(true);
+    loop.RunFor(1000);
+    Capture();
+    EXPECT_TRUE(aim->Aiming());
+    ASSERT_NE(tray->SavedCaptures(), nullptr);
+    tray->SavedCaptures()->WaitUntilIdle();
+    EXPECT_EQ(tray->SavedCaptures()->Failed(), 1);
+    EXPECT_TRUE(desk.FilesIn(folder).empty());
+  }
 }
 
 }  // namespace

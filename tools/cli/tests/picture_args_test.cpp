@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "tools/cli/command.h"
 
@@ -37,6 +42,42 @@ TEST(PictureArgs, LayoutAndDiameterOptions) {
   EXPECT_NO_THROW(RequireOnTable(t, 33, 404, "--cue"));
   EXPECT_THROW(RequireOnTable(t, 32, 200, "--cue"), UsageError);
   EXPECT_THROW(RequireOnTable(t, 400, 405, "--cue"), UsageError);
+}
+
+// The shell of Windows hands "captures\capture800-*.png" over as typed.
+TEST(PictureArgs, FilePatternsExpandToTheFilesOfTheirFolder) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vantelo_patterns_" + std::to_string(std::random_device{}()));
+  std::filesystem::create_directories(dir / "capture800-folder.bmp");
+  for (const char* name : {"capture800-2.bmp", "capture800-1.bmp", "capture1024-1.bmp", "notes.txt"}) {
+    std::ofstream(dir / name) << "x";
+  }
+  const std::string d = dir.string() + "/";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"star, sorted, folders left out", {d + "capture800-*.bmp"}, {d + "capture800-1.bmp", d + "capture800-2.bmp"}},
+      {"star in the middle", {d + "capture*-1.bmp"}, {d + "capture1024-1.bmp", d + "capture800-1.bmp"}},
+      {"question mark", {d + "capture800-?.bmp"}, {d + "capture800-1.bmp", d + "capture800-2.bmp"}},
+      {"star matches nothing too", {d + "notes*.txt"}, {d + "notes.txt"}},
+      {"names and patterns mixed, in order", {d + "notes.txt", d + "*1.bmp"},
+       {d + "notes.txt", d + "capture1024-1.bmp", d + "capture800-1.bmp"}},
+      {"a name without pattern is kept even when missing", {d + "none.bmp"}, {d + "none.bmp"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ExpandFilePatterns(c.args), c.want);
+  }
+  try {
+    ExpandFilePatterns({d + "capture900-*.bmp"});
+    ADD_FAILURE() << "a pattern without a match must be refused";
+  } catch (const UsageError& e) {
+    EXPECT_NE(std::string(e.what()).find("no file matches"), std::string::npos) << e.what();
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -13,9 +13,11 @@
 #include <sstream>
 #include <string>
 
+#include "artwork/ball_shape.h"
 #include "artwork/image_file.h"
 #include "artwork/table_artwork.h"
 #include "core/table_model.h"
+#include "main/capture/tests/variant_table.h"
 
 #ifdef _WIN32
 #define popen _popen
@@ -274,6 +276,91 @@ TEST_F(PictureCommands, BadInputExitsTwoWithOneLineAndNoOutput) {
   }
   EXPECT_FALSE(std::filesystem::exists(PathOf("x.png")));
   EXPECT_FALSE(std::filesystem::exists(PathOf("x.bmp")));
+}
+
+// Scenes on a table the programs never draw, written as captures: calibrate learns that table
+// wherever most of them show it, marks the rest in its report, and a scan with the learned table
+// finds every ball of a new scene.
+TEST_F(PictureCommands, CalibrateLearnsTheTableOfItsCaptures) {
+  const core::TableLayout layout = core::Layout800(artwork::DrawnDiameter(false));
+  const core::Image truth = vantelo::capture::scenes::VariantTable(layout);
+  std::mt19937 random(7);
+  for (int i = 0; i < 6; ++i) {
+    // BMP: quick to write, and calibrate reads both kinds.
+    const std::string name = PathOf("capture800-" + std::to_string(i) + ".bmp");
+    const auto balls = vantelo::capture::scenes::SpreadBalls(random, layout, 22);
+    ASSERT_EQ(artwork::WriteImageFile(name, vantelo::capture::scenes::SceneOn(truth, layout, balls)), "");
+  }
+  // A pattern, as the player types it: the program expands it itself.
+  const RunResult r =
+      Run("calibrate \"" + PathOf("capture800-*.bmp") + "\" -o " + PathOf("table800.png") + " --report " + PathOf("open.png"));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("learned from 6 captures"), std::string::npos) << r.out;
+  const artwork::ImageFileResult learned = artwork::ReadImageFile(PathOf("table800.png"));
+  const artwork::ImageFileResult report = artwork::ReadImageFile(PathOf("open.png"));
+  ASSERT_TRUE(learned.image && report.image);
+  ASSERT_EQ(learned.image->width, 800);
+  ASSERT_EQ(learned.image->height, 436);
+  int64_t open = 0, wrong = 0;
+  for (size_t p = 0; p < truth.pixels.size(); ++p) {
+    if (report.image->pixels[p] == core::Rgb(255, 0, 255)) {
+      ++open;
+    } else {
+      wrong += learned.image->pixels[p] != truth.pixels[p] ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_NE(r.out.find(std::to_string(open) + " of 348800 pixels had no majority"), std::string::npos) << r.out;
+
+  const auto scene = vantelo::capture::scenes::SpreadBalls(random, layout, 22);
+  ASSERT_EQ(artwork::WriteImageFile(PathOf("new.bmp"), vantelo::capture::scenes::SceneOn(truth, layout, scene)), "");
+  const RunResult scan = Run("scan " + PathOf("new.bmp") + " --reference " + PathOf("table800.png"));
+  ASSERT_EQ(scan.exitCode, 0) << scan.err;
+  const nlohmann::json j = nlohmann::json::parse(scan.out);
+  EXPECT_EQ(j["cue"]["x"], scene[0].x);
+  EXPECT_EQ(j["cue"]["y"], scene[0].y);
+  std::set<std::pair<int, int>> want, found;
+  for (size_t b = 1; b < scene.size(); ++b) want.emplace(scene[b].x, scene[b].y);
+  for (const auto& ball : j["balls"]) found.emplace(ball["x"].get<int>(), ball["y"].get<int>());
+  EXPECT_EQ(found, want);
+}
+
+TEST_F(PictureCommands, CalibrateRefusesCapturesItCannotLearnFrom) {
+  const std::string a = PathOf("a.bmp"), b = PathOf("b.bmp"), c = PathOf("c.bmp");
+  const std::string big = PathOf("big.bmp"), odd = PathOf("odd.bmp"), junk = PathOf("junk.png");
+  for (const std::string& name : {a, b, c}) {
+    ASSERT_EQ(artwork::WriteImageFile(name, artwork::DrawTable(core::Layout800(21.8))), "");
+  }
+  ASSERT_EQ(artwork::WriteImageFile(big, artwork::DrawTable(core::Layout1024(27.9))), "");
+  ASSERT_EQ(artwork::WriteImageFile(odd, core::Image(800, 600)), "");
+  std::ofstream(junk) << "not a picture";
+  const std::string out = " -o " + PathOf("x.png");
+  struct Case {
+    const char* name;
+    std::string args;
+    const char* errorHas;
+  };
+  const Case cases[] = {
+      {"mixed sizes", "calibrate " + a + " " + b + " " + big + out, "mixed sizes"},
+      {"one capture", "calibrate " + a + out, "at least 3 captures"},
+      {"two captures", "calibrate " + a + " " + b + out, "got 2"},
+      {"unreadable file", "calibrate " + a + " " + b + " " + junk + out, "junk.png"},
+      {"missing file", "calibrate " + a + " " + b + " " + PathOf("none.png") + out, "none.png"},
+      {"a size that is no layout", "calibrate " + odd + " " + odd + " " + odd + out, "no layout"},
+      {"output of unknown format", "calibrate " + a + " " + b + " " + c + " -o " + PathOf("x.jpg"), ".bmp or .png"},
+      {"no output", "calibrate " + a + " " + b + " " + c, "--out"},
+      {"a pattern without a match", "calibrate \"" + PathOf("capture*.png") + "\"" + out, "no file matches"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const RunResult r = Run(k.args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(k.errorHas), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(PathOf("x.png")));
+  EXPECT_FALSE(std::filesystem::exists(PathOf("x.jpg")));
 }
 
 }  // namespace

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "artwork/image_file.h"
+#include "artwork/table_artwork.h"
 
 namespace standin {
 namespace {
@@ -38,6 +43,7 @@ TEST(StandinOptions, OptionsAreTakenOrRefusedWithOneLine) {
       {"on the 1024 table", {"--width", "1024", "--ball", "1023,558,red"}, ""},
       {"below the 1024 table", {"--width", "1024", "--ball", "10,559,red"}, "off the table picture"},
       {"missing scene file", {"--scene", "/nonexistent/scene.txt"}, "cannot read the scene file"},
+      {"missing table picture", {"--table", "/nonexistent/table.png"}, "--table: cannot open"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -69,6 +75,36 @@ TEST(StandinOptions, SceneTextSkipsCommentsAndNamesTheBadLine) {
   EXPECT_EQ(balls[1].style, artwork::BallStyle::Red);
   EXPECT_TRUE(ParseSceneText("400,200,cue\n1,2\n", error).empty());
   EXPECT_NE(error.find("scene line 2"), std::string::npos) << error;
+}
+
+// A table of another colour from a file: the balls are drawn on it, and a picture of another
+// size than the layout's is refused.
+TEST(StandinOptions, TableFromAPictureCarriesTheBalls) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("standin_table_" + std::to_string(std::random_device{}()));
+  std::filesystem::create_directories(dir);
+  const core::TableLayout layout = core::Layout800(0);
+  core::Image table(layout.LayoutWidth, layout.LayoutHeight, core::Rgb(30, 40, 150));
+  const std::string file = (dir / "table.png").string();
+  const std::string wrong = (dir / "wrong.png").string();
+  ASSERT_EQ(artwork::WriteImageFile(file, table), "");
+  ASSERT_EQ(artwork::WriteImageFile(wrong, core::Image(1024, 559)), "");
+
+  const ParseResult r = ParseStandinOptions({"--table", file, "--ball", "400,200,red"});
+  ASSERT_EQ(r.error, "");
+  const core::Image picture = TablePicture(r.options);
+  core::Image want = table;
+  artwork::DrawBall(want, table, layout, 400, 200, artwork::BallStyle::Red);
+  EXPECT_EQ(picture.pixels, want.pixels);
+  EXPECT_NE(picture.At(400, 200), table.At(400, 200));
+  EXPECT_EQ(TablePicture(ParseStandinOptions({"--ball", "400,200,red"}).options).pixels,
+            artwork::RenderScene(layout, r.options.balls).pixels)
+      << "without --table, the built-in table";
+
+  const ParseResult refused = ParseStandinOptions({"--table", wrong});
+  EXPECT_NE(refused.error.find("the picture is 1024 x 559, the layout needs 800 x 436"), std::string::npos)
+      << refused.error;
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

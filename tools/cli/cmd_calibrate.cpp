@@ -1,0 +1,115 @@
+// vantelo-cli calibrate: learns the picture of the empty table from captures of one layout.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/table_model.h"
+#include "core/utf8_text.h"
+#include "main/capture/reference_picture.h"
+#include "main/capture/table_learning.h"
+#include "settings/program_settings.h"
+#include "tools/cli/command.h"
+#include "tools/cli/picture_args.h"
+
+namespace cli {
+namespace {
+
+struct CalibrateOptions {
+  std::vector<std::string> captures;
+  std::string out;
+  std::optional<std::string> report;
+};
+
+std::string SizeText(const core::Image& picture) {
+  return std::to_string(picture.width) + " x " + std::to_string(picture.height);
+}
+
+// Reads every capture once to check it before learning: one layout, exactly its size.
+core::TableLayout CheckCaptures(const std::vector<std::string>& captures) {
+  if (captures.size() < vantelo::capture::kFewestLearningCaptures) {
+    throw UsageError("calibrate needs at least " + std::to_string(vantelo::capture::kFewestLearningCaptures) +
+                     " captures with the balls in different places, got " + std::to_string(captures.size()));
+  }
+  std::optional<core::TableLayout> layout;
+  std::string first;
+  for (const std::string& path : captures) {
+    const core::Image picture = ReadPicture(path);
+    if (!layout) {
+      layout = core::LayoutForWidth(picture.width, settings::kStartingDiameter800, settings::kStartingDiameter1024);
+      if (!layout || picture.height != layout->LayoutHeight) {
+        throw UsageError(path + " is " + SizeText(picture) +
+                         " pixels, which is no layout: captures of the game are 800 x 436 or 1024 x 559");
+      }
+      first = path;
+      continue;
+    }
+    if (picture.width != layout->LayoutWidth || picture.height != layout->LayoutHeight) {
+      throw UsageError("mixed sizes: " + first + " is " + std::to_string(layout->LayoutWidth) + " x " +
+                       std::to_string(layout->LayoutHeight) + ", " + path + " is " + SizeText(picture) +
+                       "; calibrate one layout at a time");
+    }
+  }
+  return *layout;
+}
+
+// The names under which the programs pick the table up, and what would stand in its way.
+void NoteWhereItGoes(const std::string& out, const core::TableLayout& layout) {
+  const std::string stem = vantelo::capture::ReferenceFileStem(layout);
+  const std::filesystem::path path = core::PathFromUtf8(out);
+  const std::string name = core::Utf8FromPath(path.filename());
+  if (name != stem + ".png" && name != stem + ".bmp") {
+    std::fprintf(stderr, "vantelo-cli: note: Vantelo and vantelo-cli pick up %s.png (or .bmp) beside their executable\n",
+                 stem.c_str());
+  } else if (std::error_code ec; name == stem + ".png" &&
+                                 std::filesystem::exists(path.parent_path() / (stem + ".bmp"), ec)) {
+    std::fprintf(stderr, "vantelo-cli: note: %s.bmp in the same folder is taken before %s.png; remove it\n",
+                 stem.c_str(), stem.c_str());
+  }
+}
+
+void RunCalibrate(const CalibrateOptions& o) {
+  RequirePictureName(o.out);
+  if (o.report) RequirePictureName(*o.report);
+  const std::vector<std::string> captures = ExpandFilePatterns(o.captures);
+  const core::TableLayout layout = CheckCaptures(captures);
+  const vantelo::capture::LearnedTable learned = vantelo::capture::LearnEmptyTable(
+      layout.LayoutWidth, layout.LayoutHeight, captures.size(), [&](size_t i) { return ReadPicture(captures[i]); });
+  WritePicture(o.out, learned.table);
+  if (o.report) WritePicture(*o.report, vantelo::capture::NoMajorityPicture(learned));
+
+  const int64_t pixels = int64_t{layout.LayoutWidth} * layout.LayoutHeight;
+  std::printf("%s: the empty table of the %d layout, learned from %zu captures\n", o.out.c_str(),
+              layout.LayoutWidth, captures.size());
+  std::printf("%lld of %lld pixels had no majority\n", static_cast<long long>(learned.noMajorityCount),
+              static_cast<long long>(pixels));
+  if (learned.noMajorityCount > 0) {
+    std::printf("they hold the colour most captures show there%s; captures with the balls elsewhere settle them\n",
+                o.report ? (" (magenta in " + *o.report + ")").c_str() : "");
+  }
+  NoteWhereItGoes(o.out, layout);
+}
+
+const CommandRegistration kCalibrate("calibrate", [](CLI::App& app, int&) {
+  auto o = std::make_shared<CalibrateOptions>();
+  CLI::App* cmd = app.add_subcommand(
+      "calibrate",
+      "Learn the picture of the empty table from captures of one layout (Vantelo's SaveCaptures) with the balls "
+      "in different places: per pixel the colour that more than half of them show");
+  cmd->add_option("CAPTURE", o->captures,
+                  "captures of one layout, at least 3 (BMP or PNG, 800 x 436 or 1024 x 559); a name may hold * and ?")
+      ->required();
+  cmd->add_option("-o,--out", o->out,
+                  "the learned table, .png or .bmp; Vantelo and vantelo-cli pick up table800.png or table1024.png "
+                  "beside their executable")
+      ->required();
+  cmd->add_option("--report", o->report,
+                  "also write a picture of the pixels without a majority (magenta; they get the colour most captures "
+                  "show)");
+  cmd->callback([o] { RunCalibrate(*o); });
+});
+
+}  // namespace
+}  // namespace cli
