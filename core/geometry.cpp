@@ -52,13 +52,13 @@ PointF CushionPoint(const TableLayout& layout, float x, float y, double a) {
   const double right = layout.InnerRight, bottom = layout.InnerBottom;
 
   // Step 1: the top or bottom line; a = 0, a = π and angles outside (0, 2π) leave (0, 0).
+  // tan(a) is taken once: both steps use the same value, and it is the dearest part.
+  const double t = std::tan(a);
   PointF result{0, 0};
   if (kPi < a && a < kTwoPi) {
-    const double t = std::tan(a);
     if (t == 0) return fault;
     result = {ToSingle(x - (y - top) / t), static_cast<float>(top)};
   } else if (0 < a && a < kPi) {
-    const double t = std::tan(a);
     if (t == 0) return fault;
     result = {ToSingle(x - (y - bottom) / t), static_cast<float>(bottom)};
   }
@@ -68,9 +68,9 @@ PointF CushionPoint(const TableLayout& layout, float x, float y, double a) {
   // Step 3: the left or right line; exactly π/2 and 3π/2 keep the step-1 point.
   PointF side = result;
   if (kHalfPi < a && a < kThreeHalfPi) {
-    side = {static_cast<float>(left), ToSingle(y - (x - left) * std::tan(a))};
+    side = {static_cast<float>(left), ToSingle(y - (x - left) * t)};
   } else if (a < kHalfPi || a > kThreeHalfPi) {
-    side = {static_cast<float>(right), ToSingle(y - (x - right) * std::tan(a))};
+    side = {static_cast<float>(right), ToSingle(y - (x - right) * t)};
   }
   return Finite(side) ? side : fault;
 }

@@ -1,5 +1,6 @@
 #include "core/pot_map.h"
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -20,8 +21,51 @@ class NoLine : public LinePrimitive {
 
 using Pockets = std::array<PocketPots, kPocketCount>;
 
-// Predicts the aims [first, last) and keeps the best pots of each pocket.
-Pockets SweepRange(const PotSweepInput& input, double turn, int32_t first, int32_t last) {
+// Everything the sweep works out once for all its aims.
+struct SweepPlan {
+  double turn = 0;
+  std::array<PointF, kPocketCount> targets;  // PocketTargetPoint, indexed by Pocket
+  // Per object ball, how far its centre lies from the nearest pocket target, less the reach of
+  // a pot; the object-ball phase of an aim is skipped when the ball's travel falls short of it.
+  // −∞ turns the skip off.
+  std::array<double, kObjectBallSlots> outOfReach{};
+};
+
+// A rest point rounds to whole pixels (up to √0.5 ≈ 0.71 pixel away) and scores at most
+// kPotScoreLimit when the rounded point lies within kPotScoreLimit + 0.5 of the target; one more
+// pixel covers single-precision rounding along the ball's path, whose positions stay below a few
+// thousand pixels, and the relative term the rounding of its travel.
+constexpr double kPotReach = kPotScoreLimit + 0.5 + 0.71 + 1;
+constexpr double kTravelSlack = 1e-4;
+
+SweepPlan Plan(const PotSweepInput& input) {
+  SweepPlan plan;
+  plan.turn = MinimumFineTurn(input.layout);
+  std::array<PointF, kPocketCount>& targets = plan.targets;
+  for (int p = 0; p < kPocketCount; ++p) targets[p] = PocketTargetPoint(input.layout, static_cast<Pocket>(p));
+  const auto nearest = [&](double x, double y) {
+    double d = HUGE_VAL;
+    for (const PointF& t : targets) d = std::min(d, std::hypot(x - t.x, y - t.y));
+    return d;
+  };
+  // The skip holds because a ball's travel never grows: a cushion keeps ReboundRate ≤ 1 of the
+  // rest, a collision |cos|^AnglePower ≤ 1 of it, and every segment spends its length, so the
+  // rest point lies within the travel the ball was given. A ball still rolling when the steps
+  // run out rests at (0, 0), which must lie out of reach as well (it does in both layouts).
+  const bool travelShrinks = input.ReboundRate >= 0 && input.ReboundRate <= 1 && input.AnglePower >= 0;
+  const bool originOutOfReach = nearest(0, 0) > kPotReach;
+  for (int i = 0; i < kObjectBallSlots; ++i) {
+    const BallRecord& b = input.table.Balls[i];
+    const double d = nearest(b.X, b.Y) - kPotReach;
+    plan.outOfReach[i] = travelShrinks && originOutOfReach && std::isfinite(d) ? d : -HUGE_VAL;
+  }
+  return plan;
+}
+
+// Predicts the aims [first, last) and keeps the best pots of each pocket. Each aim runs the
+// shared prediction up to the point where its first object ball's rest point is final (the last
+// cue step cannot move it), or skips the object-ball phase when that ball cannot reach a pocket.
+Pockets SweepRange(const PotSweepInput& input, const SweepPlan& plan, int32_t first, int32_t last) {
   Pockets best;
   BallTable table = input.table;  // the prediction writes into the table; each range has its own
   ShotState shot;
@@ -31,15 +75,23 @@ Pockets SweepRange(const PotSweepInput& input, double turn, int32_t first, int32
   for (int p = 0; p < kPocketCount; ++p) chosen[p].PocketFlags[p] = true;
 
   for (int32_t step = first; step < last; ++step) {
-    const double direction = step * turn;
+    const double direction = step * plan.turn;
     table.Cue.Direction = direction;
     table.Cue.Power = input.power;
-    SimulateShot(ctx);
+    if (!SimulateCuePhase(ctx)) continue;
     const int16_t f = shot.CueHits[0];
     if (f < 0 || f >= kObjectBallSlots) continue;
     const BallRecord& ball = table.Balls[f];
+    if (ball.Power * (1 + kTravelSlack) < plan.outOfReach[f]) continue;
+    SimulateObjectPhase(ctx);
     const int16_t x = RoundPixel16(ball.RestX), y = RoundPixel16(ball.RestY);
     for (int p = 0; p < kPocketCount; ++p) {
+      // A score within the limit needs the rounded rest point within kPotScoreLimit + 0.5 of
+      // the target on either axis; only such points are scored.
+      if (!(std::fabs(x - plan.targets[p].x) <= kPotScoreLimit + 0.5 &&
+            std::fabs(y - plan.targets[p].y) <= kPotScoreLimit + 0.5)) {
+        continue;
+      }
       const int16_t score = PocketScore(input.layout, chosen[p], x, y);
       PocketPots& pots = best[p];
       if (score > kPotScoreLimit || (pots.score >= 0 && score > pots.score)) continue;
@@ -84,14 +136,15 @@ PotMap SweepPots(const PotSweepInput& input, int threads) {
   map.turn = MinimumFineTurn(input.layout);
   map.steps = PotSweepSteps(input.layout);
   if (!input.table.Cue.OnTable || !(input.power > 0) || input.table.HighestIndex < 0) return map;
+  const SweepPlan plan = Plan(input);
   if (threads < 2) {
-    map.pockets = SweepRange(input, map.turn, 0, map.steps);
+    map.pockets = SweepRange(input, plan, 0, map.steps);
     return map;
   }
   const int32_t half = map.steps / 2;
   Pockets later;
-  std::thread worker([&] { later = SweepRange(input, map.turn, half, map.steps); });
-  map.pockets = SweepRange(input, map.turn, 0, half);
+  std::thread worker([&] { later = SweepRange(input, plan, half, map.steps); });
+  map.pockets = SweepRange(input, plan, 0, half);
   worker.join();
   Join(map.pockets, std::move(later));
   return map;

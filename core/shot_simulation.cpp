@@ -1,6 +1,8 @@
 #include "core/shot_simulation.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 
 #include "core/geometry.h"
@@ -29,12 +31,13 @@ void Draw(ShotContext& ctx, const BallRecord& ball, float x1, float y1, float x2
 }
 
 // A cheap screen that passes every object ball CollisionTest could report as a hit nearer than
-// `limit`, so that only those pay for the full test. A hit needs the ball ahead of P (along the
-// path, within a right angle) and either its centre within D of the path line or the balls
-// overlapping; its impact point lies D from the ball's centre, so no nearer than dist − D ≥
-// along − D. The slack covers the single-precision rounding inside CollisionTest (angles from
-// rounded differences, rounded distances and impact points) with a wide margin; a ball that
-// passes is decided by CollisionTest alone, so the chosen ball is the same as without the screen.
+// `limit`, and gives a lower bound of its impact distance, so that only those pay for the full
+// test, nearest bound first. A hit needs the ball ahead of P (along the path, within a right
+// angle) and either its centre within D of the path line or the balls overlapping; its impact
+// point lies D from the ball's centre, so no nearer than dist − D ≥ along − D. The slack covers
+// the single-precision rounding inside CollisionTest (angles from rounded differences, rounded
+// distances and impact points) with a wide margin; a ball that passes is decided by
+// CollisionTest alone, so the chosen ball is the same as without the screen.
 struct PathScreen {
   float px, py;
   double cosA, sinA;
@@ -51,18 +54,87 @@ struct PathScreen {
     return {px, py, std::cos(theta), std::sin(theta), std::fabs(diameter)};
   }
 
-  bool MayBeChosen(float bx, float by, float limit) const {
+  // True when the ball at (bx, by) may be chosen within `limit`; `bound` is then a lower bound
+  // of its impact distance (−∞ when the arithmetic gave NaN, so that CollisionTest decides).
+  // Written without branches: the caller runs it over every ball of every step.
+  bool MayBeChosen(float bx, float by, float limit, double& bound) const {
     const double ox = static_cast<double>(bx) - px, oy = static_cast<double>(by) - py;
     const double slack = 1 + 1e-3 * (std::fabs(ox) + std::fabs(oy) + diameter) +
                          1e-5 * (std::fabs(bx) + std::fabs(by));
     const double along = ox * cosA + oy * sinA;
-    if (along < -slack) return false;  // behind
     const double reach = diameter + slack;
     const double perp = std::fabs(oy * cosA - ox * sinA);
-    if (perp > reach && ox * ox + oy * oy > reach * reach) return false;  // beside the path
-    return !(along - reach >= limit);  // NaN passes on to CollisionTest, which rejects it
+    const bool behind = along < -slack;
+    const bool beside = (perp > reach) & (ox * ox + oy * oy > reach * reach);
+    const double near = along - reach;
+    const bool beyond = near >= limit;
+    bound = std::isnan(near) ? -HUGE_VAL : near;  // NaN passes on to CollisionTest, which rejects it
+    return !(behind | beside | beyond);
   }
 };
+
+// An object ball that passed the screen, with the lower bound of its impact distance.
+struct Candidate {
+  double bound;
+  int index;
+};
+
+// The screen of every object ball of one step, in single precision over whole blocks of balls,
+// which the compiler turns into vector code. Single-precision differences and products err by
+// about 1e-7 of the coordinates, a thousandth of what the slack allows; coordinates beyond a
+// million pixels (never on a table, but a malformed input might hold them) or not finite take
+// the double-precision screen instead. Writes the balls that pass to `out` in index order and
+// returns how many.
+constexpr int kScreenLanes = 24;  // the 21 slots rounded up to whole blocks of four
+constexpr float kSingleScreenRange = 1e6f;
+
+int ScreenBalls(const PathScreen& screen, const BallTable& table, const BallRecord& ball,
+                std::array<Candidate, kObjectBallSlots>& out) {
+  const int last = LastBall(table);
+  alignas(16) float bx[kScreenLanes] = {}, by[kScreenLanes] = {};
+  alignas(16) int32_t open[kScreenLanes] = {};
+  for (int i = 0; i <= last; ++i) {
+    const BallRecord& target = table.Balls[i];
+    bx[i] = target.X;
+    by[i] = target.Y;
+    open[i] = (i != ball.Number) & !target.Struck;
+  }
+  const float px = screen.px, py = screen.py;
+  const float c = static_cast<float>(screen.cosA), s = static_cast<float>(screen.sinA);
+  const float d = static_cast<float>(screen.diameter);
+  const float limit = ball.Power;
+  alignas(16) float bound[kScreenLanes];
+  alignas(16) int32_t pass[kScreenLanes];
+  int32_t outOfRange = !(std::fabs(px) <= kSingleScreenRange) | !(std::fabs(py) <= kSingleScreenRange);
+  for (int i = 0; i < kScreenLanes; ++i) {
+    const float ox = bx[i] - px, oy = by[i] - py;
+    const float slack = 1 + 1e-3f * (std::fabs(ox) + std::fabs(oy) + d) + 1e-5f * (std::fabs(bx[i]) + std::fabs(by[i]));
+    const float along = ox * c + oy * s;
+    const float reach = d + slack;
+    const float perp = std::fabs(oy * c - ox * s);
+    const bool behind = along < -slack;
+    const bool beside = (perp > reach) & (ox * ox + oy * oy > reach * reach);
+    bound[i] = along - reach;
+    const bool beyond = bound[i] >= limit;
+    pass[i] = open[i] & !(behind | beside | beyond);
+    outOfRange |= !(std::fabs(bx[i]) <= kSingleScreenRange) | !(std::fabs(by[i]) <= kSingleScreenRange);
+  }
+  int count = 0;
+  if (outOfRange) {
+    for (int i = 0; i <= last; ++i) {
+      double nearest = 0;
+      if (open[i] && screen.MayBeChosen(bx[i], by[i], ball.Power, nearest)) out[count++] = {nearest, i};
+    }
+    return count;
+  }
+  uint32_t passed = 0;
+  for (int i = 0; i < kScreenLanes; ++i) passed |= static_cast<uint32_t>(pass[i]) << i;
+  for (; passed != 0; passed &= passed - 1) {
+    const int i = std::countr_zero(passed);
+    out[count++] = {std::isnan(bound[i]) ? -HUGE_VAL : bound[i], i};  // NaN: CollisionTest decides
+  }
+  return count;
+}
 
 void PlaceAt(BallRecord& ball, float x, float y) {
   ball.SegStartX = ball.SegEndX = x;
@@ -127,17 +199,30 @@ bool StepBall(ShotContext& ctx, BallRecord& ball) {
 
   // The nearest object ball whose impact point lies within the budget; the sentinel distance
   // 5000 bounds the search, ties keep the lower index and an impact at P itself never counts.
+  // Candidates are tested nearest bound first, and the search stops once a bound lies beyond
+  // the nearest impact found: no ball left can come nearer, nor tie with a lower index.
+  const PathScreen screen = PathScreen::Make(px, py, theta, layout.BallDiameter);
+  std::array<Candidate, kObjectBallSlots> candidates;
+  const int count = ScreenBalls(screen, table, ball, candidates);
+  // Insertion sort by bound, then index: a handful of candidates at most.
+  for (int n = 1; n < count; ++n) {
+    const Candidate c = candidates[n];
+    int m = n;
+    for (; m > 0 && (candidates[m - 1].bound > c.bound ||
+                     (candidates[m - 1].bound == c.bound && candidates[m - 1].index > c.index));
+         --m) {
+      candidates[m] = candidates[m - 1];
+    }
+    candidates[m] = c;
+  }
   int chosen = -1;
   HitRecord hit = NoHit(kNoHitDistance);
-  const PathScreen screen = PathScreen::Make(px, py, theta, layout.BallDiameter);
-  for (int i = 0; i <= LastBall(table); ++i) {
+  for (int n = 0; n < count && !(candidates[n].bound > hit.ImpactDistance); ++n) {
+    const int i = candidates[n].index;
     const BallRecord& target = table.Balls[i];
-    if (i == ball.Number || target.Struck) continue;
-    const float limit = std::min(hit.ImpactDistance, ball.Power);
-    if (!screen.MayBeChosen(target.X, target.Y, limit)) continue;
     const HitRecord h = CollisionTest(layout, px, py, target.X, target.Y, theta);
-    if (h.Hit && h.ImpactDistance != 0 && h.ImpactDistance < hit.ImpactDistance &&
-        h.ImpactDistance < ball.Power) {
+    if (h.Hit && h.ImpactDistance != 0 && h.ImpactDistance < ball.Power &&
+        (h.ImpactDistance < hit.ImpactDistance || (h.ImpactDistance == hit.ImpactDistance && i < chosen))) {
       chosen = i;
       hit = h;
     }
@@ -202,7 +287,7 @@ bool StepBall(ShotContext& ctx, BallRecord& ball) {
   return false;
 }
 
-void SimulateShot(ShotContext& ctx) {
+bool SimulateCuePhase(ShotContext& ctx) {
   BallTable& table = ctx.table;
   ShotState& shot = ctx.shot;
   for (int i = 0; i <= LastBall(table); ++i) {
@@ -222,32 +307,40 @@ void SimulateShot(ShotContext& ctx) {
   cue.Number = kCueNumber;
   cue.RestX = cue.RestY = 0;
 
-  // Cue phase: any number of cushion segments until the cue ball strikes a ball, drops or stops.
+  // Any number of cushion segments until the cue ball strikes a ball, drops or stops.
   bool last = false;
   for (int steps = 0; cue.Power > 0 && shot.CueHits[0] == kNoBall; ++steps) {
     if (steps == kMaxCueSegments) {
       cue.RestX = cue.SegEndX;
       cue.RestY = cue.SegEndY;
       cue.Power = 0;
-      return;
+      return false;
     }
     last = StepBall(ctx, cue);
   }
-  if (!last) return;
+  return last;
+}
 
-  // Object-ball phase: up to four steps along the chain that the first object ball starts
-  // (MovingIndex follows each newly struck ball), then one more step of the first object ball.
+void SimulateObjectPhase(ShotContext& ctx) {
+  BallTable& table = ctx.table;
+  ShotState& shot = ctx.shot;
+  // Up to four steps along the chain that the first object ball starts (MovingIndex follows
+  // each newly struck ball), then one more step of the first object ball.
   const int16_t first = shot.CueHits[0];
-  if (InSlots(first)) {
-    shot.MovingIndex = first;
-    StepBall(ctx, table.Balls[first]);
-    for (int n = 0; n < 3; ++n) {
-      BallRecord& moving = table.Balls[shot.MovingIndex];
-      if (moving.Power > 0) StepBall(ctx, moving);
-    }
-    if (table.Balls[first].Power > 0) StepBall(ctx, table.Balls[first]);
+  if (!InSlots(first)) return;
+  shot.MovingIndex = first;
+  StepBall(ctx, table.Balls[first]);
+  for (int n = 0; n < 3; ++n) {
+    BallRecord& moving = table.Balls[shot.MovingIndex];
+    if (moving.Power > 0) StepBall(ctx, moving);
   }
-  StepBall(ctx, cue);
+  if (table.Balls[first].Power > 0) StepBall(ctx, table.Balls[first]);
+}
+
+void SimulateShot(ShotContext& ctx) {
+  if (!SimulateCuePhase(ctx)) return;
+  SimulateObjectPhase(ctx);
+  StepBall(ctx, ctx.table.Cue);
 }
 
 }  // namespace core

@@ -64,4 +64,15 @@ bool StepBall(ShotContext& ctx, BallRecord& ball);
 /// the cue ball's Power is spent, so the caller sets the aim again before every prediction.
 void SimulateShot(ShotContext& ctx);
 
+/// The parts of SimulateShot, for callers that stop early: SimulateShot is SimulateCuePhase, and
+/// when that returns true SimulateObjectPhase and one last StepBall of the cue ball.
+/// SimulateCuePhase resets the balls and the hit lists and runs the cue ball until it strikes a
+/// ball, drops or stops; true when the object-ball phase follows (the last cue segment ended at
+/// a contact).
+bool SimulateCuePhase(ShotContext& ctx);
+/// The chain of the first object ball (CueHits[0]), then its last step; nothing when the cue
+/// ball struck no ball. Afterwards the first object ball's rest point is final: the last cue
+/// step never moves it.
+void SimulateObjectPhase(ShotContext& ctx);
+
 }  // namespace core
