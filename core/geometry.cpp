@@ -3,36 +3,17 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/geometry_inline.h"
 #include "core/rounding.h"
 
 namespace core {
 
-double AngleOf(float dx, float dy) {
-  // The quotient and the arctangent are taken in double from the single arguments.
-  if (dx > 0) {
-    if (dy == 0) return 0;
-    if (dy > 0) return std::atan(static_cast<double>(dy) / dx);
-    return std::atan(static_cast<double>(dy) / dx) + kTwoPi;
-  }
-  if (dx < 0) {
-    if (dy == 0) return kPi;
-    return std::atan(static_cast<double>(dy) / dx) + kPi;
-  }
-  if (dy > 0) return kHalfPi;
-  if (dy < 0) return kThreeHalfPi;
-  return 0;
-}
+double AngleOf(float dx, float dy) { return inline_geometry::AngleOf(dx, dy); }
 
-double ArcSinClamped(double v) {
-  if (v >= 1) return kHalfPi;
-  if (v <= -1) return -kHalfPi;
-  return std::atan(v / std::sqrt(1 - v * v));
-}
+double ArcSinClamped(double v) { return inline_geometry::ArcSinClamped(v); }
 
 float Distance(float x1, float y1, float x2, float y2) {
-  const double dx = static_cast<double>(x1) - x2;
-  const double dy = static_cast<double>(y1) - y2;
-  return ToSingle(std::sqrt(dx * dx + dy * dy));
+  return inline_geometry::Distance(x1, y1, x2, y2);
 }
 
 namespace {
@@ -107,14 +88,7 @@ void WrapSigned(double& a) {
   }
 }
 
-void WrapPositive(double& a) {
-  if (!std::isfinite(a)) return;
-  // Far-out angles only arise from bad input; whole-turn subtraction would take too long there.
-  constexpr double kFarOut = 1024 * kTwoPi;
-  if (std::fabs(a) > kFarOut) a = std::fmod(a, kTwoPi);
-  while (a >= kTwoPi) a -= kTwoPi;
-  while (a < 0) a += kTwoPi;
-}
+void WrapPositive(double& a) { inline_geometry::WrapPositive(a); }
 
 bool InPocketMouth(const TableLayout& layout, int16_t x, int16_t y) {
   // Differences are taken in int so that no contact far off the table can overflow.

@@ -6,9 +6,12 @@
 #include <cmath>
 
 #include "core/geometry.h"
+#include "core/geometry_inline.h"
 #include "core/rounding.h"
 
 namespace core {
+
+namespace geo = inline_geometry;
 
 namespace {
 
@@ -91,13 +94,17 @@ constexpr float kSingleScreenRange = 1e6f;
 int ScreenBalls(const PathScreen& screen, const BallTable& table, const BallRecord& ball,
                 std::array<Candidate, kObjectBallSlots>& out) {
   const int last = LastBall(table);
-  alignas(16) float bx[kScreenLanes] = {}, by[kScreenLanes] = {};
-  alignas(16) int32_t open[kScreenLanes] = {};
+  alignas(16) float bx[kScreenLanes], by[kScreenLanes];
+  alignas(16) int32_t open[kScreenLanes];
   for (int i = 0; i <= last; ++i) {
     const BallRecord& target = table.Balls[i];
     bx[i] = target.X;
     by[i] = target.Y;
     open[i] = (i != ball.Number) & !target.Struck;
+  }
+  for (int i = std::max(last + 1, 0); i < kScreenLanes; ++i) {
+    bx[i] = by[i] = 0;
+    open[i] = 0;
   }
   const float px = screen.px, py = screen.py;
   const float c = static_cast<float>(screen.cosA), s = static_cast<float>(screen.sinA);
@@ -127,8 +134,11 @@ int ScreenBalls(const PathScreen& screen, const BallTable& table, const BallReco
     }
     return count;
   }
+  // The pass flags as one bit per ball: each group of four is summed with its weights.
   uint32_t passed = 0;
-  for (int i = 0; i < kScreenLanes; ++i) passed |= static_cast<uint32_t>(pass[i]) << i;
+  for (int i = 0; i < kScreenLanes; i += 4) {
+    passed |= static_cast<uint32_t>(pass[i] | pass[i + 1] << 1 | pass[i + 2] << 2 | pass[i + 3] << 3) << i;
+  }
   for (; passed != 0; passed &= passed - 1) {
     const int i = std::countr_zero(passed);
     out[count++] = {std::isnan(bound[i]) ? -HUGE_VAL : bound[i], i};  // NaN: CollisionTest decides
@@ -152,27 +162,27 @@ HitRecord CollisionTest(const TableLayout& layout, float sx, float sy, float bx,
     return fault;
   }
   // The differences are single-precision arguments of AngleOf.
-  double delta = AngleOf(bx - sx, by - sy) - a;
+  double delta = geo::AngleOf(bx - sx, by - sy) - a;
   if (delta > kPi) delta -= kTwoPi;
   if (delta < -kPi) delta += kTwoPi;
 
-  const float dist = Distance(bx, by, sx, sy);
+  const float dist = geo::Distance(bx, by, sx, sy);
   if (dist == 0) return NoHit(0);
   // Half-width of the cone of directions in which the moving ball touches the object ball; with
   // overlapping balls it is π/2, so anything up to a right angle either side is a hit.
-  const double alpha = ArcSinClamped(d / dist);
+  const double alpha = geo::ArcSinClamped(d / dist);
   if (std::fabs(alpha) < std::fabs(delta)) return NoHit(kNoHitDistance);
   if (d == 0) return fault;  // the ball dead ahead: the lateral offset would divide by zero
 
   const double t = std::min(dist * std::sin(delta) / d, 1.0);
-  double beta = ArcSinClamped(t);
-  WrapPositive(beta);
+  double beta = geo::ArcSinClamped(t);
+  geo::WrapPositive(beta);
   HitRecord r;
   r.ObjectDirection = beta + a;
-  WrapPositive(r.ObjectDirection);
+  geo::WrapPositive(r.ObjectDirection);
   // The moving ball leaves at right angles to the line of centres, away from the object ball.
   r.DeflectDirection = delta >= 0 ? r.ObjectDirection - kHalfPi : r.ObjectDirection + kHalfPi;
-  WrapPositive(r.DeflectDirection);
+  geo::WrapPositive(r.DeflectDirection);
   r.DeflectTurn = std::fabs(r.DeflectDirection - a);
   // The impact point lies one diameter back from the object ball along its departure line, which
   // is found through the struck ball's cushion point.
@@ -180,7 +190,7 @@ HitRecord CollisionTest(const TableLayout& layout, float sx, float sy, float bx,
   const PointF impact = ExtendBeyond(layout, c.x, c.y, bx, by);
   r.ImpactX = impact.x;
   r.ImpactY = impact.y;
-  r.ImpactDistance = Distance(impact.x, impact.y, sx, sy);
+  r.ImpactDistance = geo::Distance(impact.x, impact.y, sx, sy);
   if (!std::isfinite(r.ObjectDirection) || !std::isfinite(r.DeflectDirection) ||
       !std::isfinite(r.DeflectTurn) || !std::isfinite(r.ImpactX) || !std::isfinite(r.ImpactY) ||
       !std::isfinite(r.ImpactDistance)) {
@@ -246,7 +256,7 @@ bool StepBall(ShotContext& ctx, BallRecord& ball) {
     ball.SegEndX = hit.ImpactX;
     ball.SegEndY = hit.ImpactY;
     Draw(ctx, ball, px, py, hit.ImpactX, hit.ImpactY);
-    const float length = Distance(px, py, hit.ImpactX, hit.ImpactY);
+    const float length = geo::Distance(px, py, hit.ImpactX, hit.ImpactY);
     const double rest = static_cast<double>(ball.Power) - length;
     // |sin| and |cos| of the turn are |cos| and |sin| of the cut angle: a full-ball hit hands the
     // whole remainder on, a thin cut keeps most of it with the moving ball.
@@ -261,7 +271,7 @@ bool StepBall(ShotContext& ctx, BallRecord& ball) {
   }
 
   const PointF c = CushionPoint(layout, px, py, theta);
-  const float length = Distance(px, py, c.x, c.y);
+  const float length = geo::Distance(px, py, c.x, c.y);
   if (length < ball.Power) {
     ball.SegStartX = px;
     ball.SegStartY = py;
