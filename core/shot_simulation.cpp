@@ -88,31 +88,59 @@ struct Candidate {
 // million pixels (never on a table, but a malformed input might hold them) or not finite take
 // the double-precision screen instead. Writes the balls that pass to `out` in index order and
 // returns how many.
-constexpr int kScreenLanes = 24;  // the 21 slots rounded up to whole blocks of four
+constexpr int kScreenLanes = BallLanes::kCount;
 constexpr float kSingleScreenRange = 1e6f;
 
-int ScreenBalls(const PathScreen& screen, const BallTable& table, const BallRecord& ball,
+bool InScreenRange(float v) { return std::fabs(v) <= kSingleScreenRange; }
+
+// Fills `lanes` from the table's object balls, none of them struck.
+void FillLanes(BallLanes& lanes, const BallTable& table) {
+  const int last = LastBall(table);
+  bool inRange = true;
+  for (int i = 0; i < kScreenLanes; ++i) {
+    const bool used = i <= last;
+    lanes.x[i] = used ? table.Balls[i].X : 0;
+    lanes.y[i] = used ? table.Balls[i].Y : 0;
+    inRange &= InScreenRange(lanes.x[i]) & InScreenRange(lanes.y[i]);
+  }
+  lanes.struck = 0;
+  lanes.inRange = inRange;
+  lanes.valid = true;
+}
+
+int ScreenBalls(const PathScreen& screen, const BallTable& table, const BallRecord& ball, const BallLanes& kept,
                 std::array<Candidate, kObjectBallSlots>& out) {
   const int last = LastBall(table);
-  alignas(16) float bx[kScreenLanes], by[kScreenLanes];
-  alignas(16) int32_t open[kScreenLanes];
-  for (int i = 0; i <= last; ++i) {
-    const BallRecord& target = table.Balls[i];
-    bx[i] = target.X;
-    by[i] = target.Y;
-    open[i] = (i != ball.Number) & !target.Struck;
+  // The balls that may be struck: those in use, not yet struck, and not the moving ball.
+  uint32_t open = last >= 0 ? (2u << last) - 1 : 0;
+  if (ball.Number >= 0 && ball.Number < kScreenLanes) open &= ~(1u << ball.Number);
+  if (!kept.valid) {
+    // A step outside a whole prediction: the centres and Struck flags come from the balls.
+    BallLanes gathered;
+    FillLanes(gathered, table);
+    for (int i = 0; i <= last; ++i) gathered.struck |= static_cast<uint32_t>(table.Balls[i].Struck) << i;
+    return ScreenBalls(screen, table, ball, gathered, out);
   }
-  for (int i = std::max(last + 1, 0); i < kScreenLanes; ++i) {
-    bx[i] = by[i] = 0;
-    open[i] = 0;
+  open &= ~kept.struck;
+  const BallLanes* lanes = &kept;
+  int count = 0;
+  if (!lanes->inRange || !InScreenRange(screen.px) || !InScreenRange(screen.py)) {
+    for (int i = 0; i <= last; ++i) {
+      double nearest = 0;
+      if (((open >> i) & 1) && screen.MayBeChosen(table.Balls[i].X, table.Balls[i].Y, ball.Power, nearest)) {
+        out[count++] = {nearest, i};
+      }
+    }
+    return count;
   }
+  const float* bx = lanes->x.data();
+  const float* by = lanes->y.data();
   const float px = screen.px, py = screen.py;
   const float c = static_cast<float>(screen.cosA), s = static_cast<float>(screen.sinA);
   const float d = static_cast<float>(screen.diameter);
   const float limit = ball.Power;
   alignas(16) float bound[kScreenLanes];
   alignas(16) int32_t pass[kScreenLanes];
-  int32_t outOfRange = !(std::fabs(px) <= kSingleScreenRange) | !(std::fabs(py) <= kSingleScreenRange);
   for (int i = 0; i < kScreenLanes; ++i) {
     const float ox = bx[i] - px, oy = by[i] - py;
     const float slack = 1 + 1e-3f * (std::fabs(ox) + std::fabs(oy) + d) + 1e-5f * (std::fabs(bx[i]) + std::fabs(by[i]));
@@ -123,23 +151,14 @@ int ScreenBalls(const PathScreen& screen, const BallTable& table, const BallReco
     const bool beside = (perp > reach) & (ox * ox + oy * oy > reach * reach);
     bound[i] = along - reach;
     const bool beyond = bound[i] >= limit;
-    pass[i] = open[i] & !(behind | beside | beyond);
-    outOfRange |= !(std::fabs(bx[i]) <= kSingleScreenRange) | !(std::fabs(by[i]) <= kSingleScreenRange);
+    pass[i] = !(behind | beside | beyond);
   }
-  int count = 0;
-  if (outOfRange) {
-    for (int i = 0; i <= last; ++i) {
-      double nearest = 0;
-      if (open[i] && screen.MayBeChosen(bx[i], by[i], ball.Power, nearest)) out[count++] = {nearest, i};
-    }
-    return count;
-  }
-  // The pass flags as one bit per ball: each group of four is summed with its weights.
+  // The pass flags as one bit per ball, four at a time.
   uint32_t passed = 0;
   for (int i = 0; i < kScreenLanes; i += 4) {
     passed |= static_cast<uint32_t>(pass[i] | pass[i + 1] << 1 | pass[i + 2] << 2 | pass[i + 3] << 3) << i;
   }
-  for (; passed != 0; passed &= passed - 1) {
+  for (passed &= open; passed != 0; passed &= passed - 1) {
     const int i = std::countr_zero(passed);
     out[count++] = {std::isnan(bound[i]) ? -HUGE_VAL : bound[i], i};  // NaN: CollisionTest decides
   }
@@ -213,7 +232,7 @@ bool StepBall(ShotContext& ctx, BallRecord& ball) {
   // the nearest impact found: no ball left can come nearer, nor tie with a lower index.
   const PathScreen screen = PathScreen::Make(px, py, theta, layout.BallDiameter);
   std::array<Candidate, kObjectBallSlots> candidates;
-  const int count = ScreenBalls(screen, table, ball, candidates);
+  const int count = ScreenBalls(screen, table, ball, ctx.lanes, candidates);
   // Insertion sort by bound, then index: a handful of candidates at most.
   for (int n = 1; n < count; ++n) {
     const Candidate c = candidates[n];
@@ -241,6 +260,7 @@ bool StepBall(ShotContext& ctx, BallRecord& ball) {
   if (chosen >= 0) {
     const int16_t k = static_cast<int16_t>(chosen);
     table.Balls[k].Struck = true;
+    ctx.lanes.struck |= 1u << k;
     if (ball.Number == kCueNumber && InSlots(shot.CueHitCount)) {
       shot.CueHits[shot.CueHitCount] = k;
       ++shot.CueHitCount;
@@ -316,6 +336,7 @@ bool SimulateCuePhase(ShotContext& ctx) {
   PlaceAt(cue, cue.X, cue.Y);
   cue.Number = kCueNumber;
   cue.RestX = cue.RestY = 0;
+  FillLanes(ctx.lanes, table);
 
   // Any number of cushion segments until the cue ball strikes a ball, drops or stops.
   bool last = false;
@@ -348,9 +369,11 @@ void SimulateObjectPhase(ShotContext& ctx) {
 }
 
 void SimulateShot(ShotContext& ctx) {
-  if (!SimulateCuePhase(ctx)) return;
-  SimulateObjectPhase(ctx);
-  StepBall(ctx, ctx.table.Cue);
+  if (SimulateCuePhase(ctx)) {
+    SimulateObjectPhase(ctx);
+    StepBall(ctx, ctx.table.Cue);
+  }
+  ctx.lanes.valid = false;
 }
 
 }  // namespace core
