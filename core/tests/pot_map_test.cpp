@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -16,6 +17,13 @@
 #include "core/tests/reference_prediction.h"
 
 namespace core {
+
+// Readable failures: step, direction, ball and rest point instead of raw bytes.
+void PrintTo(const PotAim& a, std::ostream* os) {
+  *os << "{step " << a.step << ", direction " << a.direction << ", ball " << a.objectBall << ", rest (" << a.restX
+      << ", " << a.restY << ")}";
+}
+
 namespace {
 
 class NoLine : public LinePrimitive {
