@@ -1,7 +1,8 @@
 #pragma once
 // The geometry operations that the shot prediction calls for every ball of every step, defined
-// inline for core's own sources (which all build without floating-point contraction); everyone
-// else calls them through core/geometry.h.
+// inline for core's own sources (which all build without floating-point contraction and with the
+// instruction's square root, see core/CMakeLists.txt); everyone else calls them through
+// core/geometry.h.
 #include <cmath>
 
 #include "core/rounding.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 #include "core/fine_step.h"
 #include "core/geometry.h"
@@ -62,10 +63,15 @@ SweepPlan Plan(const PotSweepInput& input) {
   return plan;
 }
 
-// Predicts the aims [first, last) and keeps the best pots of each pocket. Each aim runs the
-// shared prediction up to the point where its first object ball's rest point is final (the last
-// cue step cannot move it), or skips the object-ball phase when that ball cannot reach a pocket.
-Pockets SweepRange(const PotSweepInput& input, const SweepPlan& plan, int32_t first, int32_t last) {
+// Aims are dealt to the threads in blocks of this many neighbouring steps, in turn, so that
+// both get a share of every part of the table (some directions cost far more than others).
+constexpr int32_t kBlock = 64;
+
+// Predicts the aims of the blocks `part`, `part` + `parts`, ... below `last` and keeps the best
+// pots of each pocket, in sweep order. Each aim runs the shared prediction up to the point where
+// its first object ball's rest point is final (the last cue step cannot move it), or skips the
+// object-ball phase when that ball cannot reach a pocket.
+Pockets SweepBlocks(const PotSweepInput& input, const SweepPlan& plan, int32_t last, int part, int parts) {
   Pockets best;
   BallTable table = input.table;  // the prediction writes into the table; each range has its own
   ShotState shot;
@@ -74,48 +80,54 @@ Pockets SweepRange(const PotSweepInput& input, const SweepPlan& plan, int32_t fi
   std::array<AimState, kPocketCount> chosen;
   for (int p = 0; p < kPocketCount; ++p) chosen[p].PocketFlags[p] = true;
 
-  for (int32_t step = first; step < last; ++step) {
-    const double direction = step * plan.turn;
-    table.Cue.Direction = direction;
-    table.Cue.Power = input.power;
-    if (!SimulateCuePhase(ctx)) continue;
-    const int16_t f = shot.CueHits[0];
-    if (f < 0 || f >= kObjectBallSlots) continue;
-    const BallRecord& ball = table.Balls[f];
-    if (ball.Power * (1 + kTravelSlack) < plan.outOfReach[f]) continue;
-    SimulateObjectPhase(ctx);
-    const int16_t x = RoundPixel16(ball.RestX), y = RoundPixel16(ball.RestY);
-    for (int p = 0; p < kPocketCount; ++p) {
-      // A score within the limit needs the rounded rest point within kPotScoreLimit + 0.5 of
-      // the target on either axis; only such points are scored.
-      if (!(std::fabs(x - plan.targets[p].x) <= kPotScoreLimit + 0.5 &&
-            std::fabs(y - plan.targets[p].y) <= kPotScoreLimit + 0.5)) {
-        continue;
+  for (int32_t block = part * kBlock; block < last; block += parts * kBlock) {
+    for (int32_t step = block; step < std::min(block + kBlock, last); ++step) {
+      const double direction = step * plan.turn;
+      table.Cue.Direction = direction;
+      table.Cue.Power = input.power;
+      if (!SimulateCuePhase(ctx)) continue;
+      const int16_t f = shot.CueHits[0];
+      if (f < 0 || f >= kObjectBallSlots) continue;
+      const BallRecord& ball = table.Balls[f];
+      if (ball.Power * (1 + kTravelSlack) < plan.outOfReach[f]) continue;
+      SimulateObjectPhase(ctx);
+      const int16_t x = RoundPixel16(ball.RestX), y = RoundPixel16(ball.RestY);
+      for (int p = 0; p < kPocketCount; ++p) {
+        // A score within the limit needs the rounded rest point within kPotScoreLimit + 0.5 of
+        // the target on either axis; only such points are scored.
+        if (!(std::fabs(x - plan.targets[p].x) <= kPotScoreLimit + 0.5 &&
+              std::fabs(y - plan.targets[p].y) <= kPotScoreLimit + 0.5)) {
+          continue;
+        }
+        const int16_t score = PocketScore(input.layout, chosen[p], x, y);
+        PocketPots& pots = best[p];
+        if (score > kPotScoreLimit || (pots.score >= 0 && score > pots.score)) continue;
+        if (score != pots.score) {
+          pots.score = score;
+          pots.aims.clear();
+        }
+        pots.aims.push_back({step, direction, f, ball.RestX, ball.RestY});
       }
-      const int16_t score = PocketScore(input.layout, chosen[p], x, y);
-      PocketPots& pots = best[p];
-      if (score > kPotScoreLimit || (pots.score >= 0 && score > pots.score)) continue;
-      if (score != pots.score) {
-        pots.score = score;
-        pots.aims.clear();
-      }
-      pots.aims.push_back({step, direction, f, ball.RestX, ball.RestY});
     }
   }
   return best;
 }
 
-// Joins the pots of two neighbouring ranges, `later` after `earlier` in sweep order.
-void Join(Pockets& earlier, Pockets&& later) {
+// Joins the pots that two threads found, each in sweep order, into `a`: the better score, and
+// at an equal score the aims of both merged in sweep order.
+void Join(Pockets& a, Pockets&& b) {
   for (int p = 0; p < kPocketCount; ++p) {
-    PocketPots& a = earlier[p];
-    PocketPots& b = later[p];
-    if (b.score < 0 || (a.score >= 0 && a.score < b.score)) continue;
-    if (a.score < 0 || b.score < a.score) {
-      a = std::move(b);
-    } else {
-      a.aims.insert(a.aims.end(), b.aims.begin(), b.aims.end());
+    PocketPots& mine = a[p];
+    PocketPots& theirs = b[p];
+    if (theirs.score < 0 || (mine.score >= 0 && mine.score < theirs.score)) continue;
+    if (mine.score < 0 || theirs.score < mine.score) {
+      mine = std::move(theirs);
+      continue;
     }
+    std::vector<PotAim> merged(mine.aims.size() + theirs.aims.size());
+    std::merge(mine.aims.begin(), mine.aims.end(), theirs.aims.begin(), theirs.aims.end(), merged.begin(),
+               [](const PotAim& x, const PotAim& y) { return x.step < y.step; });
+    mine.aims = std::move(merged);
   }
 }
 
@@ -138,15 +150,14 @@ PotMap SweepPots(const PotSweepInput& input, int threads) {
   if (!input.table.Cue.OnTable || !(input.power > 0) || input.table.HighestIndex < 0) return map;
   const SweepPlan plan = Plan(input);
   if (threads < 2) {
-    map.pockets = SweepRange(input, plan, 0, map.steps);
+    map.pockets = SweepBlocks(input, plan, map.steps, 0, 1);
     return map;
   }
-  const int32_t half = map.steps / 2;
-  Pockets later;
-  std::thread worker([&] { later = SweepRange(input, plan, half, map.steps); });
-  map.pockets = SweepRange(input, plan, 0, half);
+  Pockets other;
+  std::thread worker([&] { other = SweepBlocks(input, plan, map.steps, 1, 2); });
+  map.pockets = SweepBlocks(input, plan, map.steps, 0, 2);
   worker.join();
-  Join(map.pockets, std::move(later));
+  Join(map.pockets, std::move(other));
   return map;
 }
 

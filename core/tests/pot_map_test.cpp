@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <ostream>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "core/fine_step.h"
@@ -71,6 +73,23 @@ bool SamePrediction(const BallTable& a, const ShotState& sa, const BallTable& b,
          sa.ChainHits == sb.ChainHits && sa.ChainHitCount == sb.ChainHitCount;
 }
 
+std::string Describe(const BallTable& t, const ShotState& s) {
+  std::ostringstream o;
+  o.precision(17);
+  const auto ball = [&](const BallRecord& b) {
+    o << "  " << b.Number << " seg " << b.SegEndX << "," << b.SegEndY << " rest " << b.RestX << "," << b.RestY
+      << " dir " << b.Direction << " power " << b.Power << " struck " << b.Struck << "\n";
+  };
+  ball(t.Cue);
+  for (int i = 0; i <= t.HighestIndex; ++i) ball(t.Balls[i]);
+  o << "  cue hits";
+  for (int16_t h : s.CueHits) o << " " << h;
+  o << "\n  chain";
+  for (int16_t h : s.ChainHits) o << " " << h;
+  o << "\n";
+  return o.str();
+}
+
 // A tuned table to sweep.
 struct Position {
   const char* name;
@@ -100,7 +119,12 @@ PotMap PlainMap(const Position& p, int& differingAims) {
     plain.Cue.Power = shared.Cue.Power = p.power;
     reference::SimulateShot(plainCtx);
     SimulateShot(sharedCtx);
-    if (!SamePrediction(plain, plainShot, shared, sharedShot)) ++differingAims;
+    if (!SamePrediction(plain, plainShot, shared, sharedShot)) {
+      if (differingAims++ == 0) {
+        ADD_FAILURE() << "first differing aim: step " << step << "\n" << Describe(plain, plainShot) << "shared:\n"
+                      << Describe(shared, sharedShot);
+      }
+    }
     const int16_t f = plainShot.CueHits[0];
     if (f < 0) continue;
     const BallRecord& b = plain.Balls[f];
