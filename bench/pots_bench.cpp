@@ -1,4 +1,5 @@
-// The potting map: the whole sweep of aims round the cue ball on a full table.
+// The potting map: the whole sweep of aims round the cue ball on a full table (13 817 aims in the
+// 800 layout), on one thread and on two; the map is the same either way.
 #include <benchmark/benchmark.h>
 
 #include "core/pot_map.h"
