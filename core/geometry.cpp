@@ -3,36 +3,17 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/geometry_inline.h"
 #include "core/rounding.h"
 
 namespace core {
 
-double AngleOf(float dx, float dy) {
-  // The quotient and the arctangent are taken in double from the single arguments.
-  if (dx > 0) {
-    if (dy == 0) return 0;
-    if (dy > 0) return std::atan(static_cast<double>(dy) / dx);
-    return std::atan(static_cast<double>(dy) / dx) + kTwoPi;
-  }
-  if (dx < 0) {
-    if (dy == 0) return kPi;
-    return std::atan(static_cast<double>(dy) / dx) + kPi;
-  }
-  if (dy > 0) return kHalfPi;
-  if (dy < 0) return kThreeHalfPi;
-  return 0;
-}
+double AngleOf(float dx, float dy) { return inline_geometry::AngleOf(dx, dy); }
 
-double ArcSinClamped(double v) {
-  if (v >= 1) return kHalfPi;
-  if (v <= -1) return -kHalfPi;
-  return std::atan(v / std::sqrt(1 - v * v));
-}
+double ArcSinClamped(double v) { return inline_geometry::ArcSinClamped(v); }
 
 float Distance(float x1, float y1, float x2, float y2) {
-  const double dx = static_cast<double>(x1) - x2;
-  const double dy = static_cast<double>(y1) - y2;
-  return ToSingle(std::sqrt(dx * dx + dy * dy));
+  return inline_geometry::Distance(x1, y1, x2, y2);
 }
 
 namespace {
@@ -52,13 +33,13 @@ PointF CushionPoint(const TableLayout& layout, float x, float y, double a) {
   const double right = layout.InnerRight, bottom = layout.InnerBottom;
 
   // Step 1: the top or bottom line; a = 0, a = π and angles outside (0, 2π) leave (0, 0).
+  // tan(a) is taken once: both steps use the same value, and it is the dearest part.
+  const double t = std::tan(a);
   PointF result{0, 0};
   if (kPi < a && a < kTwoPi) {
-    const double t = std::tan(a);
     if (t == 0) return fault;
     result = {ToSingle(x - (y - top) / t), static_cast<float>(top)};
   } else if (0 < a && a < kPi) {
-    const double t = std::tan(a);
     if (t == 0) return fault;
     result = {ToSingle(x - (y - bottom) / t), static_cast<float>(bottom)};
   }
@@ -68,9 +49,9 @@ PointF CushionPoint(const TableLayout& layout, float x, float y, double a) {
   // Step 3: the left or right line; exactly π/2 and 3π/2 keep the step-1 point.
   PointF side = result;
   if (kHalfPi < a && a < kThreeHalfPi) {
-    side = {static_cast<float>(left), ToSingle(y - (x - left) * std::tan(a))};
+    side = {static_cast<float>(left), ToSingle(y - (x - left) * t)};
   } else if (a < kHalfPi || a > kThreeHalfPi) {
-    side = {static_cast<float>(right), ToSingle(y - (x - right) * std::tan(a))};
+    side = {static_cast<float>(right), ToSingle(y - (x - right) * t)};
   }
   return Finite(side) ? side : fault;
 }
@@ -107,14 +88,7 @@ void WrapSigned(double& a) {
   }
 }
 
-void WrapPositive(double& a) {
-  if (!std::isfinite(a)) return;
-  // Far-out angles only arise from bad input; whole-turn subtraction would take too long there.
-  constexpr double kFarOut = 1024 * kTwoPi;
-  if (std::fabs(a) > kFarOut) a = std::fmod(a, kTwoPi);
-  while (a >= kTwoPi) a -= kTwoPi;
-  while (a < 0) a += kTwoPi;
-}
+void WrapPositive(double& a) { inline_geometry::WrapPositive(a); }
 
 bool InPocketMouth(const TableLayout& layout, int16_t x, int16_t y) {
   // Differences are taken in int so that no contact far off the table can overflow.

@@ -13,7 +13,10 @@ inline double RoundHalfEven(double v) {
   const double frac = v - f;  // exact for every finite double
   if (frac > 0.5) return f + 1.0;
   if (frac < 0.5) return f;
-  return std::fmod(f, 2.0) == 0.0 ? f : f + 1.0;
+  // f is whole, so f / 2 is exact and whole exactly when f is even (cheaper than fmod, which the
+  // table's middle, 399.5 in the 800 layout, would call on every pocket test).
+  const double half = f * 0.5;
+  return half == std::floor(half) ? f : f + 1.0;
 }
 
 /// RoundHalfEven into a signed 16-bit integer; empty when not finite or out of range.

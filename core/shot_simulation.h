@@ -1,6 +1,7 @@
 #pragma once
 // The shot prediction: moves the cue ball and the balls it sets in motion along straight segments
 // with cushion rebounds and collisions, drawing each segment through the host's line primitive.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +39,15 @@ struct DrawnSegment {
   int32_t colour = 0;                    ///< 0x00BBGGRR
 };
 
+/// The object balls' centres as the collision screen reads them during one prediction.
+struct BallLanes {
+  static constexpr int kCount = 24;  ///< object-ball slots rounded up to whole blocks of four
+  std::array<float, kCount> x{}, y{};  ///< centres, window pixels; 0 beyond HighestIndex
+  uint32_t struck = 0;    ///< bit i set: Balls[i].Struck
+  bool inRange = false;   ///< every centre lies within the single-precision screen's range
+  bool valid = false;     ///< filled by SimulateCuePhase, given up at the end of SimulateShot
+};
+
 /// What one prediction reads and writes, borrowed from the form that runs it.
 struct ShotContext {
   const TableLayout& layout;  ///< active layout: inner rectangle and BallDiameter
@@ -47,6 +57,9 @@ struct ShotContext {
   ShotState& shot;            ///< hit lists and MovingIndex, rewritten by each prediction
   LinePrimitive& line;        ///< the host's line primitive
   std::vector<DrawnSegment>* record = nullptr;  ///< when set, every drawn segment is appended
+  /// Kept by the prediction itself: from SimulateCuePhase until SimulateShot ends, StepBall reads
+  /// the centres and Struck flags from here, so the balls must not be moved or marked in between.
+  BallLanes lanes{};
 };
 
 /// Tests a ball at (sx, sy) moving in direction a against an object ball at (bx, by). Coinciding
@@ -63,5 +76,16 @@ bool StepBall(ShotContext& ctx, BallRecord& ball);
 /// hit lists, MovingIndex, the Struck flags, rest points, Power and Direction of the moved balls;
 /// the cue ball's Power is spent, so the caller sets the aim again before every prediction.
 void SimulateShot(ShotContext& ctx);
+
+/// The parts of SimulateShot, for callers that stop early: SimulateShot is SimulateCuePhase, and
+/// when that returns true SimulateObjectPhase and one last StepBall of the cue ball.
+/// SimulateCuePhase resets the balls and the hit lists and runs the cue ball until it strikes a
+/// ball, drops or stops; true when the object-ball phase follows (the last cue segment ended at
+/// a contact).
+bool SimulateCuePhase(ShotContext& ctx);
+/// The chain of the first object ball (CueHits[0]), then its last step; nothing when the cue
+/// ball struck no ball. Afterwards the first object ball's rest point is final: the last cue
+/// step never moves it.
+void SimulateObjectPhase(ShotContext& ctx);
 
 }  // namespace core

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <random>
 #include <vector>
 
 #include "core/geometry.h"
+#include "core/tests/reference_prediction.h"
 
 namespace core {
 namespace {
@@ -459,6 +461,55 @@ TEST(SimulateShot, DefaultReboundRateNeverReachesTheBound) {
   EXPECT_LT(last.x2, 766);
   EXPECT_GT(last.y2, 32);
   EXPECT_LT(last.y2, 404);
+}
+
+
+// StepBall on its own (the balls read from the table, not from a whole prediction) against the
+// step as it stood before its screen was rewritten: random tables, some balls already struck,
+// starts on and off the table, and coordinates far enough out to take the double-precision
+// screen. Everything a step writes must come out bit for bit the same.
+TEST(StepBall, SameAsTheUnmodifiedStepOnItsOwn) {
+  std::mt19937 random(2026);
+  std::uniform_real_distribution<float> x(20, 780), y(20, 420), angle(0, 6.2831f), power(0, 5000);
+  std::uniform_int_distribution<int> count(0, 21), coin(0, 5);
+  const auto bits = [](auto v) {
+    if constexpr (sizeof v == 4) return std::bit_cast<uint32_t>(v);
+    else return std::bit_cast<uint64_t>(v);
+  };
+  int differing = 0;
+  for (int n = 0; n < 4000; ++n) {
+    ShotTable t;
+    const int balls = count(random);
+    const bool farOut = n % 10 == 0;
+    for (int i = 0; i < balls; ++i) {
+      t.AddBall(farOut && i == 0 ? 3e6f : x(random), y(random));
+      t.table.Balls[i].Number = static_cast<int16_t>(i);
+      t.table.Balls[i].Struck = coin(random) == 0;
+    }
+    BallRecord& moving = balls > 0 && coin(random) < 2 ? t.table.Balls[0] : t.table.Cue;
+    moving.SegEndX = moving.SegStartX = x(random);
+    moving.SegEndY = moving.SegStartY = y(random);
+    moving.Direction = angle(random);
+    moving.Power = power(random);
+    BallTable plainTable = t.table;
+    ShotState plainShot = t.shot;
+    RecordingLine plainLine;
+    ShotContext shared = t.Context();
+    ShotContext plain{t.layout, t.reboundRate, t.anglePower, plainTable, plainShot, plainLine};
+    const bool a = StepBall(shared, moving);
+    const bool b = reference::StepBall(plain, &moving == &t.table.Cue ? plainTable.Cue : plainTable.Balls[0]);
+    bool same = a == b && t.shot.CueHits == plainShot.CueHits && t.shot.ChainHits == plainShot.ChainHits &&
+                t.shot.MovingIndex == plainShot.MovingIndex;
+    const auto sameBall = [&](const BallRecord& p, const BallRecord& q) {
+      return bits(p.SegEndX) == bits(q.SegEndX) && bits(p.SegEndY) == bits(q.SegEndY) && bits(p.RestX) == bits(q.RestX) &&
+             bits(p.RestY) == bits(q.RestY) && bits(p.Direction) == bits(q.Direction) && bits(p.Power) == bits(q.Power) &&
+             p.Struck == q.Struck;
+    };
+    same = same && sameBall(t.table.Cue, plainTable.Cue);
+    for (int i = 0; i < balls; ++i) same = same && sameBall(t.table.Balls[i], plainTable.Balls[i]);
+    differing += same ? 0 : 1;
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 }  // namespace

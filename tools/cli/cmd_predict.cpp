@@ -15,27 +15,27 @@
 #include "tools/cli/arguments.h"
 #include "tools/cli/command.h"
 #include "tools/cli/picture_args.h"
+#include "tools/cli/table_args.h"
 
 namespace cli {
 namespace {
 
 struct PredictArgs {
   bool example = false;
-  std::string layout, diameter, cue, aim, direction, pocket;
-  std::string power = "4000", rebound = "0.7825", anglePower = "1.33";
-  std::vector<std::string> balls;
+  TableOptions table;
+  std::string aim, direction, pocket;
 };
 
 // The built-in table: the cut shot of the worked example (cue ball at (200, 200) along 0 with
 // 1000 of travel onto a ball at (300, 210)) and three balls off every path.
 PredictArgs ExampleArgs() {
   PredictArgs a;
-  a.layout = "800";
-  a.diameter = "20";
-  a.cue = "200,200";
-  a.balls = {"300,210,0x0000FF", "600,120,0x00FFFF", "150,350,0x00FF00", "720,100,0xFF00FF"};
+  a.table.layout = "800";
+  a.table.diameter = "20";
+  a.table.cue = "200,200";
+  a.table.balls = {"300,210,0x0000FF", "600,120,0x00FFFF", "150,350,0x00FF00", "720,100,0xFF00FF"};
   a.direction = "0";
-  a.power = "1000";
+  a.table.power = "1000";
   a.pocket = "bottom-right";
   return a;
 }
@@ -75,36 +75,15 @@ std::string BallJson(const core::BallRecord& b) {
 }
 
 void RunPredict(const PredictArgs& args) {
-  if (args.layout.empty()) throw UsageError("predict: --layout is required (or --example)");
-  if (args.cue.empty()) throw UsageError("predict: --cue is required");
+  if (args.table.layout.empty()) throw UsageError("predict: --layout is required (or --example)");
+  if (args.table.cue.empty()) throw UsageError("predict: --cue is required");
   if (args.aim.empty() == args.direction.empty()) {
     throw UsageError("predict: give exactly one of --aim and --direction");
   }
-  const core::TableLayout layout = ParseLayout(
-      args.layout, DiameterOption(args.diameter.empty() ? std::nullopt
-                                                        : std::optional(ParseDouble(args.diameter, "--diameter")),
-                                  args.layout == "1024"));
-  if (args.balls.size() > static_cast<size_t>(core::kObjectBallSlots)) {
-    throw UsageError("predict: at most 21 object balls, got " + std::to_string(args.balls.size()));
-  }
-
-  core::BallTable table;
-  const auto cueFields = SplitFields(args.cue, 2, "--cue", "X,Y");
+  NumberTable parsed = ParseTable(args.table, "predict");
+  const core::TableLayout& layout = parsed.layout;
+  core::BallTable& table = parsed.table;
   core::BallRecord& cue = table.Cue;
-  cue.X = ParseSingle(cueFields[0], "--cue X");
-  cue.Y = ParseSingle(cueFields[1], "--cue Y");
-  RequireInPicture(layout, cue.X, cue.Y, "--cue");
-  cue.OnTable = true;
-  for (const std::string& text : args.balls) {
-    const auto f = SplitFields(text, 3, "--ball", "X,Y,COLOUR");
-    core::BallRecord& b = table.Balls[++table.HighestIndex];
-    b.Number = table.HighestIndex;
-    b.X = ParseSingle(f[0], "--ball X");
-    b.Y = ParseSingle(f[1], "--ball Y");
-    b.Colour = ParseColour(f[2], "--ball COLOUR");
-    b.OnTable = true;
-    RequireInPicture(layout, b.X, b.Y, "--ball");
-  }
 
   if (!args.aim.empty()) {
     // As the live aim loop: the differences of the cursor and the cue ball as singles. The aim
@@ -117,10 +96,10 @@ void RunPredict(const PredictArgs& args) {
   } else {
     cue.Direction = ParseDouble(args.direction, "--direction");
   }
-  cue.Power = ParseSingle(args.power, "--power");
-  if (cue.Power < 0) throw UsageError("--power: '" + args.power + "' is negative; the travel of a shot is 0 or more pixels");
-  const double rebound = ParseDouble(args.rebound, "--rebound");
-  const double anglePower = ParseDouble(args.anglePower, "--angle-power");
+  const Tuning tuning = ParseTuning(args.table);
+  cue.Power = tuning.power;
+  const double rebound = tuning.reboundRate;
+  const double anglePower = tuning.anglePower;
   std::optional<core::Pocket> pocket;
   if (!args.pocket.empty()) pocket = ParsePocket(args.pocket);
 
@@ -173,21 +152,11 @@ const CommandRegistration kRegistration("predict", [](CLI::App& app, int&) {
   CLI::App* cmd = app.add_subcommand("predict", "Predict one shot and print it as JSON");
   CLI::Option* example =
       cmd->add_flag("--example", args->example, "Use the built-in example table");
-  const std::vector<CLI::Option*> table = {
-      cmd->add_option("--layout", args->layout, "800 or 1024"),
-      cmd->add_option("--diameter", args->diameter,
-                      "ball diameter D, pixels (default 21.8 for 800, 27.9 for 1024, as the programs start)"),
-      cmd->add_option("--cue", args->cue, "cue ball centre X,Y"),
-      cmd->add_option("--ball", args->balls, std::string("object ball X,Y,COLOUR; repeatable. COLOUR: ") + kColourForms)
-          ->take_all()
-          ->allow_extra_args(false),
-      cmd->add_option("--aim", args->aim, "cursor X,Y that sets the direction"),
-      cmd->add_option("--direction", args->direction, "shot direction, radians"),
-      cmd->add_option("--power", args->power, "travel of the shot, pixels (4000)"),
-      cmd->add_option("--rebound", args->rebound, "ReboundRate (0.7825)"),
-      cmd->add_option("--angle-power", args->anglePower, "AnglePower (1.33)"),
-      cmd->add_option("--pocket", args->pocket, "score the first object ball for this pocket"),
-  };
+  std::vector<CLI::Option*> table = AddTableOptions(*cmd, args->table);
+  table.push_back(cmd->add_option("--aim", args->aim, "cursor X,Y that sets the direction"));
+  table.push_back(cmd->add_option("--direction", args->direction, "shot direction, radians"));
+  for (CLI::Option* o : AddTuningOptions(*cmd, args->table)) table.push_back(o);
+  table.push_back(cmd->add_option("--pocket", args->pocket, "score the first object ball for this pocket"));
   for (CLI::Option* o : table) example->excludes(o);
   cmd->callback([args] { RunPredict(args->example ? ExampleArgs() : *args); });
 });

@@ -1,0 +1,50 @@
+// The potting map: the whole sweep of aims round the cue ball on a full table (13 817 aims in the
+// 800 layout), on one thread and on two; the map is the same either way.
+#include <benchmark/benchmark.h>
+
+#include "core/pot_map.h"
+#include "core/table_model.h"
+
+namespace {
+
+// The stand-in scene of the end-to-end runs (the live tick benchmark's): the cue ball and 21
+// object balls, at the diameter the programs start with.
+core::BallTable FullTable() {
+  static const float kBalls[][2] = {
+      {640, 58},  {519, 265}, {558, 194}, {756, 50},  {539, 142}, {663, 143}, {93, 309},
+      {182, 316}, {387, 255}, {213, 211}, {343, 197}, {390, 56},  {210, 119}, {501, 322},
+      {260, 84},  {216, 401}, {658, 111}, {693, 300}, {290, 338}, {310, 254}, {651, 384},
+  };
+  core::BallTable table;
+  table.Cue.X = 722;
+  table.Cue.Y = 288;
+  table.Cue.OnTable = true;
+  for (const auto& xy : kBalls) {
+    core::BallRecord& b = table.Balls[++table.HighestIndex];
+    b.Number = table.HighestIndex;
+    b.X = xy[0];
+    b.Y = xy[1];
+    b.Colour = 0x0000FF;
+    b.OnTable = true;
+  }
+  return table;
+}
+
+void BM_PotSweepFullTable(benchmark::State& state) {
+  const core::TableLayout layout = core::Layout800(21.8);
+  const core::BallTable table = FullTable();
+  const core::PotSweepInput input{layout, table, 4000, 0.7825, 1.33};
+  const int threads = static_cast<int>(state.range(0));
+  core::PotMap map;
+  for (auto _ : state) {
+    map = core::SweepPots(input, threads);
+    benchmark::DoNotOptimize(map);
+  }
+  state.counters["aims"] = map.steps;
+  int pots = 0;
+  for (const core::PocketPots& p : map.pockets) pots += static_cast<int>(p.aims.size());
+  state.counters["potting_aims"] = pots;
+}
+BENCHMARK(BM_PotSweepFullTable)->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,330 @@
+#include "core/pot_map.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <ostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/fine_step.h"
+#include "core/geometry.h"
+#include "core/pocket_aiming.h"
+#include "core/rounding.h"
+#include "core/shot_simulation.h"
+#include "core/tests/reference_prediction.h"
+
+namespace core {
+
+// Readable failures: step, direction, ball and rest point instead of raw bytes.
+void PrintTo(const PotAim& a, std::ostream* os) {
+  *os << "{step " << a.step << ", direction " << a.direction << ", ball " << a.objectBall << ", rest (" << a.restX
+      << ", " << a.restY << ")}";
+}
+
+namespace {
+
+class NoLine : public LinePrimitive {
+ public:
+  void Line(float, float, float, float, int32_t) override {}
+};
+
+struct Ball {
+  float x, y;
+};
+
+BallTable MakeTable(Ball cue, const std::vector<Ball>& balls) {
+  BallTable table;
+  table.Cue.X = cue.x;
+  table.Cue.Y = cue.y;
+  table.Cue.OnTable = true;
+  for (const Ball& b : balls) {
+    BallRecord& r = table.Balls[++table.HighestIndex];
+    r.Number = table.HighestIndex;
+    r.X = b.x;
+    r.Y = b.y;
+    r.Colour = 0x0000FF;
+    r.OnTable = true;
+  }
+  return table;
+}
+
+// Bit for bit, so that even a sign of zero that differs shows.
+bool Same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool Same(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+bool SameBall(const BallRecord& a, const BallRecord& b) {
+  return a.Number == b.Number && Same(a.X, b.X) && Same(a.Y, b.Y) && Same(a.SegStartX, b.SegStartX) &&
+         Same(a.SegStartY, b.SegStartY) && Same(a.SegEndX, b.SegEndX) && Same(a.SegEndY, b.SegEndY) &&
+         Same(a.RestX, b.RestX) && Same(a.RestY, b.RestY) && a.Colour == b.Colour && a.OnTable == b.OnTable &&
+         a.Struck == b.Struck && Same(a.Direction, b.Direction) && Same(a.Power, b.Power);
+}
+
+bool SamePrediction(const BallTable& a, const ShotState& sa, const BallTable& b, const ShotState& sb) {
+  if (!SameBall(a.Cue, b.Cue) || a.HighestIndex != b.HighestIndex) return false;
+  for (int i = 0; i < kObjectBallSlots; ++i) {
+    if (!SameBall(a.Balls[i], b.Balls[i])) return false;
+  }
+  return sa.MovingIndex == sb.MovingIndex && sa.CueHits == sb.CueHits && sa.CueHitCount == sb.CueHitCount &&
+         sa.ChainHits == sb.ChainHits && sa.ChainHitCount == sb.ChainHitCount;
+}
+
+std::string Describe(const BallTable& t, const ShotState& s) {
+  std::ostringstream o;
+  o.precision(17);
+  const auto ball = [&](const BallRecord& b) {
+    o << "  " << b.Number << " seg " << b.SegEndX << "," << b.SegEndY << " rest " << b.RestX << "," << b.RestY
+      << " dir " << b.Direction << " power " << b.Power << " struck " << b.Struck << "\n";
+  };
+  ball(t.Cue);
+  for (int i = 0; i <= t.HighestIndex; ++i) ball(t.Balls[i]);
+  o << "  cue hits";
+  for (int16_t h : s.CueHits) o << " " << h;
+  o << "\n  chain";
+  for (int16_t h : s.ChainHits) o << " " << h;
+  o << "\n";
+  return o.str();
+}
+
+// A tuned table to sweep.
+struct Position {
+  const char* name;
+  TableLayout layout;
+  BallTable table;
+  float power;
+  double reboundRate = 0.7825;
+  double anglePower = 1.33;
+};
+
+// The map built the plain way: every aim predicted by the prediction as it stood before any
+// optimisation, and every pot compared with the best so far. Also checks, aim by aim, that the
+// shared prediction gives exactly the same balls and hit lists; returns how many aims differed.
+PotMap PlainMap(const Position& p, int& differingAims) {
+  PotMap map;
+  map.turn = MinimumFineTurn(p.layout);
+  map.steps = PotSweepSteps(p.layout);
+  differingAims = 0;
+  BallTable plain = p.table, shared = p.table;
+  ShotState plainShot, sharedShot;
+  NoLine line;
+  ShotContext plainCtx{p.layout, p.reboundRate, p.anglePower, plain, plainShot, line};
+  ShotContext sharedCtx{p.layout, p.reboundRate, p.anglePower, shared, sharedShot, line};
+  for (int32_t step = 0; step < map.steps; ++step) {
+    const double direction = step * map.turn;
+    plain.Cue.Direction = shared.Cue.Direction = direction;
+    plain.Cue.Power = shared.Cue.Power = p.power;
+    reference::SimulateShot(plainCtx);
+    SimulateShot(sharedCtx);
+    if (!SamePrediction(plain, plainShot, shared, sharedShot)) {
+      if (differingAims++ == 0) {
+        ADD_FAILURE() << "first differing aim: step " << step << "\n" << Describe(plain, plainShot) << "shared:\n"
+                      << Describe(shared, sharedShot);
+      }
+    }
+    const int16_t f = plainShot.CueHits[0];
+    if (f < 0) continue;
+    const BallRecord& b = plain.Balls[f];
+    for (int pocket = 0; pocket < kPocketCount; ++pocket) {
+      AimState aim;
+      aim.PocketFlags[pocket] = true;
+      const int16_t score = PocketScore(p.layout, aim, RoundPixel16(b.RestX), RoundPixel16(b.RestY));
+      PocketPots& pots = map.pockets[pocket];
+      if (score > kPotScoreLimit) continue;
+      if (pots.score < 0 || score < pots.score) {
+        pots.score = score;
+        pots.aims.clear();
+      }
+      if (score == pots.score) pots.aims.push_back({step, direction, f, b.RestX, b.RestY});
+    }
+  }
+  return map;
+}
+
+std::vector<Ball> RandomBalls(uint32_t seed, int count, const TableLayout& layout) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> x(layout.InnerLeft, layout.InnerRight);
+  std::uniform_real_distribution<float> y(layout.InnerTop, layout.InnerBottom);
+  std::vector<Ball> balls;
+  for (int i = 0; i < count; ++i) balls.push_back({x(random), y(random)});
+  return balls;
+}
+
+std::vector<Position> EqualityPositions() {
+  const TableLayout l800 = Layout800(21.8), l800d20 = Layout800(20), l1024 = Layout1024(27.9);
+  // The stand-in scene of the end-to-end runs.
+  const std::vector<Ball> scene = {
+      {640, 58},  {519, 265}, {558, 194}, {756, 50},  {539, 142}, {663, 143}, {93, 309},
+      {182, 316}, {387, 255}, {213, 211}, {343, 197}, {390, 56},  {210, 119}, {501, 322},
+      {260, 84},  {216, 401}, {658, 111}, {693, 300}, {290, 338}, {310, 254}, {651, 384},
+  };
+  // A pack of fifteen reds and the colours on their spots, in the 1024 layout.
+  std::vector<Ball> pack = {{250, 279}, {250, 200}, {250, 358}, {512, 279}, {780, 279}, {930, 279}};
+  for (int row = 0; row < 5; ++row) {
+    for (int k = 0; k <= row; ++k) {
+      pack.push_back({810.0f + 24.2f * row, 279 + 28 * (k - row / 2.0f)});
+    }
+  }
+  // Balls touching each other, a cushion, a pocket mouth; one overlapping the cue ball, two on
+  // the same spot.
+  const std::vector<Ball> awkward = {{410, 218}, {33, 32},   {766, 404}, {398, 32}, {200, 404},
+                                     {766, 150}, {500, 300}, {500, 300}, {520, 300}, {540, 300}};
+  std::vector<Position> positions = {
+      {"stand-in scene at full power", l800, MakeTable({722, 288}, scene), 4000},
+      {"stand-in scene at a third of the power", l800, MakeTable({722, 288}, scene), 1300},
+      {"stand-in scene, soft shot", l800, MakeTable({722, 288}, scene), 350},
+      {"pack in the large layout", l1024, MakeTable({180, 300}, pack), 4000},
+      {"awkward balls", l800d20, MakeTable({400, 218}, awkward), 3000},
+      {"random balls", l800d20, MakeTable({300, 150}, RandomBalls(7, 21, l800d20)), 2500},
+      {"lively cushions, square shares", l800d20, MakeTable({600, 300}, RandomBalls(11, 9, l800d20)), 1800,
+       1.0, 2.0},
+      {"no diameter", Layout800(0), MakeTable({722, 288}, scene), 4000},
+  };
+  return positions;
+}
+
+TEST(PotMap, SweepEqualsThePlainLoopOverTheUnmodifiedPrediction) {
+  for (const Position& p : EqualityPositions()) {
+    SCOPED_TRACE(p.name);
+    int differingAims = 0;
+    const PotMap plain = PlainMap(p, differingAims);
+    EXPECT_EQ(differingAims, 0) << "aims whose shared prediction differs from the unmodified one";
+    const PotSweepInput input{p.layout, p.table, p.power, p.reboundRate, p.anglePower};
+    for (int threads : {1, 2}) {
+      SCOPED_TRACE(threads);
+      const PotMap swept = SweepPots(input, threads);
+      EXPECT_EQ(swept.turn, plain.turn);
+      EXPECT_EQ(swept.steps, plain.steps);
+      for (int pocket = 0; pocket < kPocketCount; ++pocket) {
+        SCOPED_TRACE(pocket);
+        EXPECT_EQ(swept.pockets[pocket].score, plain.pockets[pocket].score);
+        EXPECT_EQ(swept.pockets[pocket].aims, plain.pockets[pocket].aims);
+      }
+    }
+  }
+}
+
+TEST(PotMap, SweepGoesOnceRoundInFineTurns) {
+  for (const TableLayout& layout : {Layout800(21.8), Layout1024(27.9)}) {
+    const double turn = MinimumFineTurn(layout);
+    const int32_t steps = PotSweepSteps(layout);
+    EXPECT_LT((steps - 1) * turn, kTwoPi);
+    EXPECT_GE(steps * turn, kTwoPi);
+  }
+  EXPECT_EQ(PotSweepSteps(Layout800(21.8)), 13817);  // 2π over a third of the angle of one pixel
+}
+
+// Straight pots: the object ball 90 pixels out from a pocket's target, the cue ball another 120
+// beyond it on the same line. The aim straight through both centres sends the object ball into
+// the pocket, so the pocket's shown aim lies close to that line and pots that ball.
+TEST(PotMap, StraightPotIntoEveryPocket) {
+  const TableLayout layout = Layout800(21.8);
+  struct Case {
+    const char* name;
+    Pocket pocket;
+    double angle;  // from the pocket out onto the table, radians
+  };
+  const Case cases[] = {
+      {"top-left along the diagonal", Pocket::TopLeft, 0.6},
+      {"top-middle straight down", Pocket::TopMiddle, kHalfPi},
+      {"top-middle at an angle", Pocket::TopMiddle, 1.2},
+      {"top-right", Pocket::TopRight, kPi - 0.5},
+      {"bottom-left", Pocket::BottomLeft, kTwoPi - 0.7},
+      {"bottom-middle straight up", Pocket::BottomMiddle, kThreeHalfPi},
+      {"bottom-middle at an angle", Pocket::BottomMiddle, kThreeHalfPi + 0.35},
+      {"bottom-right", Pocket::BottomRight, kPi + 0.6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The middle targets lie beyond the cushion line; start from the line itself.
+    const PointF target = PocketTargetPoint(layout, c.pocket);
+    const float ty = c.pocket == Pocket::TopMiddle      ? static_cast<float>(layout.InnerTop)
+                     : c.pocket == Pocket::BottomMiddle ? static_cast<float>(layout.InnerBottom)
+                                                        : target.y;
+    const Ball object{static_cast<float>(target.x + 90 * std::cos(c.angle)),
+                      static_cast<float>(ty + 90 * std::sin(c.angle))};
+    const Ball cue{static_cast<float>(object.x + 120 * std::cos(c.angle)),
+                   static_cast<float>(object.y + 120 * std::sin(c.angle))};
+    const BallTable table = MakeTable(cue, {object});
+    const PotMap map = SweepPots({layout, table, 4000, 0.7825, 1.33});
+    const PocketPots& pots = map.pockets[static_cast<int>(c.pocket)];
+    ASSERT_FALSE(pots.aims.empty());
+    EXPECT_GE(pots.score, 0);
+    EXPECT_LE(pots.score, kPotScoreLimit);
+    const PotAim* shown = ShownPot(pots);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->objectBall, 0);
+    // The straight line back from the cue ball through the object ball: at most a few pixels
+    // of cut over 120 pixels either way still pots, so the shown aim lies within ~0.05 rad.
+    double off = shown->direction - (c.angle + kPi);
+    WrapPositive(off);
+    if (off > kPi) off -= kTwoPi;
+    EXPECT_LT(std::fabs(off), 0.05);
+    // The rest point scores what the map says.
+    AimState aim;
+    aim.PocketFlags[static_cast<int>(c.pocket)] = true;
+    EXPECT_EQ(PocketScore(layout, aim, RoundPixel16(shown->restX), RoundPixel16(shown->restY)), pots.score);
+  }
+}
+
+TEST(PotMap, PositionsWithoutAPot) {
+  const TableLayout layout = Layout800(21.8);
+  BallTable noCue = MakeTable({400, 218}, {{500, 218}});
+  noCue.Cue.OnTable = false;
+  struct Case {
+    const char* name;
+    BallTable table;
+    float power;
+  };
+  const Case cases[] = {
+      {"cue ball alone", MakeTable({400, 218}, {}), 4000},
+      {"no cue ball found", noCue, 4000},
+      {"no power", MakeTable({400, 218}, {{500, 218}}), 0},
+      {"too soft to reach any pocket", MakeTable({300, 218}, {{360, 218}}), 150},
+      // Whichever ball of the ring the cue ball strikes first, the others box it in and the
+      // little travel it gets never takes it near a pocket.
+      {"soft shot into a close ring of balls", MakeTable({400, 218}, {{430, 218}, {370, 218}, {400, 248}, {400, 188},
+                                                                       {421, 239}, {379, 239}, {421, 197}, {379, 197}}),
+       120},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PotMap map = SweepPots({layout, c.table, c.power, 0.7825, 1.33});
+    EXPECT_EQ(map.steps, PotSweepSteps(layout));
+    for (const PocketPots& pots : map.pockets) {
+      EXPECT_EQ(pots.score, -1);
+      EXPECT_TRUE(pots.aims.empty());
+      EXPECT_EQ(ShownPot(pots), nullptr);
+    }
+  }
+}
+
+TEST(PotMap, ShownPotIsTheMiddleOfTheLongestRun) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> steps;
+    int32_t shown;
+  };
+  const Case cases[] = {
+      {"one aim", {40}, 40},
+      {"one run, odd length", {10, 11, 12}, 11},
+      {"one run, even length takes the earlier middle", {10, 11, 12, 13}, 11},
+      {"longest run wins", {3, 4, 50, 51, 52, 53, 54, 90}, 52},
+      {"first of equally long runs", {5, 6, 7, 20, 21, 22}, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PocketPots pots;
+    pots.score = 3;
+    for (int32_t s : c.steps) pots.aims.push_back({s, s * 0.001, 0, 0, 0});
+    const PotAim* shown = ShownPot(pots);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->step, c.shown);
+  }
+}
+
+}  // namespace
+}  // namespace core

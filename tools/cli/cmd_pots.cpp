@@ -1,0 +1,234 @@
+// vantelo-cli pots: the potting map of a table: the aim swept all the way round the cue ball in
+// fine-tuning turns, and for every pocket the aims that pot their first object ball best.
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "artwork/image_file.h"
+#include "artwork/picture_pen.h"
+#include "artwork/scene.h"
+#include "core/ball_markers.h"
+#include "core/pocket_aiming.h"
+#include "core/pot_map.h"
+#include "core/shot_simulation.h"
+#include "core/utf8_text.h"
+#include "tools/cli/arguments.h"
+#include "tools/cli/command.h"
+#include "tools/cli/picture_args.h"
+#include "tools/cli/recognise.h"
+#include "tools/cli/table_args.h"
+
+namespace cli {
+namespace {
+
+using nlohmann::ordered_json;
+
+constexpr std::array<std::string_view, core::kPocketCount> kPocketNames{
+    "top-left", "top-middle", "top-right", "bottom-left", "bottom-middle", "bottom-right"};
+
+struct PotsArgs {
+  std::string capture;  // a captured game window, or
+  std::string tableFile;  // scan's JSON, or the numbers of TableOptions
+  TableOptions numbers;
+  std::optional<std::string> reference;
+  std::string annotate;
+  int threads = 0;  // 0: as many as the machine has, at most two
+};
+
+// What the sweep runs on, and the picture to draw on when asked.
+struct Source {
+  core::TableLayout layout;
+  core::BallTable table;
+  std::optional<core::Image> capture;
+};
+
+// A single as JSON text that reads back to the same single.
+ordered_json Single(float v) { return std::stod(JsonSingle(v)); }
+
+// The table as scan prints it: {"layout": 800|1024, "cue": {"on_table", "x", "y"},
+// "balls": [{"x", "y", "colour"}, ...]}; other keys are ignored.
+Source ReadTableFile(const std::string& path, const std::string& diameter) {
+  std::ifstream in(core::PathFromUtf8(path), std::ios::binary);
+  if (!in) throw UsageError("--table " + path + ": cannot be read");
+  ordered_json j;
+  try {
+    j = ordered_json::parse(in);
+    const int layoutWidth = j.at("layout").get<int>();
+    if (layoutWidth != 800 && layoutWidth != 1024) {
+      throw UsageError("--table " + path + ": layout " + std::to_string(layoutWidth) + " is not 800 or 1024");
+    }
+    Source s;
+    s.layout = ParseLayout(
+        std::to_string(layoutWidth),
+        DiameterOption(diameter.empty() ? std::nullopt : std::optional(ParseDouble(diameter, "--diameter")),
+                       layoutWidth == 1024));
+    const ordered_json& cue = j.at("cue");
+    s.table.Cue.OnTable = cue.value("on_table", true);
+    s.table.Cue.X = cue.at("x").get<float>();
+    s.table.Cue.Y = cue.at("y").get<float>();
+    if (s.table.Cue.OnTable) RequireInPicture(s.layout, s.table.Cue.X, s.table.Cue.Y, "--table cue");
+    const ordered_json& balls = j.at("balls");
+    if (balls.size() > static_cast<size_t>(core::kObjectBallSlots)) {
+      throw UsageError("--table " + path + ": at most 21 object balls, got " + std::to_string(balls.size()));
+    }
+    for (const ordered_json& b : balls) {
+      core::BallRecord& r = s.table.Balls[++s.table.HighestIndex];
+      r.Number = s.table.HighestIndex;
+      r.X = b.at("x").get<float>();
+      r.Y = b.at("y").get<float>();
+      r.Colour = b.value("colour", 0x0000FF);
+      r.OnTable = true;
+      RequireInPicture(s.layout, r.X, r.Y, "--table ball");
+    }
+    return s;
+  } catch (const nlohmann::json::exception& e) {
+    throw UsageError("--table " + path + ": not a table as scan prints it (" + e.what() + ")");
+  }
+}
+
+Source ReadSource(const PotsArgs& a) {
+  const bool numbers = !a.numbers.layout.empty() || !a.numbers.cue.empty() || !a.numbers.balls.empty();
+  const int given = (a.capture.empty() ? 0 : 1) + (a.tableFile.empty() ? 0 : 1) + (numbers ? 1 : 0);
+  if (given != 1) {
+    throw UsageError("pots: give exactly one table: a CAPTURE, --table FILE, or --layout with --cue and --ball");
+  }
+  if (a.reference && a.capture.empty()) throw UsageError("pots: --reference goes with a CAPTURE");
+  if (!a.capture.empty()) {
+    Recognition r = RecogniseFile(a.capture, a.reference,
+                                  a.numbers.diameter.empty()
+                                      ? std::nullopt
+                                      : std::optional(ParseDouble(a.numbers.diameter, "--diameter")));
+    if (!r.warning.empty()) std::fprintf(stderr, "vantelo-cli: %s\n", r.warning.c_str());
+    if (!r.fit.fits) std::fprintf(stderr, "vantelo-cli: %s\n", r.fit.advice.c_str());
+    return {r.layout, r.table, std::move(r.capture)};
+  }
+  if (!a.tableFile.empty()) return ReadTableFile(a.tableFile, a.numbers.diameter);
+  if (a.numbers.layout.empty()) throw UsageError("pots: --layout is required with --cue and --ball");
+  NumberTable t = ParseTable(a.numbers, "pots");
+  return {t.layout, t.table, std::nullopt};
+}
+
+// The table as the game would show it, for a table given without a capture: the ball of the
+// game whose colour a ball carries, a red for any other colour.
+core::Image RenderTable(const Source& s) {
+  std::vector<artwork::SceneBall> balls;
+  const auto at = [](float v) { return static_cast<int32_t>(v + 0.5f); };
+  if (s.table.Cue.OnTable) balls.push_back({at(s.table.Cue.X), at(s.table.Cue.Y), artwork::BallStyle::Cue});
+  for (int i = 0; i <= s.table.HighestIndex; ++i) {
+    const core::BallRecord& b = s.table.Balls[i];
+    artwork::BallStyle style = artwork::BallStyle::Red;
+    for (int k = 1; k < artwork::kBallStyleCount; ++k) {
+      const auto candidate = static_cast<artwork::BallStyle>(k);
+      if (static_cast<int32_t>(artwork::NominalColour(candidate)) == b.Colour) style = candidate;
+    }
+    balls.push_back({at(b.X), at(b.Y), style});
+  }
+  return artwork::RenderScene(s.layout, balls);
+}
+
+struct NoLine : core::LinePrimitive {
+  void Line(float, float, float, float, int32_t) override {}
+};
+struct NoKeys : core::KeyStateReader {
+  int16_t AsyncKeyState(int32_t) override { return 0; }
+};
+
+// Draws, for every pocket with a pot, its marker and the prediction of the aim shown for it.
+void DrawMap(const Source& s, const core::PotMap& map, const Tuning& tuning, core::Image& picture) {
+  artwork::PicturePen pen(picture);
+  core::BallTable table = s.table;
+  const core::ShotState none;
+  core::DrawBallMarkers(s.layout, table, none, pen);
+  for (int p = 0; p < core::kPocketCount; ++p) {
+    const core::PotAim* shown = core::ShownPot(map.pockets[p]);
+    if (shown == nullptr) continue;
+    core::AimState aim;
+    aim.PocketFlags[p] = true;
+    NoKeys keys;
+    core::ShotState shot;
+    core::PocketContext pockets{s.layout, core::kDefaultPocketKeys, aim, table, shot, keys, pen};
+    core::DrawPocketMarker(pockets);
+    table.Cue.Direction = shown->direction;
+    table.Cue.Power = tuning.power;
+    core::ShotContext ctx{s.layout, tuning.reboundRate, tuning.anglePower, table, shot, pen};
+    core::SimulateShot(ctx);
+  }
+}
+
+ordered_json AimJson(const core::PotAim& a) {
+  return {{"step", a.step},
+          {"direction", a.direction},
+          {"object_ball", a.objectBall},
+          {"rest", {Single(a.restX), Single(a.restY)}}};
+}
+
+void RunPots(const PotsArgs& a) {
+  if (!a.annotate.empty() && !artwork::IsPngName(a.annotate)) {
+    throw UsageError(a.annotate + ": --annotate writes a PNG; the name must end in .png");
+  }
+  Source s = ReadSource(a);
+  const Tuning tuning = ParseTuning(a.numbers);
+  const int threads = a.threads > 0 ? a.threads : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 2);
+  const core::PotMap map = core::SweepPots({s.layout, s.table, tuning.power, tuning.reboundRate, tuning.anglePower}, threads);
+  if (!s.table.Cue.OnTable) std::fprintf(stderr, "vantelo-cli: no cue ball on the table: no aim to sweep\n");
+
+  ordered_json out;
+  out["layout"] = s.layout.LayoutWidth;
+  out["power"] = Single(tuning.power);
+  out["turn"] = map.turn;
+  out["aims"] = map.steps;
+  out["cue"] = s.table.Cue.OnTable ? ordered_json{Single(s.table.Cue.X), Single(s.table.Cue.Y)} : ordered_json();
+  out["pockets"] = ordered_json::array();
+  for (int p = 0; p < core::kPocketCount; ++p) {
+    const core::PocketPots& pots = map.pockets[p];
+    const core::PotAim* shown = core::ShownPot(pots);
+    ordered_json entry;
+    entry["pocket"] = kPocketNames[p];
+    entry["score"] = shown ? ordered_json(pots.score) : ordered_json();
+    entry["object_ball"] = shown ? ordered_json(shown->objectBall) : ordered_json();
+    entry["best"] = shown ? AimJson(*shown) : ordered_json();
+    entry["aims"] = ordered_json::array();
+    for (const core::PotAim& aim : pots.aims) entry["aims"].push_back(AimJson(aim));
+    out["pockets"].push_back(entry);
+  }
+  if (!a.annotate.empty()) {
+    core::Image picture = s.capture ? *s.capture : RenderTable(s);
+    DrawMap(s, map, tuning, picture);
+    WritePicture(a.annotate, picture);
+    out["annotated"] = a.annotate;
+  }
+  std::printf("%s\n", out.dump(2).c_str());
+}
+
+const CommandRegistration kPots("pots", [](CLI::App& app, int&) {
+  auto a = std::make_shared<PotsArgs>();
+  CLI::App* cmd = app.add_subcommand(
+      "pots",
+      "Sweep the aim all the way round the cue ball in fine-tuning turns, predict every aim, and print for every "
+      "pocket the aims that pot their first object ball with the best score (JSON). A pot is a rest point that "
+      "scores 18 or less for the pocket, as the pocket keys take it; \"best\" is the middle aim of the longest run "
+      "of neighbouring best aims");
+  cmd->add_option("CAPTURE", a->capture, "a captured game window (BMP or PNG, 800 or 1024 wide); its balls are recognised");
+  cmd->add_option("--table", a->tableFile, "a table as JSON, as scan prints it");
+  AddTableOptions(*cmd, a->numbers);
+  cmd->add_option("--reference", a->reference, "picture of the empty table for a CAPTURE (as for scan)");
+  AddTuningOptions(*cmd, a->numbers);
+  cmd->add_option("--threads", a->threads, "1 or 2 threads (default: 2 on a machine with two cores); the result is the same")
+      ->check(CLI::Range(1, 2));
+  cmd->add_option("--annotate", a->annotate,
+                  "also draw the best aim of every pocket (its marker and the predicted shot) on the capture, or on "
+                  "the table drawn with the balls, as a PNG");
+  cmd->callback([a] { RunPots(*a); });
+});
+
+}  // namespace
+}  // namespace cli
