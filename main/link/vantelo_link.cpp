@@ -69,9 +69,15 @@ bool VanteloLink::FromDovrel(const platform::Datagram& datagram) const {
   // The address the configured host had when it was set: a machine name counts by its address.
   const std::string dovrel = WSVantelo_->RemoteAddress();
   // The usual case needs no look at this machine's addresses, which asks the system each time.
-  if (linkmsg::SentByMachine(dovrel, datagram.senderHost, {})) return true;
-  return linkmsg::SentByMachine(dovrel, datagram.senderHost,
-                                {WSVantelo_->LocalIp(), WSVantelo_->LocalIpTowardRemote()});
+  const bool machine = linkmsg::SentByMachine(dovrel, datagram.senderHost, {}) ||
+                       linkmsg::SentByMachine(dovrel, datagram.senderHost,
+                                              {WSVantelo_->LocalIp(), WSVantelo_->LocalIpTowardRemote()});
+  if (!machine) return false;
+  // Every program on this machine sends from this machine's addresses: of those, only Dovrel's
+  // socket (the port we send to) may steer. From another machine a router may change the port.
+  const bool local = linkmsg::SentByMachine("127.0.0.1", datagram.senderHost,
+                                            {WSVantelo_->LocalIp(), WSVantelo_->LocalIpTowardRemote()});
+  return !local || datagram.senderPort == WSVantelo_->RemotePort();
 }
 
 void VanteloLink::WSVantelo_DataArrival(const platform::Datagram& datagram) {
