@@ -601,8 +601,15 @@ std::optional<uint32_t> GdiObjectsOf(DWORD pid, std::string& how) {
     return std::nullopt;
   }
   uint32_t count = 0;
-  for (size_t v = 1; v < kEntries; ++v) count += theirs[v * stride + offset] != 0 ? 1 : 0;
-  how = "handle table, entries of " + std::to_string(stride) + " bytes, type at " + std::to_string(offset) + ", " +
+  std::map<int, int> kinds;
+  for (size_t v = 1; v < kEntries; ++v) {
+    const uint8_t type = theirs[v * stride + offset];
+    if (type != 0) ++count, ++kinds[type];
+  }
+  how += "by type:";
+  for (const auto& [type, n] : kinds) how += " " + std::to_string(type) + "x" + std::to_string(n);
+  how += "; ";
+  how += "handle table, entries of " + std::to_string(stride) + " bytes, type at " + std::to_string(offset) + ", " +
         std::to_string(fewest) + " of this process's own entries unexplained";
   return count;
 }
