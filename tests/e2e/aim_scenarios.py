@@ -10,6 +10,7 @@ import json
 import math
 import os
 import re
+import shutil
 import socket
 import subprocess
 import threading
@@ -23,6 +24,8 @@ R800 = 10  # the 800 layout's ball radius
 POCKETS = [("top-left", "q"), ("top-middle", "w"), ("top-right", "e"),
            ("bottom-left", "a"), ("bottom-middle", "s"), ("bottom-right", "d")]
 WHITE, YELLOW = (255, 255, 255), (255, 255, 0)
+SCREEN_HEIGHT = 1024  # the virtual display's
+AT_1024 = (100, 300)  # where the game of the 1024 layout opens: all of its table on the screen
 
 
 def rgb_of(colour):
@@ -108,6 +111,7 @@ class Aim:
         self.folder, self.tray_box, self.icon, self.cloth_pixels = folder, tray_box, icon, cloth_pixels
         self.scan = None
         self.plain = None
+        self.pot = self.away = None
 
     # ------------------------------------------------------------------ helpers
 
@@ -121,7 +125,7 @@ class Aim:
     def shot(self, name=None):
         """The game window's part of the screen (the table and the band below it); kept as a
         picture file when named."""
-        grab = Grab(self.left, self.top, 800, 600)
+        grab = Grab(self.left, self.top, 800, min(600, SCREEN_HEIGHT - self.top))
         if name:
             grab.save(os.path.join(self.out, name))
         return grab
@@ -206,7 +210,9 @@ class Aim:
         if how == "F1":
             xdo("key", "F1")
         else:
-            self.click(3)
+            # A quick click: a button held across several 100 ms polls captures again on each,
+            # and those later copies hold the aim's own drawing.
+            xdo("click", 3)
 
     def escape(self):
         xdo("key", "Escape")
@@ -277,7 +283,7 @@ class Aim:
         cue = (self.scan["cue"]["x"], self.scan["cue"]["y"])
         balls = [(b["x"], b["y"], b["colour"]) for b in self.scan["balls"]]
         best = None
-        for k in range(0, 360, 3):
+        for k in range(0, 360, 6):
             a = (round(cue[0] + 90 * math.cos(math.radians(k))), round(cue[1] + 90 * math.sin(math.radians(k))))
             if not (13 < a[0] < 786 and 12 < a[1] < 424):
                 continue
@@ -291,6 +297,7 @@ class Aim:
             self.check(False, "a pot for the pocket lock exists in the scene")
             return
         a, pocket, score, key = best
+        self.pot = best
         # A nearby aim that strikes the same first ball but scores worse: the lock pulls it back.
         away = None
         for dx, dy in ((3, 0), (-3, 0), (0, 3), (0, -3), (5, 0), (-5, 0), (0, 5), (0, -5), (8, 0), (0, 8)):
@@ -299,6 +306,7 @@ class Aim:
             if p["cue_hits"][0] >= 0 and p["pocket"]["score"] is not None and p["pocket"]["score"] > score:
                 away = b
                 break
+        self.away = away
         self.start(a)
         time.sleep(0.3)
         xdo("keydown", key)
@@ -306,8 +314,15 @@ class Aim:
         if away:
             self.move(*away)
         locked = wait_for(lambda: self.window_cursor() == a, 5)
-        shot = self.shot("aim-pocket-lock.png")
-        blue = sum(1 for y in range(0, 436, 2) for x in range(0, 800, 2) if shot.rgb(*self.at(x, y)) == (0, 0, 255))
+
+        def marker():
+            shot = self.shot()
+            n = sum(1 for y in range(0, 436, 2) for x in range(0, 800, 2) if shot.rgb(*self.at(x, y)) == (0, 0, 255))
+            return (n, shot) if n else None
+        found = wait_for(marker, 3)
+        blue = found[0] if found else 0
+        if found:
+            found[1].save(os.path.join(self.out, "aim-pocket-lock.png"))
         self.check(bool(locked) and away is not None and blue > 0,
                    f"holding {key.upper()} ({pocket}) pulls the cursor from {away} back to {a}, the aim that pots the "
                    f"first ball (predict's pocket score {score}); the pocket marker shows ({blue} blue pixels)")
@@ -482,6 +497,113 @@ class Aim:
         self.check(closed and shown, f'"显示窗口" shows the link settings window again (closed first: {closed})')
         return got and got.group(1) == "-1"
 
+    def with_dovrel(self, dovrel_exe, local_port, remote_port):
+        """Dovrel on the same machine in remote mode, with a trigger key (F2) and pocket keys
+        (U I O J K L) of its own: its trigger makes Vantelo capture and it shows the same balls,
+        Vantelo's cursor reaches it, and its pocket key moves Vantelo's cursor to its best aim."""
+        folder = os.path.join(os.path.dirname(self.folder), "dovrel")
+        os.makedirs(folder, exist_ok=True)
+        shutil.copy(dovrel_exe, os.path.join(folder, "Dovrel.exe"))
+        with open(os.path.join(folder, "Dovrel.ini"), "w", newline="\r\n") as f:
+            f.write(f"[DOVREL]\nRemoteIP=127.0.0.1\nRemotePort={local_port}\nLocalPort={remote_port}\n"
+                    "[SETTINGS]\nHotKeyCode=113\nHotHoleCodeQ=85\nHotHoleCodeW=73\nHotHoleCodeE=79\n"
+                    "HotHoleCodeA=74\nHotHoleCodeS=75\nHotHoleCodeD=76\n"
+                    f"[DEBUG]\nDiameter_Min={D800}\nDiameter_Max=27.9\n")
+        proc = subprocess.Popen(["wine", "Dovrel.exe"], cwd=folder, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        named = lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Dovrel$"],
+                                       capture_output=True, text=True).stdout.split()
+        win = wait_for(named, 20)
+        self.check(bool(win), "Dovrel's window appears")
+        if not win:
+            proc.kill()
+            return
+        wx, wy, ww, wh = geometry(win[0])
+        time.sleep(1.0)
+        # Dovrel's trigger key with the mouse over the game: Dovrel asks, Vantelo captures.
+        a1 = (400, 400)
+        self.move(*a1)
+        time.sleep(0.3)
+        xdo("key", "F2")
+        drawn = wait_for(lambda: self.shown(self.shot()), 10)
+        self.check(bool(drawn), "F2, Dovrel's trigger key, makes Vantelo capture and aim (F1 is Vantelo's)")
+        balls = [(b["x"], b["y"], rgb_of(b["colour"])) for b in self.scan["balls"]]
+        balls.append((self.scan["cue"]["x"], self.scan["cue"]["y"], WHITE))
+        drawing = Drawing(self.cli, self.scan, a1)
+        clear = [(x, y, c) for x, y, c in balls
+                 if all(Drawing.touches(e, x, y) is None for e in drawing.elements if e[0] == "line")]
+
+        def view_origin():
+            """Where the table view lies on the screen: the middle of the offsets at which every
+            ball's centre shows in its colour (a ball is a disc, so a few neighbours fit too)."""
+            grab = Grab(wx, wy, ww, wh)
+            fits = [(fx, fy) for fy in range(-10, 50) for fx in range(-10, 20)
+                    if all(grab.rgb(wx + fx + x, wy + fy + y) == c for x, y, c in clear)]
+            if not fits:
+                return None
+            fx = round(sum(f[0] for f in fits) / len(fits))
+            fy = round(sum(f[1] for f in fits) / len(fits))
+            return (wx + fx, wy + fy), grab
+        found = wait_for(view_origin, 10)
+        if found:
+            found[1].save(os.path.join(self.out, "dovrel-showing.png"))
+        self.check(bool(found) and len(clear) >= 10,
+                   f"Dovrel shows the balls Vantelo recognised, each centre in its colour ({len(clear)} balls off "
+                   f"the paths)")
+        if not found:
+            proc.kill()
+            return
+        ox, oy = found[0]
+        print(f"  Dovrel's table view at {ox - wx},{oy - wy} inside its window")
+        # Vantelo's cursor reaches Dovrel: its aim ring (radius 11, white) moves there.
+        a2 = (450, 380)  # clear of the balls
+        self.move(*a2)
+
+        # Points of the white ring of radius 11 around a2 that no predicted path crosses (the
+        # paths lie above it).
+        paths = [e for e in Drawing(self.cli, self.scan, a2).elements if e[0] == "line"]
+        points = [(a2[0] + round(11 * math.cos(k * math.pi / 8)), a2[1] + round(11 * math.sin(k * math.pi / 8)))
+                  for k in range(16)]
+        points = [(x, y) for x, y in points
+                  if all(Drawing.touches(e, x + dx, y + dy) is None for e in paths for dx in (-1, 0, 1)
+                         for dy in (-1, 0, 1))]
+
+        def ring():
+            grab = Grab(wx, wy, ww, wh)
+            hits = sum(any(grab.rgb(ox + x + dx, oy + y + dy) == WHITE for dx in (-1, 0, 1) for dy in (-1, 0, 1))
+                       for x, y in points)
+            if hits < len(points) and os.environ.get("E2E_DEBUG"):
+                print("  ring misses", [(x, y, grab.rgb(ox + x, oy + y)) for x, y in points])
+            return (hits, grab) if hits == len(points) else None
+        shown = wait_for(ring, 5)
+        (shown[1] if shown else Grab(wx, wy, ww, wh)).save(os.path.join(self.out, "dovrel-cursor.png"))
+        self.check(bool(shown) and len(points) >= 6,
+                   f"Vantelo's cursor at {a2} reaches Dovrel: its white aim ring shows there "
+                   f"({shown[0] if shown else 'not all'} of the {len(points)} points off the paths)")
+        # Dovrel's pocket key: Dovrel's best aim comes back and Vantelo's cursor goes to it.
+        if self.pot and self.away:
+            a, pocket, score, _ = self.pot
+            key = "uiojkl"[[p for p, _ in POCKETS].index(pocket)]
+            self.move(*a)
+            time.sleep(0.5)
+            xdo("keydown", key)
+            time.sleep(0.8)
+            self.move(*self.away)
+            back = wait_for(lambda: self.window_cursor() == a, 5)
+            xdo("keyup", key)
+            self.check(bool(back), f"holding {key.upper()} on Dovrel's side ({pocket}) moves Vantelo's cursor from "
+                                   f"{self.away} back to Dovrel's best aim {a} (pocket score {score})")
+            time.sleep(0.5)
+            self.move(*self.away)
+            time.sleep(1.0)
+            self.check(self.window_cursor() == self.away, "after the release Vantelo's cursor stays where it is")
+        else:
+            self.check(False, "a pot for Dovrel's pocket key was found")
+        xdo("key", "Escape")
+        proc.kill()
+        proc.wait()
+        wait_for(lambda: not named(), 10)
+
     # ------------------------------------------------------------------ measurements
 
     def first_frames(self, game_exe, scene1024):
@@ -491,18 +613,18 @@ class Aim:
                                     "--pixel", ",".join(map(str, self.at(cx - R800, cy))), "--repeat", "5")
         print("  " + text.strip().replace("\n", "\n  "))
         self.check(code == 0, "800 layout: every F1 drew its first frame")
-        # The 1024 layout: a second game on top of the first.
+        # The 1024 layout: a second game, over the first.
         log = os.path.join(self.out, "game1024.log")
         open(log, "w").close()
-        proc = subprocess.Popen(["wine", game_exe, "--width", "1024", "--at", f"{self.left},{self.top}", "--scene",
+        proc = subprocess.Popen(["wine", game_exe, "--width", "1024", "--at", f"{AT_1024[0]},{AT_1024[1]}", "--scene",
                                  scene1024, "--repaint-ms", "100", "--log", log, "--quit-after-ms", "120000"],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for(lambda: "ready" in open(log).read(), 30)
         time.sleep(0.5)
         first = open(scene1024).read().split("\n")
         cue = next(line for line in first if line.strip().endswith("white")).split(",")
-        code, text = self.run_probe("first-frame", "--cursor", ",".join(map(str, self.at(500, 300))),
-                                    "--pixel", ",".join(map(str, self.at(int(cue[0]) - 13, int(cue[1])))),
+        code, text = self.run_probe("first-frame", "--cursor", f"{AT_1024[0] + 500},{AT_1024[1] + 300}",
+                                    "--pixel", f"{AT_1024[0] + int(cue[0]) - 13},{AT_1024[1] + int(cue[1])}",
                                     "--repeat", "5")
         print("  " + text.strip().replace("\n", "\n  "))
         self.check(code == 0, "1024 layout: every F1 drew its first frame")

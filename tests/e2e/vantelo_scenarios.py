@@ -114,11 +114,11 @@ def game_pixels_changed(a, b, left, top, width, height, skip):
 
 
 def start_game(exe, scene, out):
-    """The stand-in game's 800 table at (100, 300), below the link settings window, repainting
-    itself; (process, ready?)."""
+    """The stand-in game's 800 table at (100, 520), below the link settings window and Dovrel's,
+    repainting itself; (process, ready?)."""
     log = os.path.join(out, "game.log")
     open(log, "w").close()
-    proc = subprocess.Popen(["wine", exe, "--width", "800", "--at", "100,300", "--scene", scene, "--repaint-ms", "100",
+    proc = subprocess.Popen(["wine", exe, "--width", "800", "--at", "100,520", "--scene", scene, "--repaint-ms", "100",
                              "--log", log, "--quit-after-ms", "300000"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     ready = wait_for(lambda: any(line.startswith("ready") for line in open(log)), 30)
@@ -127,7 +127,7 @@ def start_game(exe, scene, out):
 
 def capture_cycle(out):
     """The right button over the game captures and the aim is drawn on it; Escape ends it."""
-    left, top, width, height = 100, 300, 800, 436
+    left, top, width, height = 100, 520, 800, 436
     # Below the link settings window, which stays above all others.
     xdo("mousemove", left + 600, top + 320)
     time.sleep(1.0)
@@ -161,6 +161,7 @@ def main():
     ap.add_argument("--game", help="standin-game.exe: when given, a capture cycle runs against it")
     ap.add_argument("--scene", help="the scene file the game shows")
     ap.add_argument("--scene1024", help="a scene of the 1024 layout, for the trigger-to-frame measurement")
+    ap.add_argument("--dovrel", help="Dovrel.exe: when given with --cli, the scenario with Dovrel runs")
     ap.add_argument("--cli", help="native vantelo-cli: when given with --game, the aim scenarios run")
     a = ap.parse_args()
     out = os.path.abspath(a.out)
@@ -246,7 +247,7 @@ def main():
     if game:
         capture_cycle(out)
     if game and a.cli:
-        aim = Aim(check, out, a.probe, a.cli, (100, 300), folder, box, (ix, iy), cloth_pixels)
+        aim = Aim(check, out, a.probe, a.cli, (100, 520), folder, box, (ix, iy), cloth_pixels)
         timings = []
         def timed(name, step, *args):
             t0 = time.monotonic()
@@ -260,6 +261,8 @@ def main():
             timed("endings", aim.endings)
             timed("icon key", aim.icon_key)
             remote = timed("tray menu", aim.tray_menu, visible_windows_ids, new_window)
+            if remote and a.dovrel:
+                timed("with Dovrel", aim.with_dovrel, a.dovrel, LOCAL_PORT, REMOTE_PORT)
             timed("first frames", aim.first_frames, a.game, a.scene1024)
             if remote:
                 timed("long aim", aim.long_aim, LOCAL_PORT, REMOTE_PORT)
