@@ -664,14 +664,14 @@ class Aim:
         # used them (a cached context of a window that was clicked, for one), and they are not
         # the aim's.
         self.start((300, 200))
-        self.run_probe("sweep", "--from", sweep_from, "--span", "300", "--ms", "1000")
+        self.run_probe("sweep", "--from", sweep_from, "--span", "300", "--ms", "500")
         self.move(300, 200)
         xdo("mousedown", 1)
         warm = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         for i in range(1000):
             warm.sendto(b"[BSP][5,5]" if i % 2 else b"[VTL]", ("127.0.0.1", local_port))
         warm.close()
-        time.sleep(1.0)
+        time.sleep(0.5)
         xdo("mouseup", 1)
         xdo("key", "Escape")
         self.ended("long-aim-warm-up-ended.png")
