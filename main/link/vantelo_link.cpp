@@ -68,10 +68,18 @@ void VanteloLink::Send(const std::string& text) { WSVantelo_->SendText(text); }
 bool VanteloLink::FromDovrel(const platform::Datagram& datagram) const {
   // The address the configured host had when it was set: a machine name counts by its address.
   const std::string dovrel = WSVantelo_->RemoteAddress();
-  // The usual case needs no look at this machine's addresses, which asks the system each time.
-  if (linkmsg::SentByMachine(dovrel, datagram.senderHost, {})) return true;
-  return linkmsg::SentByMachine(dovrel, datagram.senderHost,
-                                {WSVantelo_->LocalIp(), WSVantelo_->LocalIpTowardRemote()});
+  // Every program on this machine can send from it: of those, only Dovrel's socket (the port we
+  // send to) may steer. From another machine a router may change the port, so there the address
+  // decides alone. The usual cases need no look at this machine's addresses, which asks the
+  // system each time (too slow for every datagram of a flood).
+  const bool fromDovrelsPort = datagram.senderPort == WSVantelo_->RemotePort();
+  if (linkmsg::SentByMachine(dovrel, datagram.senderHost, {})) {
+    const bool loopback = linkmsg::SentByMachine("127.0.0.1", datagram.senderHost, {});
+    return !loopback || fromDovrelsPort;
+  }
+  // This machine's own address toward a Dovrel configured as this machine.
+  return fromDovrelsPort && linkmsg::SentByMachine(dovrel, datagram.senderHost,
+                                                   {WSVantelo_->LocalIp(), WSVantelo_->LocalIpTowardRemote()});
 }
 
 void VanteloLink::WSVantelo_DataArrival(const platform::Datagram& datagram) {

@@ -14,9 +14,11 @@ import subprocess
 import sys
 import time
 
+from aim_scenarios import Aim
 from dovrel_scenarios import Shot, geometry, wait_for, xdo
 
 TRAY_NAME = "Wine System Tray"
+LOCAL_PORT, REMOTE_PORT = 47298, 47299
 TIP = "Vantelo V1.1"
 CLOTH = (0x0B, 0x6B, 0x2E)  # the cloth of our icon (scripts/make_icons.sh)
 failures = []
@@ -39,6 +41,10 @@ def visible_windows():
         program = cls.split('"')[1].lower() if '"' in cls else ""
         out.append((w, name, program))
     return out
+
+
+def visible_windows_ids():
+    return {w for w, _, _ in visible_windows()}
 
 
 def tray_window():
@@ -108,10 +114,11 @@ def game_pixels_changed(a, b, left, top, width, height, skip):
 
 
 def start_game(exe, scene, out):
-    """The stand-in game's 800 table at (100, 50), repainting itself; (process, ready?)."""
+    """The stand-in game's 800 table at (100, 520), below the link settings window and Dovrel's,
+    repainting itself; (process, ready?)."""
     log = os.path.join(out, "game.log")
     open(log, "w").close()
-    proc = subprocess.Popen(["wine", exe, "--width", "800", "--at", "100,50", "--scene", scene, "--repaint-ms", "100",
+    proc = subprocess.Popen(["wine", exe, "--width", "800", "--at", "100,520", "--scene", scene, "--repaint-ms", "100",
                              "--log", log, "--quit-after-ms", "300000"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     ready = wait_for(lambda: any(line.startswith("ready") for line in open(log)), 30)
@@ -120,7 +127,7 @@ def start_game(exe, scene, out):
 
 def capture_cycle(out):
     """The right button over the game captures and the aim is drawn on it; Escape ends it."""
-    left, top, width, height = 100, 50, 800, 436
+    left, top, width, height = 100, 520, 800, 436
     # Below the link settings window, which stays above all others.
     xdo("mousemove", left + 600, top + 320)
     time.sleep(1.0)
@@ -131,8 +138,13 @@ def capture_cycle(out):
     time.sleep(0.3)
     xdo("mouseup", 3)
     time.sleep(1.5)
-    aiming = Shot(os.path.join(out, "vantelo-game-aiming.png"))
-    drawn = game_pixels_changed(plain, aiming, left, top, width, height, skip)
+    # The game repaints itself every 100 ms and the aim draws again every 10 ms: a screenshot
+    # may fall between the two, so a few are taken.
+    for _ in range(5):
+        aiming = Shot(os.path.join(out, "vantelo-game-aiming.png"))
+        drawn = game_pixels_changed(plain, aiming, left, top, width, height, skip)
+        if drawn >= 200:
+            break
     check(drawn >= 200, f"the right button over the game starts an aim drawn on it ({drawn} pixels changed)")
     xdo("key", "Escape")
     time.sleep(1.5)
@@ -148,6 +160,9 @@ def main():
     ap.add_argument("--out", required=True)
     ap.add_argument("--game", help="standin-game.exe: when given, a capture cycle runs against it")
     ap.add_argument("--scene", help="the scene file the game shows")
+    ap.add_argument("--scene1024", help="a scene of the 1024 layout, for the trigger-to-frame measurement")
+    ap.add_argument("--dovrel", help="Dovrel.exe: when given with --cli, the scenario with Dovrel runs")
+    ap.add_argument("--cli", help="native vantelo-cli: when given with --game, the aim scenarios run")
     a = ap.parse_args()
     out = os.path.abspath(a.out)
     folder = os.path.join(out, "run", "vantelo")
@@ -156,7 +171,7 @@ def main():
     shutil.copy(a.exe, os.path.join(folder, "Vantelo.exe"))
     # The link listens and would send on 127.0.0.1 only (nothing is sent outside remote mode).
     with open(os.path.join(folder, "Vantelo.ini"), "w", newline="\r\n") as f:
-        f.write("[DOVREL]\nRemoteIP=127.0.0.1\nRemotePort=47299\nLocalPort=47298\n")
+        f.write(f"[DOVREL]\nRemoteIP=127.0.0.1\nRemotePort={REMOTE_PORT}\nLocalPort={LOCAL_PORT}\n")
 
     game = None
     if a.game:
@@ -231,6 +246,27 @@ def main():
 
     if game:
         capture_cycle(out)
+    if game and a.cli:
+        aim = Aim(check, out, a.probe, a.cli, (100, 520), folder, box, (ix, iy), cloth_pixels)
+        timings = []
+        def timed(name, step, *args):
+            t0 = time.monotonic()
+            result = step(*args)
+            timings.append(f"{name} {time.monotonic() - t0:.0f} s")
+            return result
+        if timed("scan", aim.prepare):
+            timed("triggers", aim.triggers)
+            timed("pocket lock", aim.pocket_lock)
+            timed("fine steps and cursor keys", aim.fine_and_cursor_keys)
+            timed("endings", aim.endings)
+            timed("icon key", aim.icon_key)
+            remote = timed("tray menu", aim.tray_menu, visible_windows_ids, new_window)
+            if remote and a.dovrel:
+                timed("with Dovrel", aim.with_dovrel, a.dovrel, LOCAL_PORT, REMOTE_PORT)
+            timed("first frames", aim.first_frames, a.game, a.scene1024)
+            if remote:
+                timed("long aim", aim.long_aim, LOCAL_PORT, REMOTE_PORT)
+        print("  times: " + ", ".join(timings))
 
     # The exit item, the last of the menu that the right button pops up.
     known = {w for w, _, _ in visible_windows()}

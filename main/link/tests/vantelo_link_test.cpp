@@ -196,6 +196,30 @@ TEST(VanteloLink, OnlyTheConfiguredDovrelMayMoveTheCursorOrAskForACapture) {
   EXPECT_EQ(unset.capture.calls, 0);
 }
 
+TEST(VanteloLink, OnThisMachineOnlyDovrelsPortMaySteer) {
+  struct Case {
+    const char* name;
+    const char* dovrelIp;
+    const char* sender;
+    int32_t senderPort;
+    bool acted;
+  };
+  const Case cases[] = {
+      {"Dovrel's port over loopback", "127.0.0.1", "127.0.0.1", 3001, true},
+      {"another local program over loopback", "127.0.0.1", "127.0.0.1", 3002, false},
+      {"another local program from this machine's address", "127.0.0.1", kHost, 40000, false},
+      {"Dovrel on another machine, its port changed on the way", "192.168.1.9", "192.168.1.9", 61000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoteRig rig(c.dovrelIp);
+    rig.Arrive("[BSP][300,200]", c.sender, c.senderPort);
+    rig.Arrive("[VTL]", c.sender, c.senderPort);
+    EXPECT_EQ(rig.desk.CursorMoves().size(), c.acted ? 1u : 0u);
+    EXPECT_EQ(rig.capture.calls, c.acted ? 1 : 0);
+  }
+}
+
 TEST(VanteloLink, DovrelNamedByItsMachineNameCountsByItsAddress) {
   LinkRig rig;
   rig.net.SetHostName("dovrel-pc", "192.168.1.9");

@@ -6,12 +6,14 @@
 #include <windows.h>
 #include <mmsystem.h>  // after <windows.h>
 #include <commctrl.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -410,11 +412,235 @@ int Tooltip(const Args& a) {
   return Result(true, "tooltip shown");
 }
 
+
+double NowMs() {
+  LARGE_INTEGER f, c;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&c);
+  return 1000.0 * static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void TapKey(int32_t virtualKey) {
+  INPUT in[2] = {};
+  in[0].type = in[1].type = INPUT_KEYBOARD;
+  in[0].ki.wVk = in[1].ki.wVk = static_cast<WORD>(virtualKey);
+  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, in, sizeof(INPUT));
+}
+
+// The floor of a capture: one bare bit-block copy of the game window's table area into a DIB
+// section, the smallest work a capture can do. Milliseconds of each of `repeat` copies.
+std::vector<double> BitBlockFloor(Session& s, int32_t repeat) {
+  HWND game = reinterpret_cast<HWND>(static_cast<uintptr_t>(s.capture.GameWindow().value));
+  const int32_t w = s.layout.LayoutWidth, h = s.layout.LayoutHeight;
+  BITMAPINFO bmi{};
+  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.bmiHeader.biWidth = w;
+  bmi.bmiHeader.biHeight = -h;
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 32;
+  bmi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC mem = CreateCompatibleDC(nullptr);
+  HBITMAP dib = CreateDIBSection(mem, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, dib);
+  std::vector<double> ms;
+  for (int32_t i = 0; i < repeat; ++i) {
+    const double t0 = NowMs();
+    HDC dc = GetDC(game);
+    BitBlt(mem, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+    ReleaseDC(game, dc);
+    GdiFlush();
+    ms.push_back(NowMs() - t0);
+  }
+  SelectObject(mem, old);
+  DeleteObject(dib);
+  DeleteDC(mem);
+  return ms;
+}
+
+// Trigger to the first frame on the screen: with the cursor over the game, taps --key (as the
+// player would) and watches the screen until --pixel shows --colour (a pixel of the first frame
+// that the plain table does not have); before each trigger Escape ends the previous aim and the
+// game's own repaint clears the pixel. Beside it, in the same run, the bit-block copy floor.
+int FirstFrame(const Args& a) {
+  Session s;
+  const core::IntPoint cursor = a.Point("--cursor");
+  if (!s.FindGameAt(cursor)) return Result(false, "no game window under the cursor");
+  const int32_t repeat = a.Int("--repeat", 5);
+  const core::IntPoint pixel = a.Point("--pixel");
+  const uint32_t colour = static_cast<uint32_t>(a.Int("--colour", 0xFFFFFF));
+  const int32_t key = a.Int("--key", VK_F1);
+  const double timeout = a.Int("--timeout-ms", 10000);
+  const std::vector<double> floor = BitBlockFloor(s, 10);
+  std::vector<double> frames;
+  int32_t missed = 0;
+  for (int32_t i = 0; i < repeat; ++i) {
+    TapKey(VK_ESCAPE);
+    const double cleared = NowMs();
+    while (ScreenPixel(pixel.x, pixel.y) == colour && NowMs() - cleared < 5000) Sleep(5);
+    Sleep(150);  // the Escape has been polled
+    SetCursorPos(cursor.x, cursor.y);
+    Sleep(20);
+    const double t0 = NowMs();
+    TapKey(key);
+    bool seen = false;
+    while (NowMs() - t0 < timeout) {
+      if (ScreenPixel(pixel.x, pixel.y) == colour) {
+        seen = true;
+        break;
+      }
+    }
+    if (seen) {
+      frames.push_back(NowMs() - t0);
+    } else {
+      ++missed;
+    }
+  }
+  TapKey(VK_ESCAPE);
+  std::string list;
+  for (double f : frames) list += " " + std::to_string(static_cast<int>(f + 0.5));
+  std::printf("layout %d: bit-block floor %dx%d min %.1f ms median %.1f ms; trigger to first frame min %.0f ms "
+              "median %.0f ms (each:%s; the trigger key is polled every 100 ms)\n",
+              s.layout.LayoutWidth, s.layout.LayoutWidth, s.layout.LayoutHeight,
+              *std::min_element(floor.begin(), floor.end()), Median(floor),
+              frames.empty() ? 0.0 : *std::min_element(frames.begin(), frames.end()), Median(frames), list.c_str());
+  return Result(missed == 0, "every trigger drew a first frame (" + std::to_string(missed) + " missed)");
+}
+
+// Moves the cursor one pixel every millisecond, to and fro along a row, for --ms milliseconds:
+// every 10 ms tick of an aim then finds it somewhere new.
+int Sweep(const Args& a) {
+  const core::IntPoint from = a.Point("--from");
+  const int32_t span = a.Int("--span", 200);
+  const double end = NowMs() + a.Int("--ms", 10000);
+  int64_t moves = 0;
+  timeBeginPeriod(1);
+  while (NowMs() < end) {
+    const int32_t k = static_cast<int32_t>(moves % (2 * span));
+    SetCursorPos(from.x + (k < span ? k : 2 * span - k), from.y);
+    ++moves;
+    Sleep(1);
+  }
+  timeEndPeriod(1);
+  std::printf("moves %lld\n", static_cast<long long>(moves));
+  return Result(true, "swept");
+}
+
+// The GDI objects of another process, read from its GDI handle table (the table the process
+// environment block points to: Windows kept one per session, Wine keeps one per process). The
+// entry layout is not documented, so it is learnt from this process's own table: the entry size
+// and the offset of the type byte for which the live entries are exactly those GetObjectType
+// knows. Empty when no layout fits or the table cannot be read.
+std::optional<uint32_t> GdiObjectsOf(DWORD pid, std::string& how) {
+  using QueryFn = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+  const auto query = reinterpret_cast<QueryFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+  struct BasicInformation {
+    LONG exitStatus;
+    void* peb;
+    ULONG_PTR affinity, priority, pid, parent;
+  };
+  constexpr size_t kTableOffsetInPeb = 0xF8;  // GdiSharedHandleTable, 64-bit
+  constexpr size_t kEntries = 0x10000;
+  auto tableOf = [&](HANDLE process, std::vector<uint8_t>& table, size_t bytes) {
+    BasicInformation info{};
+    if (query == nullptr || query(process, 0, &info, sizeof(info), nullptr) != 0) return false;
+    void* base = nullptr;
+    SIZE_T got = 0;
+    if (!ReadProcessMemory(process, static_cast<uint8_t*>(info.peb) + kTableOffsetInPeb, &base, sizeof(base), &got) ||
+        base == nullptr) {
+      return false;
+    }
+    table.assign(bytes, 0);
+    // Read in pages: the end of the table may not be mapped.
+    for (size_t at = 0; at < bytes; at += 4096) {
+      ReadProcessMemory(process, static_cast<uint8_t*>(base) + at, table.data() + at, std::min<size_t>(4096, bytes - at),
+                        &got);
+    }
+    return true;
+  };
+  std::vector<uint8_t> own;
+  if (!tableOf(GetCurrentProcess(), own, kEntries * 32)) {
+    how = "no handle table";
+    return std::nullopt;
+  }
+  std::vector<bool> live(kEntries, false);
+  for (uintptr_t v = 1; v < kEntries; ++v) live[v] = GetObjectType(reinterpret_cast<HGDIOBJ>(v)) != 0;
+  size_t stride = 0, offset = 0;
+  // The best fit, allowing the odd entry GetObjectType does not report (a few internal objects).
+  size_t fewest = kEntries;
+  for (size_t sz : {16u, 24u, 32u}) {
+    for (size_t off = 0; off < sz; ++off) {
+      size_t bad = 0;
+      for (size_t v = 1; v < kEntries && bad < fewest; ++v) bad += ((own[v * sz + off] != 0) != live[v]) ? 1 : 0;
+      if (bad < fewest) fewest = bad, stride = sz, offset = off;
+    }
+  }
+  if (fewest > 4) stride = 0;
+  if (stride == 0) {
+    how = "no entry layout fits this process's own table";
+    return std::nullopt;
+  }
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+  if (process == nullptr) {
+    how = "cannot open the process";
+    return std::nullopt;
+  }
+  std::vector<uint8_t> theirs;
+  const bool read = tableOf(process, theirs, kEntries * stride);
+  CloseHandle(process);
+  if (!read) {
+    how = "cannot read its table";
+    return std::nullopt;
+  }
+  uint32_t count = 0;
+  std::map<int, int> kinds;
+  for (size_t v = 1; v < kEntries; ++v) {
+    const uint8_t type = theirs[v * stride + offset];
+    if (type != 0) ++count, ++kinds[type];
+  }
+  how += "by type:";
+  for (const auto& [type, n] : kinds) how += " " + std::to_string(type) + "x" + std::to_string(n);
+  how += "; ";
+  how += "handle table, entries of " + std::to_string(stride) + " bytes, type at " + std::to_string(offset) + ", " +
+        std::to_string(fewest) + " of this process's own entries unexplained";
+  return count;
+}
+
+DWORD ProcessNamed(const std::string& name) {
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32 e{};
+  e.dwSize = sizeof(e);
+  DWORD pid = 0;
+  for (BOOL more = Process32First(snap, &e); more; more = Process32Next(snap, &e)) {
+    if (_stricmp(e.szExeFile, name.c_str()) == 0) pid = e.th32ProcessID;
+  }
+  CloseHandle(snap);
+  return pid;
+}
+
+// The GDI objects of the process named --process (an executable's file name), and its memory.
+int GdiCount(const Args& a) {
+  const DWORD pid = ProcessNamed(a.Get("--process"));
+  if (pid == 0) return Result(false, "no process " + a.Get("--process"));
+  std::string how;
+  const std::optional<uint32_t> n = GdiObjectsOf(pid, how);
+  if (n) std::printf("gdi %u\n", *n);
+  return Result(n.has_value(), how);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: e2e-probe copy|draw|gdi|hotkeys|close|tooltip [--option value]...\n");
+    std::fprintf(stderr, "usage: e2e-probe copy|draw|gdi|hotkeys|close|tooltip|first-frame|sweep|gdi-count [--option value]...\n");
     return 2;
   }
   Args a;
@@ -433,6 +659,9 @@ int main(int argc, char** argv) {
   if (command == "hotkeys") return HotKeys(a);
   if (command == "close") return Close(a);
   if (command == "tooltip") return Tooltip(a);
+  if (command == "first-frame") return FirstFrame(a);
+  if (command == "sweep") return Sweep(a);
+  if (command == "gdi-count") return GdiCount(a);
   std::fprintf(stderr, "e2e-probe: unknown command %s\n", command.c_str());
   return 2;
 }

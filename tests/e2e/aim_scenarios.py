@@ -1,0 +1,756 @@
+"""Vantelo's aim against the stand-in game, driven as a player would: triggers, the aim following
+the mouse, the pocket lock, fine steps, the cursor keys, the ways an aim ends, the icon key, the
+tray menu, and one long aim in remote mode that measures the live loop while 100 000 datagrams
+arrive. What is drawn is compared with `vantelo-cli predict` for the balls `vantelo-cli scan`
+finds in the same picture; cursor steps with `vantelo-cli finestep`.
+
+Run from vantelo_scenarios.py with its Vantelo.exe and game; one process of each for every check.
+"""
+import json
+import math
+import os
+import re
+import shutil
+import socket
+import subprocess
+import threading
+import time
+
+from dovrel_scenarios import geometry, predict, wait_for, xdo
+from screen import Grab
+
+D800 = 21.8  # Vantelo's ball diameter of the 800 layout when Vantelo.ini says nothing
+R800 = 10  # the 800 layout's ball radius
+POCKETS = [("top-left", "q"), ("top-middle", "w"), ("top-right", "e"),
+           ("bottom-left", "a"), ("bottom-middle", "s"), ("bottom-right", "d")]
+WHITE, YELLOW = (255, 255, 255), (255, 255, 0)
+SCREEN_HEIGHT = 1024  # the virtual display's
+AT_1024 = (100, 300)  # where the game of the 1024 layout opens: all of its table on the screen
+
+
+def rgb_of(colour):
+    return (colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF)
+
+
+def cursor():
+    out = subprocess.run(["xdotool", "getmouselocation"], capture_output=True, text=True).stdout
+    m = re.match(r"x:(\d+) y:(\d+)", out)
+    return int(m.group(1)), int(m.group(2))
+
+
+def round_half_even(v):
+    return int(round(v))  # Python rounds halves to even, as Vantelo does
+
+
+class Drawing:
+    """What one tick of the aim draws for a cursor, in drawing order, from `vantelo-cli predict`:
+    the cue ball's ring, each object ball's ring, then every predicted path."""
+
+    def __init__(self, cli, scan, aim):
+        self.cue = (scan["cue"]["x"], scan["cue"]["y"])
+        self.balls = [(b["x"], b["y"], b["colour"]) for b in scan["balls"]]
+        self.p = predict(cli, 800, D800, self.cue, self.balls, aim)
+        first = self.p["cue_hits"][0]
+        struck = {i - 1: b["struck"] for i, b in enumerate(self.p["balls"]) if i > 0}
+        self.elements = [("ring", self.cue, R800, WHITE)]
+        for i, (x, y, c) in enumerate(self.balls):
+            if struck.get(i):
+                self.elements.append(("ring", (x, y), R800 + 1, WHITE if i == first else YELLOW))
+            else:
+                self.elements.append(("ring", (x, y), round_half_even(D800), rgb_of(c)))
+        for s in self.p["segments"]:
+            if s["from"] != s["to"]:
+                self.elements.append(("line", (tuple(s["from"]), tuple(s["to"])), 3, rgb_of(s["colour"])))
+
+    @staticmethod
+    def touches(element, x, y):
+        """'on' where the element surely sets the pixel, 'maybe' at its edge, else None."""
+        kind, where, size, _ = element
+        if kind == "ring":
+            d = abs(math.hypot(x - where[0], y - where[1]) - size)
+            return "on" if d < 0.3 else "maybe" if d < 1.6 else None
+        (x1, y1), (x2, y2) = where
+        dx, dy = x2 - x1, y2 - y1
+        t = max(0.0, min(1.0, ((x - x1) * dx + (y - y1) * dy) / (dx * dx + dy * dy)))
+        d = math.hypot(x1 + t * dx - x, y1 + t * dy - y)
+        return "on" if d <= 0.8 else "maybe" if d <= 2.6 else None
+
+    def expected(self, x, y):
+        for e in reversed(self.elements):
+            hit = self.touches(e, x, y)
+            if hit == "on":
+                return e[3]
+            if hit == "maybe":
+                return None
+        return None
+
+    def samples(self):
+        """Pixels whose colour the drawing decides: axis points of the rings, points along paths."""
+        points = []
+        for kind, where, size, _ in self.elements:
+            if kind == "ring":
+                cx, cy = round_half_even(where[0]), round_half_even(where[1])
+                points += [(cx - size, cy), (cx + size, cy), (cx, cy - size), (cx, cy + size)]
+            else:
+                (x1, y1), (x2, y2) = where
+                points += [(round(x1 + t * (x2 - x1)), round(y1 + t * (y2 - y1))) for t in (0.2, 0.35, 0.5, 0.65, 0.8)]
+        out = []
+        for x, y in points:
+            want = self.expected(x, y) if 0 <= x < 800 and 0 <= y < 436 else None
+            if want is not None:
+                out.append((x, y, want))
+        return out
+
+
+class Aim:
+    """The scenarios, sharing one Vantelo.exe, one game and one display."""
+
+    def __init__(self, check, out, probe, cli, box, folder, tray_box, icon, cloth_pixels):
+        self.check, self.out, self.probe, self.cli = check, out, probe, cli
+        self.left, self.top = box
+        self.folder, self.tray_box, self.icon, self.cloth_pixels = folder, tray_box, icon, cloth_pixels
+        self.scan = None
+        self.plain = None
+        self.pot = self.away = None
+
+    # ------------------------------------------------------------------ helpers
+
+    def at(self, x, y):
+        """Screen point of a window pixel."""
+        return self.left + x, self.top + y
+
+    def move(self, x, y):
+        xdo("mousemove", *self.at(x, y))
+
+    def shot(self, name=None):
+        """The game window's part of the screen (the table and the band below it); kept as a
+        picture file when named."""
+        grab = Grab(self.left, self.top, 800, min(600, SCREEN_HEIGHT - self.top))
+        if name:
+            grab.save(os.path.join(self.out, name))
+        return grab
+
+    def click(self, button=1):
+        """A player's click: the button stays down across a 100 ms poll of the trigger timer (the
+        10 ms live loop uses up the pressed-since bit of a very short click)."""
+        xdo("mousedown", button)
+        time.sleep(0.25)
+        xdo("mouseup", button)
+
+    def run_probe(self, *args):
+        r = subprocess.run(["wine", self.probe, *args], capture_output=True, text=True, timeout=300)
+        return r.returncode, r.stdout.replace("\r", "")
+
+    def drawn_near_cue(self, shot):
+        """Pixels around the cue ball that differ from the plain game: the cue ball's ring and
+        the start of its path, whatever other rings lie across them."""
+        cx, cy = self.scan["cue"]["x"], self.scan["cue"]["y"]
+        return sum(1 for y in range(cy - 13, cy + 14) for x in range(cx - 13, cx + 14)
+                   if shot.rgb(*self.at(x, y)) != self.plain.rgb(*self.at(x, y)))
+
+    def shown(self, shot):
+        return self.drawn_near_cue(shot) >= 15
+
+    def table_changed(self, seconds=0.6):
+        """Pixels of the table area that differ from the plain game, summed over the screen reads
+        of `seconds`: the game repaints itself every 100 ms and the aim draws again every 10 ms,
+        so one read may fall between the two, but not all."""
+        changed, end = 0, time.monotonic() + seconds
+        while True:
+            shot = self.shot()
+            for y in range(0, 436):
+                for x in range(0, 800):
+                    if shot.rgb(*self.at(x, y)) != self.plain.rgb(*self.at(x, y)):
+                        changed += 1
+            if time.monotonic() > end:
+                return changed, shot
+            time.sleep(0.1)
+
+    def ended(self, name, timeout=15.0):
+        """Seconds until the aim's drawing is gone for good (no screen read shows it for 0.3 s:
+        one read may fall between a repaint of the game and the next frame), or None."""
+        t0 = time.monotonic()
+        gone_since = None
+        while time.monotonic() - t0 < timeout:
+            shot = self.shot()
+            now = time.monotonic()
+            if self.shown(shot):
+                gone_since = None
+            elif gone_since is None:
+                gone_since = now
+            elif now - gone_since >= 0.3:
+                shot.save(os.path.join(self.out, name))
+                return gone_since - t0
+            time.sleep(0.02)
+        return None
+
+    def mismatches(self, shot, drawing):
+        return [(x, y, want, shot.rgb(*self.at(x, y))) for x, y, want in drawing.samples()
+                if shot.rgb(*self.at(x, y)) != want]
+
+    def compare(self, name, aim, what):
+        """Waits for a frame that matches the prediction for `aim` (the game's repaints and
+        Vantelo's frames take turns; a screenshot may fall between them) and checks it."""
+        drawing = Drawing(self.cli, self.scan, aim)
+        samples = drawing.samples()
+        end = time.monotonic() + 10.0
+        while True:
+            shot = self.shot()
+            wrong = self.mismatches(shot, drawing)
+            if not wrong or time.monotonic() > end:
+                break
+            time.sleep(0.05)
+        shot.save(os.path.join(self.out, name))
+        self.check(len(samples) >= 40 and not wrong,
+                   f"{what}: {len(samples) - len(wrong)} of {len(samples)} pixels of rings and paths as predicted"
+                   + (f"; first wrong {wrong[0][:2]} is {wrong[0][3]}, not {wrong[0][2]}" if wrong else ""))
+        return drawing
+
+    def trigger(self, how):
+        if how == "F1":
+            xdo("key", "F1")
+        else:
+            # A quick click: a button held across several 100 ms polls captures again on each,
+            # and those later copies hold the aim's own drawing.
+            xdo("click", 3)
+
+    def escape(self):
+        xdo("key", "Escape")
+        self.ended("ended.png")
+
+    def finestep(self, cue, at, clockwise, radius=50):
+        r = subprocess.run([self.cli, "finestep", "--layout", "800", "--cue", f"{cue[0]},{cue[1]}", "--cursor",
+                            f"{at[0]},{at[1]}", "--radius", str(radius),
+                            "--clockwise" if clockwise else "--counter-clockwise"],
+                           capture_output=True, text=True, check=True)
+        j = json.loads(r.stdout)
+        return j["x"], j["y"]
+
+    def window_cursor(self):
+        x, y = cursor()
+        return x - self.left, y - self.top
+
+    # ------------------------------------------------------------------ scenarios
+
+    def prepare(self):
+        """The balls as Vantelo will see them: `vantelo-cli scan` of the game's own picture."""
+        self.move(600, 500)  # below the table, on the game's panel
+        time.sleep(0.5)
+        self.plain = self.shot("aim-plain.png")
+        crop = os.path.join(self.out, "aim-plain-table.png")
+        Grab(self.left, self.top, 800, 436).save(crop)
+        r = subprocess.run([self.cli, "scan", crop], capture_output=True, text=True)
+        self.scan = json.loads(r.stdout) if r.returncode == 0 else None
+        ok = bool(self.scan) and self.scan["cue"]["on_table"] and self.scan["highest_index"] >= 10
+        self.check(ok, f"vantelo-cli scan finds the cue ball and the object balls in the game's picture "
+                       f"({self.scan['highest_index'] + 1 if self.scan else 0} object balls)")
+        return ok
+
+    def triggers(self):
+        a1, a2 = (400, 250), (560, 120)
+        for how in ("F1", "right button"):
+            self.move(*a1)
+            time.sleep(0.3)
+            self.trigger(how)
+            self.compare(f"aim-{how[0]}-trigger.png", a1, f"{how} over the game: the aim for the cursor at {a1}")
+            if how == "F1":
+                self.move(*a2)
+                self.compare("aim-follows.png", a2, f"the aim follows the mouse to {a2}")
+            self.escape()
+        # Over another window (the link settings window lies over the desktop, not the game).
+        links = [w for w in subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^连接设置$"],
+                                           capture_output=True, text=True).stdout.split()]
+        if links:
+            x, y, w, h = geometry(links[0])
+            xdo("mousemove", x + w // 2, y + h // 2)
+        else:
+            xdo("mousemove", 1200, 100)
+        time.sleep(0.3)
+        xdo("key", "F1")
+        time.sleep(1.5)
+        changed, shot = self.table_changed()
+        shot.save(os.path.join(self.out, "aim-trigger-elsewhere.png"))
+        self.check(changed == 0, f"F1 over another window draws nothing on the game ({changed} pixels changed)")
+
+    def start(self, at=(400, 250)):
+        self.move(*at)
+        time.sleep(0.3)
+        xdo("key", "F1")
+        return wait_for(lambda: self.shown(self.shot()), 10)
+
+    def pocket_lock(self):
+        """A held pocket key locks the cursor on the best aim seen; releasing it frees the cursor."""
+        cue = (self.scan["cue"]["x"], self.scan["cue"]["y"])
+        balls = [(b["x"], b["y"], b["colour"]) for b in self.scan["balls"]]
+        best = None
+        for k in range(0, 360, 6):
+            a = (round(cue[0] + 90 * math.cos(math.radians(k))), round(cue[1] + 90 * math.sin(math.radians(k))))
+            if not (13 < a[0] < 786 and 12 < a[1] < 424):
+                continue
+            if predict(self.cli, 800, D800, cue, balls, a)["cue_hits"][0] < 0:
+                continue
+            for pocket, key in POCKETS:
+                score = predict(self.cli, 800, D800, cue, balls, a, pocket)["pocket"]["score"]
+                if score is not None and score <= 18 and (best is None or score < best[2]):
+                    best = (a, pocket, score, key)
+        if best is None:
+            self.check(False, "a pot for the pocket lock exists in the scene")
+            return
+        a, pocket, score, key = best
+        self.pot = best
+        # A nearby aim that strikes the same first ball but scores worse: the lock pulls it back.
+        away = None
+        for dx, dy in ((3, 0), (-3, 0), (0, 3), (0, -3), (5, 0), (-5, 0), (0, 5), (0, -5), (8, 0), (0, 8)):
+            b = (a[0] + dx, a[1] + dy)
+            p = predict(self.cli, 800, D800, cue, balls, b, pocket)
+            if p["cue_hits"][0] >= 0 and p["pocket"]["score"] is not None and p["pocket"]["score"] > score:
+                away = b
+                break
+        self.away = away
+        self.start(a)
+        time.sleep(0.3)
+        xdo("keydown", key)
+        time.sleep(0.5)
+        if away:
+            self.move(*away)
+        locked = wait_for(lambda: self.window_cursor() == a, 5)
+
+        def marker():
+            shot = self.shot()
+            n = sum(1 for y in range(0, 436, 2) for x in range(0, 800, 2) if shot.rgb(*self.at(x, y)) == (0, 0, 255))
+            return (n, shot) if n else None
+        found = wait_for(marker, 3)
+        blue = found[0] if found else 0
+        if found:
+            found[1].save(os.path.join(self.out, "aim-pocket-lock.png"))
+        self.check(bool(locked) and away is not None and blue > 0,
+                   f"holding {key.upper()} ({pocket}) pulls the cursor from {away} back to {a}, the aim that pots the "
+                   f"first ball (predict's pocket score {score}); the pocket marker shows ({blue} blue pixels)")
+        xdo("keyup", key)
+        time.sleep(0.3)
+        if away:
+            self.move(*away)
+            time.sleep(1.0)
+            self.check(self.window_cursor() == away, f"after the release the cursor stays at {away} "
+                                                     f"(at {self.window_cursor()})")
+        self.escape()
+
+    def fine_and_cursor_keys(self):
+        cue = (self.scan["cue"]["x"], self.scan["cue"]["y"])
+        start = (cue[0] - 200, cue[1] - 30)
+        self.start(start)
+        time.sleep(0.5)
+        for key, clockwise in (("z", True), ("x", False)):
+            here = self.window_cursor()
+            want = self.finestep(cue, here, clockwise)
+            held = self.finestep(cue, here, clockwise, 2)
+            xdo("key", key)
+            got = wait_for(lambda: self.window_cursor() if self.window_cursor() != here else None, 3)
+            if got == held and held != want:  # the 250 ms poll fell inside the short press: a held step
+                print(f"  {key} was seen held; tapping again")
+                here, want = got, self.finestep(cue, got, clockwise)
+                xdo("key", key)
+                got = wait_for(lambda: self.window_cursor() if self.window_cursor() != here else None, 3)
+            self.check(got == want, f"{key.upper()} tapped moves the cursor from {here} to finestep's {want} (got {got})")
+        steps = (("Right", (1, 0)), ("Down", (0, 1)), ("Left", (-1, 0)), ("Up", (0, -1)))
+        for key, (dx, dy) in steps:
+            here = self.window_cursor()
+            xdo("key", key)
+            got = wait_for(lambda: self.window_cursor() if self.window_cursor() != here else None, 3)
+            self.check(got == (here[0] + dx, here[1] + dy), f"{key} moves the cursor one pixel from {here} (got {got})")
+        stored = self.window_cursor()
+        xdo("key", "c")
+        time.sleep(0.6)
+        self.move(stored[0] + 40, stored[1] + 25)
+        time.sleep(0.3)
+        xdo("key", "v")
+        got = wait_for(lambda: self.window_cursor() == stored, 3)
+        self.check(bool(got), f"C stores {stored} and V brings the cursor back (at {self.window_cursor()})")
+        self.escape()
+
+    def endings(self):
+        # A click in the band below the table does nothing.
+        self.start((400, 250))
+        self.move(400, 480)
+        time.sleep(0.3)
+        self.click()
+        time.sleep(1.5)
+        # The game erases the drawing every 100 ms: a frame after the wait shows the aim runs.
+        self.check(bool(wait_for(lambda: self.shown(self.shot("aim-band-click.png")), 1.0)),
+                   "a click in the band below the table leaves the aim")
+        # A click on the table with the mouse kept still: the aim ends after the delay.
+        self.move(400, 200)
+        time.sleep(0.3)
+        xdo("mousedown", 1)
+        time.sleep(0.25)
+        xdo("mouseup", 1)
+        t0 = time.monotonic()
+        took = self.ended("aim-click-still.png", 30)
+        # At least 13 ticks of 500 ms; timers only ever run late, so less would be wrong.
+        self.check(took is not None and took >= 6.0,
+                   f"a click on the table with the mouse still ends the aim after the delay "
+                   f"({'not' if took is None else f'{took:.1f} s'} after the button came up; 13 ticks of 500 ms)")
+        # Moving after the click ends it at the next delay tick.
+        self.start((400, 250))
+        self.move(400, 200)
+        time.sleep(0.3)
+        t0 = time.monotonic()
+        self.click()
+        time.sleep(1.0)
+        self.move(410, 205)
+        t1 = time.monotonic()
+        took = self.ended("aim-click-moved.png", 15)
+        total = time.monotonic() - t0
+        # Well before the 6.5 s that a still mouse would take.
+        self.check(took is not None and total < 5.0,
+                   f"moving after the click ends the aim at the next delay tick ({took and round(took, 2)} s "
+                   f"after the move, {total:.1f} s after the click)")
+        # Escape at once.
+        self.start((400, 250))
+        xdo("key", "Escape")
+        took = self.ended("aim-escape.png", 15)
+        self.check(took is not None and took < 3.0, f"Escape ends the aim at once ({took and round(took, 2)} s)")
+
+    def icon_key(self):
+        xdo("mousemove", 600, 950)
+        time.sleep(0.2)
+        xdo("key", "grave")
+        gone = wait_for(lambda: self.cloth_pixels(Grab(*self.tray_box), self.tray_box)[0] == 0, 5)
+        self.check(bool(gone), "key 192 hides the tray icon")
+        self.move(400, 250)
+        time.sleep(0.3)
+        xdo("key", "F1")
+        time.sleep(1.5)
+        changed, shot = self.table_changed()
+        shot.save(os.path.join(self.out, "aim-icon-hidden-trigger.png"))
+        self.check(changed == 0, f"while the icon is hidden F1 over the game draws nothing ({changed} pixels changed)")
+        xdo("key", "Escape")
+        time.sleep(0.3)
+        xdo("mousemove", 600, 950)
+        xdo("key", "grave")
+        back = wait_for(lambda: self.cloth_pixels(Grab(*self.tray_box), self.tray_box)[0] >= 20, 5)
+        self.check(bool(back), "key 192 again shows the icon")
+
+    def menu(self, known_windows, new_window):
+        """Pops the tray menu up; (window, separators' rows) or None."""
+        known = known_windows()
+        xdo("mousemove", *self.icon)
+        time.sleep(0.3)
+        xdo("click", 3)
+        menu = new_window("vantelo.exe", known, 10)
+        if not menu:
+            return None
+        time.sleep(0.5)
+        mx, my, mw, mh = geometry(menu)
+        shot = Grab(mx, my, mw, mh)
+        shot.save(os.path.join(self.out, "vantelo-menu-remote.png"))
+        background = shot.rgb(mx + mw - 4, my + mh // 2)
+        rows = []
+        for y in range(my + 2, my + mh - 2):
+            line = {shot.rgb(x, y) for x in range(mx + mw // 5, mx + 4 * mw // 5)}
+            if len(line) == 1 and background not in line:
+                rows.append(y)
+        groups = []
+        for y in rows:
+            if groups and y - groups[-1][-1] <= 1:
+                groups[-1].append(y)
+            else:
+                groups.append([y])
+        return (mx, my, mw, mh), [(g[0], g[-1]) for g in groups]
+
+    def tray_menu(self, known_windows, new_window):
+        popped = self.menu(known_windows, new_window)
+        self.check(bool(popped) and len(popped[1]) == 2, f"the right button on the icon pops the menu up, two "
+                                                          f"separators in it ({popped[1] if popped else None})")
+        if not popped or len(popped[1]) != 2:
+            return False
+        (mx, my, mw, mh), (s1, s2) = popped
+        xdo("mousemove", mx + mw // 2, (s1[1] + s2[0]) // 2)  # the remote item, between the separators
+        time.sleep(0.3)
+        xdo("click", 1)
+        ini = os.path.join(self.folder, "Vantelo.ini")
+        def remote():
+            text = open(ini, encoding="latin-1").read()
+            return re.search(r"^ChkRemote=(-?\d+)", text, re.M | re.I)
+        got = wait_for(remote, 5)
+        self.check(bool(got) and got.group(1) == "-1", f"choosing the remote item writes ChkRemote=-1 "
+                                                       f"({got.group(0) if got else 'nothing'})")
+        # Close the link settings window, then "显示窗口" shows it again.
+        links = lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^连接设置$"],
+                                       capture_output=True, text=True).stdout.split()
+        if links():
+            x, y, w, h = geometry(links()[0])
+            xdo("mousemove", x + w - 10, y + 10)
+            time.sleep(0.3)
+            self.click()
+            wait_for(lambda: not links(), 5)
+        closed = not links()
+        popped = self.menu(known_windows, new_window)
+        shown = False
+        if popped and len(popped[1]) == 2:
+            (mx, my, mw, mh), (s1, s2) = popped
+            # Five items below the second separator: update, help, show window, hide icon, exit.
+            xdo("mousemove", mx + mw // 2, s2[1] + (my + mh - 3 - s2[1]) * 5 // 10)
+            time.sleep(0.3)
+            xdo("click", 1)
+            shown = bool(wait_for(links, 5))
+        self.check(closed and shown, f'"显示窗口" shows the link settings window again (closed first: {closed})')
+        return got and got.group(1) == "-1"
+
+    def with_dovrel(self, dovrel_exe, local_port, remote_port):
+        """Dovrel on the same machine in remote mode, with a trigger key (F2) and pocket keys
+        (U I O J K L) of its own: its trigger makes Vantelo capture and it shows the same balls,
+        Vantelo's cursor reaches it, and its pocket key moves Vantelo's cursor to its best aim."""
+        folder = os.path.join(os.path.dirname(self.folder), "dovrel")
+        os.makedirs(folder, exist_ok=True)
+        shutil.copy(dovrel_exe, os.path.join(folder, "Dovrel.exe"))
+        with open(os.path.join(folder, "Dovrel.ini"), "w", newline="\r\n") as f:
+            f.write(f"[DOVREL]\nRemoteIP=127.0.0.1\nRemotePort={local_port}\nLocalPort={remote_port}\n"
+                    "[SETTINGS]\nHotKeyCode=113\nHotHoleCodeQ=85\nHotHoleCodeW=73\nHotHoleCodeE=79\n"
+                    "HotHoleCodeA=74\nHotHoleCodeS=75\nHotHoleCodeD=76\n"
+                    f"[DEBUG]\nDiameter_Min={D800}\nDiameter_Max=27.9\n")
+        proc = subprocess.Popen(["wine", "Dovrel.exe"], cwd=folder, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        named = lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Dovrel$"],
+                                       capture_output=True, text=True).stdout.split()
+        win = wait_for(named, 20)
+        self.check(bool(win), "Dovrel's window appears")
+        if not win:
+            proc.kill()
+            return
+        wx, wy, ww, wh = geometry(win[0])
+        time.sleep(1.0)
+        # Dovrel's trigger key with the mouse over the game: Dovrel asks, Vantelo captures.
+        a1 = (400, 400)
+        self.move(*a1)
+        time.sleep(0.3)
+        xdo("key", "F2")
+        drawn = wait_for(lambda: self.shown(self.shot()), 10)
+        self.check(bool(drawn), "F2, Dovrel's trigger key, makes Vantelo capture and aim (F1 is Vantelo's)")
+        balls = [(b["x"], b["y"], rgb_of(b["colour"])) for b in self.scan["balls"]]
+        balls.append((self.scan["cue"]["x"], self.scan["cue"]["y"], WHITE))
+        drawing = Drawing(self.cli, self.scan, a1)
+        clear = [(x, y, c) for x, y, c in balls
+                 if all(Drawing.touches(e, x, y) is None for e in drawing.elements if e[0] == "line")]
+
+        def view_origin():
+            """Where the table view lies on the screen: the middle of the offsets at which every
+            ball's centre shows in its colour (a ball is a disc, so a few neighbours fit too)."""
+            grab = Grab(wx, wy, ww, wh)
+            fits = [(fx, fy) for fy in range(-10, 50) for fx in range(-10, 20)
+                    if all(grab.rgb(wx + fx + x, wy + fy + y) == c for x, y, c in clear)]
+            if not fits:
+                return None
+            fx = round(sum(f[0] for f in fits) / len(fits))
+            fy = round(sum(f[1] for f in fits) / len(fits))
+            return (wx + fx, wy + fy), grab
+        found = wait_for(view_origin, 10)
+        if found:
+            found[1].save(os.path.join(self.out, "dovrel-showing.png"))
+        self.check(bool(found) and len(clear) >= 10,
+                   f"Dovrel shows the balls Vantelo recognised, each centre in its colour ({len(clear)} balls off "
+                   f"the paths)")
+        if not found:
+            proc.kill()
+            return
+        ox, oy = found[0]
+        print(f"  Dovrel's table view at {ox - wx},{oy - wy} inside its window")
+        # Vantelo's cursor reaches Dovrel: its aim ring (radius 11, white) moves there.
+        a2 = (450, 380)  # clear of the balls
+        self.move(*a2)
+
+        # Points of the white ring of radius 11 around a2 that no predicted path crosses (the
+        # paths lie above it).
+        paths = [e for e in Drawing(self.cli, self.scan, a2).elements if e[0] == "line"]
+        points = [(a2[0] + round(11 * math.cos(k * math.pi / 8)), a2[1] + round(11 * math.sin(k * math.pi / 8)))
+                  for k in range(16)]
+        points = [(x, y) for x, y in points
+                  if all(Drawing.touches(e, x + dx, y + dy) is None for e in paths for dx in (-1, 0, 1)
+                         for dy in (-1, 0, 1))]
+
+        def ring():
+            grab = Grab(wx, wy, ww, wh)
+            hits = sum(any(grab.rgb(ox + x + dx, oy + y + dy) == WHITE for dx in (-1, 0, 1) for dy in (-1, 0, 1))
+                       for x, y in points)
+            if hits < len(points) and os.environ.get("E2E_DEBUG"):
+                print("  ring misses", [(x, y, grab.rgb(ox + x, oy + y)) for x, y in points])
+            return (hits, grab) if hits == len(points) else None
+        shown = wait_for(ring, 5)
+        (shown[1] if shown else Grab(wx, wy, ww, wh)).save(os.path.join(self.out, "dovrel-cursor.png"))
+        self.check(bool(shown) and len(points) >= 6,
+                   f"Vantelo's cursor at {a2} reaches Dovrel: its white aim ring shows there "
+                   f"({shown[0] if shown else 'not all'} of the {len(points)} points off the paths)")
+        # Dovrel's pocket key: Dovrel's best aim comes back and Vantelo's cursor goes to it.
+        if self.pot and self.away:
+            a, pocket, score, _ = self.pot
+            key = "uiojkl"[[p for p, _ in POCKETS].index(pocket)]
+            self.move(*a)
+            time.sleep(0.5)
+            xdo("keydown", key)
+            time.sleep(0.8)
+            self.move(*self.away)
+            back = wait_for(lambda: self.window_cursor() == a, 5)
+            xdo("keyup", key)
+            self.check(bool(back), f"holding {key.upper()} on Dovrel's side ({pocket}) moves Vantelo's cursor from "
+                                   f"{self.away} back to Dovrel's best aim {a} (pocket score {score})")
+            time.sleep(0.5)
+            self.move(*self.away)
+            time.sleep(1.0)
+            self.check(self.window_cursor() == self.away, "after the release Vantelo's cursor stays where it is")
+        else:
+            self.check(False, "a pot for Dovrel's pocket key was found")
+        xdo("key", "Escape")
+        proc.kill()
+        proc.wait()
+        wait_for(lambda: not named(), 10)
+
+    # ------------------------------------------------------------------ measurements
+
+    def first_frames(self, game_exe, scene1024):
+        """Trigger to the first frame on the screen for both layouts, beside the bit-block floor."""
+        cx, cy = self.scan["cue"]["x"], self.scan["cue"]["y"]
+        code, text = self.run_probe("first-frame", "--cursor", ",".join(map(str, self.at(400, 250))),
+                                    "--pixel", ",".join(map(str, self.at(cx - R800, cy))), "--repeat", "5")
+        print("  " + text.strip().replace("\n", "\n  "))
+        self.check(code == 0, "800 layout: every F1 drew its first frame")
+        # The 1024 layout: a second game, over the first.
+        log = os.path.join(self.out, "game1024.log")
+        open(log, "w").close()
+        proc = subprocess.Popen(["wine", game_exe, "--width", "1024", "--at", f"{AT_1024[0]},{AT_1024[1]}", "--scene",
+                                 scene1024, "--repaint-ms", "100", "--log", log, "--quit-after-ms", "120000"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: "ready" in open(log).read(), 30)
+        time.sleep(0.5)
+        first = open(scene1024).read().split("\n")
+        cue = next(line for line in first if line.strip().endswith("white")).split(",")
+        code, text = self.run_probe("first-frame", "--cursor", f"{AT_1024[0] + 500},{AT_1024[1] + 300}",
+                                    "--pixel", f"{AT_1024[0] + int(cue[0]) - 13},{AT_1024[1] + int(cue[1])}",
+                                    "--repeat", "5")
+        print("  " + text.strip().replace("\n", "\n  "))
+        self.check(code == 0, "1024 layout: every F1 drew its first frame")
+        proc.kill()
+        proc.wait()
+        time.sleep(1.0)
+
+    def long_aim(self, local_port, remote_port, ticks=10_000, sweep_ms=10_000):
+        """One aim of about 10 000 ticks in remote mode: the tick rate over 10 s of a moving
+        cursor, then the left button held still on the table (which keeps the aim from timing
+        out) while 100 000 datagrams arrive; GDI objects and memory before and after."""
+        peer = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        peer.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 1 << 22)
+        peer.bind(("127.0.0.1", remote_port))
+        got = []
+        stop = threading.Event()
+
+        def listen():
+            peer.settimeout(0.2)
+            while not stop.is_set():
+                try:
+                    got.append((peer.recv(4096).decode("ascii", "replace"), time.monotonic()))
+                except socket.timeout:
+                    pass
+        listener = threading.Thread(target=listen)
+        listener.start()
+
+        def gdi():
+            code, text = self.run_probe("gdi-count", "--process", "Vantelo.exe")
+            print("  " + text.strip().replace("\n", " "))
+            m = re.search(r"gdi (\d+)", text)
+            return int(m.group(1)) if m else None
+
+        began = time.monotonic()
+        sweep_from = ",".join(map(str, self.at(200, 200)))
+        # A short aim of the same kind first: the system keeps some objects once a process has
+        # used them (a cached context of a window that was clicked, for one), and they are not
+        # the aim's.
+        self.start((300, 200))
+        self.run_probe("sweep", "--from", sweep_from, "--span", "300", "--ms", "500")
+        self.move(300, 200)
+        xdo("mousedown", 1)
+        warm = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        for i in range(1000):
+            warm.sendto(b"[BSP][5,5]" if i % 2 else b"[VTL]", ("127.0.0.1", local_port))
+        warm.close()
+        time.sleep(0.5)
+        xdo("mouseup", 1)
+        xdo("key", "Escape")
+        self.ended("long-aim-warm-up-ended.png")
+        time.sleep(1.0)
+        gdi_before, rss_before = gdi(), vantelo_rss()
+        started = self.start((300, 200))
+        t_aim = time.monotonic()
+        if not started:
+            self.check(False, "F1 starts the long aim")
+        # 10 s of a cursor that moves every millisecond: each tick reports a new position.
+        self.run_probe("sweep", "--from", sweep_from, "--span", "300", "--ms", str(sweep_ms))
+        pos = [t for m, t in got if m.startswith("[POS]") and t >= t_aim]
+        rate = (len(pos) - 1) / (pos[-1] - pos[0]) if len(pos) > 1 else 0.0
+        print(f"  live loop: {len(pos)} position reports over {pos[-1] - pos[0] if len(pos) > 1 else 0:.2f} s: "
+              f"{rate:.1f} ticks/s (nominal 100)")
+        tags = {}
+        for m, _ in got:
+            tags[m[:5]] = tags.get(m[:5], 0) + 1
+        print(f"  received so far: {tags}; aim started {started}")
+        self.check(rate > 0, f"the live loop ticks while the cursor moves ({rate:.1f} ticks/s)")
+        rss_mid = vantelo_rss()
+
+        # Hold the left button on the table, still; flood the socket meanwhile.
+        self.move(300, 200)
+        time.sleep(0.3)
+        hold_at = cursor()
+        xdo("mousedown", 1)
+        ends_before = sum(1 for m, _ in got if m == "[END]")
+        foreign = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        foreign.bind(("127.0.0.1", 0))
+        samples = [(foreign, "[BSP][5,5]"), (foreign, "[VTL]"), (peer, "[POS][300,200]"), (peer, "[bsp][1,2]"),
+                   (peer, "[BSP][x,1]"), (foreign, "x" * 600), (peer, ""), (foreign, "[BSP][99999,1]"),
+                   (peer, "[VLN][5][1,1]"), (foreign, "[BSP][40,40]")]
+        moved = []
+        t_flood = time.monotonic()
+        for i in range(100_000):
+            s, text = samples[i % len(samples)]
+            s.sendto(text.encode("ascii"), ("127.0.0.1", local_port))
+            if i % 200 == 199:
+                time.sleep(0.004)
+            if i % 10_000 == 0 and cursor() != hold_at:
+                moved.append(cursor())
+        flood_s = time.monotonic() - t_flood
+        time.sleep(1.0)
+        moved += [cursor()] if cursor() != hold_at else []
+        self.check(not moved, f"100 000 datagrams ({flood_s:.1f} s; [BSP] and [VTL] from a foreign port among "
+                              f"them) never move the cursor ({moved[:3]})")
+        captures = sum(1 for m, _ in got if m == "[END]") - ends_before
+        self.check(captures == 0, f"the foreign [VTL] starts no capture ({captures} [END] since)")
+        rss_flood = vantelo_rss()
+        # The rest of the 10 000 ticks, at the measured rate.
+        aim_s = ticks / max(rate, 50.0)
+        while time.monotonic() - t_aim < aim_s:
+            time.sleep(0.5)
+        # Responsive: a move still gets its position report at once.
+        n = len(got)
+        self.move(305, 203)
+        answered = wait_for(lambda: any(m.startswith("[POS]") for m, _ in got[n:]), 5)
+        self.check(bool(answered), "after the flood a move is still reported at once")
+        xdo("mouseup", 1)
+        xdo("key", "Escape")
+        self.ended("long-aim-ended.png")
+        held = time.monotonic() - t_aim
+        time.sleep(1.0)
+        gdi_after, rss_after = gdi(), vantelo_rss()
+        stop.set()
+        listener.join()
+        peer.close()
+        foreign.close()
+        print(f"  one aim of {held:.1f} s, about {rate * held:.0f} ticks at the measured rate; "
+              f"memory {rss_before} KiB before, {rss_mid} after the 10 s sweep, {rss_flood} after the flood, "
+              f"{rss_after} at the end")
+        self.check(gdi_before is not None and gdi_before == gdi_after,
+                   f"GDI objects the same before and after the long aim ({gdi_before} -> {gdi_after})")
+        self.check(rss_mid and rss_flood and rss_flood - rss_mid < 4096 and rss_after - rss_mid < 4096,
+                   f"memory flat over the flood and the aim ({rss_mid} -> {rss_flood} -> {rss_after} KiB)")
+        return time.monotonic() - began
+
+
+def vantelo_rss():
+    out = subprocess.run(["ps", "-eo", "rss,args"], capture_output=True, text=True).stdout
+    return max((int(line.split()[0]) for line in out.splitlines()[1:] if "Vantelo.exe" in line), default=0)
