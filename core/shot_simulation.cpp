@@ -101,7 +101,7 @@ void FillLanes(BallLanes& lanes, const BallTable& table) {
     const bool used = i <= last;
     lanes.x[i] = used ? table.Balls[i].X : 0;
     lanes.y[i] = used ? table.Balls[i].Y : 0;
-    inRange &= InScreenRange(lanes.x[i]) & InScreenRange(lanes.y[i]);
+    inRange = inRange && InScreenRange(lanes.x[i]) && InScreenRange(lanes.y[i]);
   }
   lanes.struck = 0;
   lanes.inRange = inRange;
