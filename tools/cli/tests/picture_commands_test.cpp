@@ -18,64 +18,13 @@
 #include "artwork/table_artwork.h"
 #include "core/table_model.h"
 #include "main/capture/tests/variant_table.h"
-
-#ifdef _WIN32
-#define popen _popen
-#define pclose _pclose
-#else
-#include <sys/wait.h>
-#endif
+#include "tools/cli/tests/cli_run.h"
 
 namespace {
 
-struct RunResult {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using cli_test::RunResult;
 
-class PictureCommands : public testing::Test {
- protected:
-  void SetUp() override {
-    // A random suffix keeps two checkouts testing on one machine out of each other's files.
-    dir_ = std::filesystem::temp_directory_path() /
-           ("vantelo_cli_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-            std::to_string(std::random_device{}()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-
-  RunResult Run(const std::string& args) const {
-    const std::string errFile = PathOf("stderr.txt");
-    std::string command = std::string("\"") + VANTELO_CLI + "\" " + args + " 2>\"" + errFile + "\"";
-#ifdef _WIN32
-    // cmd.exe drops the first and the last quote of a command line that holds more than two.
-    command = "\"" + command + "\"";
-#endif
-    RunResult r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return r;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-    const int status = pclose(pipe);
-#ifdef _WIN32
-    r.exitCode = status;
-#else
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-    std::ifstream in(errFile);
-    std::stringstream text;
-    text << in.rdbuf();
-    r.err = text.str();
-    return r;
-  }
-
-  std::filesystem::path dir_;
-};
+class PictureCommands : public cli_test::CliRun {};
 
 TEST_F(PictureCommands, RenderedSceneScansBackToItsBalls) {
   const std::string scene = PathOf("scene.png");

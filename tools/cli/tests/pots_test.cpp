@@ -13,63 +13,15 @@
 #include "artwork/image_file.h"
 #include "core/pot_map.h"
 #include "core/table_model.h"
-
-#ifdef _WIN32
-#define popen _popen
-#define pclose _pclose
-#else
-#include <sys/wait.h>
-#endif
+#include "tools/cli/tests/cli_run.h"
 
 namespace {
 
 using nlohmann::json;
 
-struct RunResult {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using cli_test::RunResult;
 
-class CliPots : public testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("vantelo_pots_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-            std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-
-  RunResult Run(const std::string& args) const {
-    const std::string errFile = PathOf("stderr.txt");
-    std::string command = std::string("\"") + VANTELO_CLI + "\" " + args + " 2>\"" + errFile + "\"";
-#ifdef _WIN32
-    command = "\"" + command + "\"";  // cmd.exe drops the outer pair of quotes
-#endif
-    RunResult r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return r;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-    const int status = pclose(pipe);
-#ifdef _WIN32
-    r.exitCode = status;
-#else
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-    std::ifstream in(errFile);
-    std::stringstream text;
-    text << in.rdbuf();
-    r.err = text.str();
-    return r;
-  }
-
-  std::filesystem::path dir_;
-};
+class CliPots : public cli_test::CliRun {};
 
 const char* const kPocketNames[] = {"top-left", "top-middle", "top-right", "bottom-left", "bottom-middle", "bottom-right"};
 
