@@ -107,6 +107,51 @@ bool BallsOverlap(const core::TableLayout& layout, const SceneBall& a, const Sce
   return false;
 }
 
+SceneBall OnSpot(const core::TableLayout& layout, BallStyle style) {
+  const TableGeometry g = GeometryOf(layout);
+  const BallShape& shape = BallShapeOf(layout);
+  // spots: green, brown, yellow, blue, pink, black
+  size_t spot = 4;
+  switch (style) {
+    case BallStyle::Green: spot = 0; break;
+    case BallStyle::Brown: spot = 1; break;
+    case BallStyle::Yellow: spot = 2; break;
+    case BallStyle::Blue: spot = 3; break;
+    case BallStyle::Black: spot = 5; break;
+    default: break;
+  }
+  // The ball's true centre lies half a pixel beside its centre pixel in the 1024 layout; the
+  // centre pixel nearest the spot, in half pixels, rounded down.
+  const RoundMark& mark = g.spots[spot];
+  const auto pixel = [](int32_t twice) { return twice >= 0 ? twice / 2 : -((1 - twice) / 2); };
+  return SceneBall{pixel(mark.centreX2 - shape.offsetX2), pixel(mark.centreY2 - shape.offsetY2), style};
+}
+
+std::vector<SceneBall> BreakOffScene(const core::TableLayout& layout) {
+  const TableGeometry g = GeometryOf(layout);
+  const auto across = static_cast<int32_t>(DrawnDiameter(layout.IsLargeLayout));
+  std::vector<SceneBall> balls;
+  // The cue ball in the D, half its radius from the baulk line, a little off the middle.
+  const SceneBall brown = OnSpot(layout, BallStyle::Brown);
+  balls.push_back({g.baulkX - g.dRadius2 / 4, brown.y + g.dRadius2 / 6, BallStyle::Cue});
+  for (const BallStyle colour : {BallStyle::Yellow, BallStyle::Green, BallStyle::Brown, BallStyle::Blue,
+                                 BallStyle::Pink, BallStyle::Black}) {
+    balls.push_back(OnSpot(layout, colour));
+  }
+  // Rows of 1 to 5 reds, a ball apart within a row; the rows as close as the pixels allow.
+  const SceneBall pink = OnSpot(layout, BallStyle::Pink);
+  int32_t rowStep = across * 13 / 16;  // below cos 30 degrees: the loop finds the first that fits
+  while (BallsOverlap(layout, {0, 0, BallStyle::Red}, {rowStep, across / 2, BallStyle::Red})) ++rowStep;
+  const int32_t apexX = pink.x + across + 1;
+  for (int32_t row = 0; row < 5; ++row) {
+    for (int32_t k = 0; k <= row; ++k) {
+      // Half a ball's offset per row: `across` is even in both layouts.
+      balls.push_back({apexX + row * rowStep, pink.y + (2 * k - row) * across / 2, BallStyle::Red});
+    }
+  }
+  return balls;
+}
+
 core::Image RenderScene(const core::TableLayout& layout, std::span<const SceneBall> balls) {
   const core::Image table = DrawTable(layout);
   core::Image picture = table;

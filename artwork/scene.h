@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "core/image.h"
 #include "core/table_model.h"
@@ -38,6 +39,16 @@ void DrawBall(core::Image& picture, const core::Image& emptyTable, const core::T
 
 /// True when the two balls drawn in the layout's shape would share a pixel.
 bool BallsOverlap(const core::TableLayout& layout, const SceneBall& a, const SceneBall& b);
+
+/// The balls at the break-off, where every frame starts: the six colours on their spots, the
+/// fifteen reds racked in a triangle behind the pink, its apex a pixel from the pink and each red
+/// touching its neighbours without sharing a pixel, and the cue ball in the D. The cue ball comes
+/// first, then the colours (yellow, green, brown, blue, pink, black), then the reds row by row.
+std::vector<SceneBall> BreakOffScene(const core::TableLayout& layout);
+
+/// The centre pixel of a ball standing on the spot of `style` (a colour; the cue ball and the
+/// reds have no spot and give the pink's).
+SceneBall OnSpot(const core::TableLayout& layout, BallStyle style);
 
 /// The empty table of the layout with `balls` drawn on it in order.
 core::Image RenderScene(const core::TableLayout& layout, std::span<const SceneBall> balls);

@@ -51,6 +51,22 @@ void BM_ScanTable1024With22Balls(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanTable1024With22Balls);
 
+// The break-off: the colours on their spots and the fifteen reds racked, most of them touching
+// others on three sides or more, which the scan's second pass finds.
+void BM_ScanTable1024BreakOffRack(benchmark::State& state) {
+  const core::TableLayout layout = core::Layout1024(artwork::DrawnDiameter(true));
+  const core::Image reference = artwork::DrawTable(layout);
+  const core::Image capture = artwork::RenderScene(layout, artwork::BreakOffScene(layout));
+  const vantelo::capture::ScanInput in{capture, reference, layout};
+  for (auto _ : state) {
+    core::BallTable table;
+    vantelo::capture::ScanTable(in, table);
+    benchmark::DoNotOptimize(table);
+    if (table.HighestIndex != 20 || !table.Cue.OnTable) state.SkipWithError("scan missed a ball");
+  }
+}
+BENCHMARK(BM_ScanTable1024BreakOffRack);
+
 // The floor: reading both pictures once. memcmp stops at the first difference, which in the
 // 22-ball capture lies at the first ball; the empty capture makes it read both pictures whole.
 void BM_ScanFloorMemcmpCaptureAndReference(benchmark::State& state) {

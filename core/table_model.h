@@ -58,6 +58,7 @@ struct BallRecord {
   bool Struck = false;    ///< another ball struck this one in the latest prediction
   double Direction = 0;   ///< direction of travel, radians
   float Power = 0;        ///< remaining travel, pixels; 0 = at rest
+  friend bool operator==(const BallRecord&, const BallRecord&) = default;
 };
 
 /// The balls of one capture.

@@ -2,9 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "artwork/ball_shape.h"
 #include "core/rounding.h"
 
 namespace vantelo::capture {
@@ -16,7 +24,6 @@ struct Offset {
 };
 using RingTable = std::array<Offset, 8>;
 
-// Sampled in this order; the inner ring stops at its first point that shows the empty table.
 constexpr RingTable kInner800{{{-9, -6}, {9, 6}, {6, -9}, {-6, 9}, {9, -6}, {-9, 6}, {-6, -9}, {6, 9}}};
 constexpr RingTable kOuter800{{{-8, -8}, {8, -8}, {8, 8}, {-8, 8}, {-11, 0}, {0, -11}, {11, 0}, {0, 11}}};
 constexpr RingTable kInner1024{{{-11, -8}, {12, 7}, {8, -12}, {-7, 11}, {12, -8}, {-11, 7}, {-7, -12}, {8, 11}}};
@@ -25,65 +32,195 @@ constexpr RingTable kOuter1024{{{-10, -10}, {11, -10}, {11, 9}, {-10, 9}, {-14, 
 constexpr int kCensusHalf = 7;        // 15 x 15 pixels
 constexpr int kWhiteOrDarkCount = 100;
 constexpr int kMaxSpread = 32;
-constexpr int32_t kGridOvershoot = 10;
-constexpr int32_t kRingReach = 15;      // the farthest ring offset of either table  // the grid runs 10 pixels past the right and bottom lines
+constexpr int32_t kGridOvershoot = 10;  // the grid runs 10 pixels past the right and bottom lines
+constexpr int32_t kReach = 15;          // the farthest ring or body offset of either layout
+constexpr int32_t kMaxSpan = 64 - 2 * kReach;  // candidate positions a window row can hold
 
 // Direct pixel access to both pictures; a point outside either counts as differing.
-class Sampler {
+class Pictures {
  public:
-  explicit Sampler(const ScanInput& in)
+  explicit Pictures(const ScanInput& in)
       : cap_(in.capture.pixels.data()),
         ref_(in.reference.pixels.data()),
         capWidth_(in.capture.width),
         refWidth_(in.reference.width),
-        width_(in.capture.width < in.reference.width ? in.capture.width : in.reference.width),
-        height_(in.capture.height < in.reference.height ? in.capture.height : in.reference.height),
-        inner_(in.layout.IsLargeLayout ? kInner1024 : kInner800),
-        outer_(in.layout.IsLargeLayout ? kOuter1024 : kOuter800) {}
+        width_(std::min(in.capture.width, in.reference.width)),
+        height_(std::min(in.capture.height, in.reference.height)) {}
 
   bool Equal(int32_t x, int32_t y) const {
     if (static_cast<uint32_t>(x) >= static_cast<uint32_t>(width_) ||
         static_cast<uint32_t>(y) >= static_cast<uint32_t>(height_)) {
       return false;
     }
-    return !ColorDiffers(cap_[static_cast<size_t>(y) * static_cast<size_t>(capWidth_) + static_cast<size_t>(x)],
-                         ref_[static_cast<size_t>(y) * static_cast<size_t>(refWidth_) + static_cast<size_t>(x)]);
+    return !ColorDiffers(cap_[Index(y, capWidth_) + static_cast<size_t>(x)], ref_[Index(y, refWidth_) + static_cast<size_t>(x)]);
   }
 
-  // Asks for the cache lines of both pictures in the rectangle, so that the many dependent reads
-  // that follow find them near instead of waiting for each in turn.
-  void Prefetch(int32_t left, int32_t top, int32_t right, int32_t bottom) const {
-#if defined(__GNUC__)
-    left = std::max(left, 0), top = std::max(top, 0);
-    right = std::min(right, width_ - 1), bottom = std::min(bottom, height_ - 1);
-    for (int32_t y = top; y <= bottom; ++y) {
-      for (int32_t x = left; x <= right + 15; x += 16) {
-        const int32_t xx = std::min(x, right);
-        __builtin_prefetch(cap_ + static_cast<size_t>(y) * static_cast<size_t>(capWidth_) + static_cast<size_t>(xx));
-        __builtin_prefetch(ref_ + static_cast<size_t>(y) * static_cast<size_t>(refWidth_) + static_cast<size_t>(xx));
-      }
+  /// Bit i set where (left + i, y) differs from the empty table, for 0 <= i < 64.
+  uint64_t DifferRow(int32_t left, int32_t y) const {
+    if (static_cast<uint32_t>(y) >= static_cast<uint32_t>(height_)) return ~uint64_t{0};
+    const int32_t from = std::max(left, 0), to = std::min(left + 64, width_);  // columns inside
+    uint64_t differ = ~uint64_t{0};
+    if (from >= to) return differ;
+    const uint32_t* cap = cap_ + Index(y, capWidth_);
+    const uint32_t* ref = ref_ + Index(y, refWidth_);
+    uint64_t equal = 0;
+    int32_t x = from;
+#if defined(__SSE2__)
+    for (; x + 4 <= to; x += 4) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cap + x));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ref + x));
+      const auto same = static_cast<uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, b))));
+      equal |= same << (x - left);
     }
-#else
-    (void)left, (void)top, (void)right, (void)bottom;
 #endif
-  }
-
-  bool RingTest(int32_t x, int32_t y) const {
-    for (const Offset& o : inner_) {
-      if (Equal(x + o.dx, y + o.dy)) return false;
-    }
-    int equal = 0;
-    for (const Offset& o : outer_) equal += Equal(x + o.dx, y + o.dy) ? 1 : 0;
-    return equal > 3;
+    for (; x < to; ++x) equal |= static_cast<uint64_t>(!ColorDiffers(cap[x], ref[x])) << (x - left);
+    return differ & ~equal;
   }
 
  private:
+  static size_t Index(int32_t y, int32_t width) { return static_cast<size_t>(y) * static_cast<size_t>(width); }
+
   const uint32_t* cap_;
   const uint32_t* ref_;
   int32_t capWidth_, refWidth_;
   int32_t width_, height_;
-  const RingTable& inner_;
-  const RingTable& outer_;
+};
+
+// Bits lo ... hi of a row (clipped to 0 ... 63).
+uint64_t SpanBits(int32_t lo, int32_t hi) {
+  lo = std::max(lo, 0), hi = std::min(hi, 63);
+  if (lo > hi) return 0;
+  const uint64_t upTo = hi == 63 ? ~uint64_t{0} : (uint64_t{1} << (hi + 1)) - 1;
+  return upTo & ~((uint64_t{1} << lo) - 1);
+}
+
+bool Bit(uint64_t row, int32_t i) { return ((row >> i) & 1) != 0; }
+
+// A disc around a ball's centre pixel, row by row: the columns dx = lo ... hi of row dy.
+struct DiscRows {
+  int32_t top = 0;  ///< dy of the first row
+  std::vector<std::pair<int32_t, int32_t>> spans;
+};
+
+// The pixels (dx, dy) with (2dx - offsetX2)^2 + (2dy - offsetY2)^2 <= (across)^2, half pixels:
+// the drawn ball's shape grown or shrunk to `across`.
+DiscRows MakeDisc(const artwork::BallShape& shape, double across) {
+  DiscRows disc;
+  disc.top = shape.minDy - 2;
+  for (int32_t dy = shape.minDy - 2; dy <= shape.maxDy + 2; ++dy) {
+    int32_t lo = 1, hi = 0;
+    for (int32_t dx = shape.minDx - 2; dx <= shape.maxDx + 2; ++dx) {
+      const double u = 2 * dx - shape.offsetX2, v = 2 * dy - shape.offsetY2;
+      if (u * u + v * v > across * across) continue;
+      if (lo > hi) lo = dx;
+      hi = dx;
+    }
+    disc.spans.emplace_back(lo, hi);
+  }
+  return disc;
+}
+
+// What the scan knows of a layout's balls.
+struct BallGeometry {
+  const RingTable& inner;
+  const RingTable& outer;
+  const artwork::BallShape& shape;
+  DiscRows ball;  ///< the drawn ball
+  DiscRows core;  ///< two pixels in from its edge: a neighbour's inner ring never reaches it
+  DiscRows rim;   ///< a pixel beyond its edge, where a game blends the ball with the cloth
+  DiscRows body;  ///< a pixel and a half in from its edge: the ball's own pixels wherever its
+                  ///< neighbours stand
+  size_t bodyPixels = 0;
+
+  explicit BallGeometry(bool large)
+      : inner(large ? kInner1024 : kInner800),
+        outer(large ? kOuter1024 : kOuter800),
+        shape(large ? artwork::kBallShape1024 : artwork::kBallShape800) {
+    const double across = std::sqrt(static_cast<double>(shape.diameterSquared));  // 2R, half pixels
+    ball = MakeDisc(shape, across);
+    core = MakeDisc(shape, across - 4);
+    rim = MakeDisc(shape, across + 2);
+    body = MakeDisc(shape, across - 3);
+    for (const auto& [lo, hi] : body.spans) bodyPixels += hi >= lo ? static_cast<size_t>(hi - lo + 1) : 0;
+  }
+
+  static const BallGeometry& Of(const core::TableLayout& layout) {
+    static const BallGeometry k800(false), k1024(true);
+    return layout.IsLargeLayout ? k1024 : k800;
+  }
+};
+
+// The centre pixels of the balls recorded so far. Every record counts, also one that a later ball
+// overwrote in the full table, so that no ball is found twice.
+class Recorded {
+ public:
+  void Add(int32_t x, int32_t y) {
+    if (count_ < kCapacity) centres_[static_cast<size_t>(count_++)] = {x, y};
+  }
+  bool Full() const { return count_ == kCapacity; }
+  const core::IntPoint* begin() const { return centres_.data(); }
+  const core::IntPoint* end() const { return centres_.data() + count_; }
+
+  /// True when (x, y) lies on a recorded ball.
+  bool OnBall(const artwork::BallShape& shape, int32_t x, int32_t y) const {
+    for (const core::IntPoint& c : *this) {
+      if (std::abs(x - c.x) <= kReach && std::abs(y - c.y) <= kReach && artwork::InBall(shape, x - c.x, y - c.y)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  static constexpr int kCapacity = 64;
+  std::array<core::IntPoint, kCapacity> centres_{};
+  int count_ = 0;
+};
+
+// The pictures around one centre, as rows of bits: bit i of row k stands for the pixel
+// (left + i, top + k). The candidate centres are the span x span positions from (left + kReach,
+// top + kReach); the rows reach kReach further on every side, for their rings and bodies.
+struct Window {
+  int32_t left = 0, top = 0;
+  int32_t span = 0;
+  std::array<uint64_t, 64> differ{};
+
+  Window(const Pictures& pictures, int32_t cx, int32_t cy, int32_t radius)
+      : left(cx - radius - kReach), top(cy - radius - kReach), span(2 * radius + 1) {
+    for (int32_t k = 0; k < span + 2 * kReach; ++k) differ[static_cast<size_t>(k)] = pictures.DifferRow(left, top + k);
+  }
+  uint64_t SpanMask() const { return SpanBits(0, span - 1); }
+  // The row of ring or body point (dx, dy) for the candidates of candidate row `row`, shifted so
+  // that bit j stands for candidate j.
+  static uint64_t At(const std::array<uint64_t, 64>& rows, int32_t row, int32_t dx, int32_t dy) {
+    return rows[static_cast<size_t>(row + kReach + dy)] >> (kReach + dx);
+  }
+  // Stamps `disc` around each recorded centre into `rows`.
+  void Stamp(const Recorded& recorded, const DiscRows& disc, std::array<uint64_t, 64>& rows) const {
+    const int32_t count = span + 2 * kReach;
+    const int32_t extent = static_cast<int32_t>(disc.spans.size());  // every disc fits in its rows' count
+    for (const core::IntPoint& c : recorded) {
+      if (c.x + extent < left || c.x - extent >= left + 64 || c.y + extent < top || c.y - extent >= top + count) continue;
+      for (size_t k = 0; k < disc.spans.size(); ++k) {
+        const int32_t row = c.y + disc.top + static_cast<int32_t>(k) - top;
+        const auto [lo, hi] = disc.spans[k];
+        if (row < 0 || row >= count || lo > hi) continue;
+        rows[static_cast<size_t>(row)] |= SpanBits(c.x + lo - left, c.x + hi - left);
+      }
+    }
+  }
+};
+
+// Counts, bit by bit, how many of the rows added have the bit set; `reached` holds the bits set
+// in four or more (a two-bit counter whose carry sticks).
+struct FourOrMore {
+  uint64_t ones = 0, twos = 0, reached = 0;
+  void Add(uint64_t row) {
+    const uint64_t carry = ones & row;
+    ones ^= row;
+    reached |= twos & carry;
+    twos ^= carry;
+  }
 };
 
 // The near-a-known-ball test for one ball: D^2 > (x - X)^2 + (y - Y)^2, both sides rounded to
@@ -102,21 +239,40 @@ bool NearBall(const core::BallTable& table, float diameterSquared, int32_t x, in
   return false;
 }
 
-// The refinement window (2r + 1)^2 around grid point (gx, gy), columns outer, rows inner. Only
-// the object balls that can lie within D of some pixel of the window are tested pixel by pixel:
-// for the others the exact squared distance to every pixel is at least D^2, and rounding to
-// single keeps that order, so their test is false anyway. Balls recorded in the window join
-// the list; the cue ball, whose place a later white ball may take, is always tested.
-void Refine(const ScanInput& in, const Sampler& sampler, core::BallTable& table, float diameterSquared,
-            int32_t gx, int32_t gy, int32_t r) {
+// The refinement window (2r + 1)^2 around grid point (gx, gy): every position that passes the
+// ring test and lies D or more from every ball found is recorded, columns outer, rows inner. The
+// ring test of a position does not depend on the balls recorded, so the window's positions are
+// tested together, row by row on the bits, and only the few that pass are then taken in that
+// order through the near-ball test. Only the object balls that can lie within D of some position
+// of the window are tested: for the others the exact squared distance to every position is at
+// least D^2, and rounding to single keeps that order. The cue ball, whose place a later white
+// ball may take, is always tested.
+void Refine(const ScanInput& in, const Pictures& pictures, const BallGeometry& geometry, core::BallTable& table,
+            float diameterSquared, int32_t gx, int32_t gy, int32_t r, Recorded& recorded) {
+  const Window window(pictures, gx, gy, r);
+  std::array<uint64_t, kMaxSpan> passing{};  // per candidate row, the positions that pass
+  uint64_t columns = 0;
+  for (int32_t row = 0; row < window.span; ++row) {
+    uint64_t candidates = window.SpanMask();
+    for (const Offset& o : geometry.inner) candidates &= Window::At(window.differ, row, o.dx, o.dy);
+    if (candidates != 0) {
+      FourOrMore equal;
+      for (const Offset& o : geometry.outer) equal.Add(~Window::At(window.differ, row, o.dx, o.dy));
+      candidates &= equal.reached;
+    }
+    passing[static_cast<size_t>(row)] = candidates;
+    columns |= candidates;
+  }
+  if (columns == 0) return;
+
   const double d = in.layout.BallDiameter;
   std::array<int16_t, core::kObjectBallSlots> nearby{};
   std::array<bool, core::kObjectBallSlots> listed{};
-  int count = 0;
+  int near = 0;
   const auto consider = [&](int index) {
     if (listed[static_cast<size_t>(index)]) return;
     listed[static_cast<size_t>(index)] = true;
-    nearby[static_cast<size_t>(count++)] = static_cast<int16_t>(index);
+    nearby[static_cast<size_t>(near++)] = static_cast<int16_t>(index);
   };
   for (int i = 0; i <= table.HighestIndex; ++i) {
     const core::BallRecord& b = table.Balls[static_cast<size_t>(i)];
@@ -124,25 +280,160 @@ void Refine(const ScanInput& in, const Sampler& sampler, core::BallTable& table,
     const double ay = std::fmax(0.0, std::fabs(b.Y - static_cast<double>(gy)) - r);
     if (!(ax * ax + ay * ay >= d * d)) consider(i);
   }
-  sampler.Prefetch(gx - r - kRingReach, gy - r - kRingReach, gx + r + kRingReach, gy + r + kRingReach);
-  for (int32_t xx = gx - r; xx <= gx + r; ++xx) {
-    for (int32_t yy = gy - r; yy <= gy + r; ++yy) {
-      if (table.Cue.OnTable && Within(diameterSquared, table.Cue, xx, yy)) continue;
-      bool skip = false;
-      for (int k = 0; k < count && !skip; ++k) {
-        skip = Within(diameterSquared, table.Balls[static_cast<size_t>(nearby[static_cast<size_t>(k)])], xx, yy);
-      }
-      if (skip || !sampler.RingTest(xx, yy)) continue;
-      RecordBallAt(in.capture, table, static_cast<int16_t>(xx), static_cast<int16_t>(yy));
-      // Listing the latest entry after a white ball too only adds a ball to test.
-      if (table.HighestIndex >= 0) consider(table.HighestIndex);
+  const auto recordUnlessNear = [&](int32_t x, int32_t y) {
+    if (table.Cue.OnTable && Within(diameterSquared, table.Cue, x, y)) return;
+    for (int k = 0; k < near; ++k) {
+      if (Within(diameterSquared, table.Balls[static_cast<size_t>(nearby[static_cast<size_t>(k)])], x, y)) return;
+    }
+    RecordBallAt(in.capture, table, static_cast<int16_t>(x), static_cast<int16_t>(y));
+    recorded.Add(x, y);
+    // Listing the latest entry after a white ball too only adds a ball to test.
+    if (table.HighestIndex >= 0) consider(table.HighestIndex);
+  };
+  for (; columns != 0; columns &= columns - 1) {
+    const int32_t j = std::countr_zero(columns);
+    for (int32_t row = 0; row < window.span; ++row) {
+      if (Bit(passing[static_cast<size_t>(row)], j)) recordUnlessNear(gx - r + j, gy - r + row);
     }
   }
 }
 
+// Pixels of the body of a candidate (bit j of candidate row `row`) missing from `rows`.
+size_t MissingFromBody(const std::array<uint64_t, 64>& rows, const DiscRows& body, int32_t row, int32_t j) {
+  size_t missing = 0;
+  for (size_t k = 0; k < body.spans.size(); ++k) {
+    const auto [lo, hi] = body.spans[k];
+    if (lo > hi) continue;
+    const int32_t dy = body.top + static_cast<int32_t>(k);
+    const uint64_t want = SpanBits(j + kReach + lo, j + kReach + hi);
+    missing += static_cast<size_t>(std::popcount(want & ~rows[static_cast<size_t>(row + kReach + dy)]));
+  }
+  return missing;
+}
+
+// A ball's shading may meet the cloth's colour at a few of its pixels.
+size_t BodyPixelsAllowedAmiss(const BallGeometry& geometry) { return geometry.bodyPixels / 32; }
+
+// Takes back the balls of the ring test that are no balls: a point between three balls with gaps
+// between them can pass the ring test while its body holds cloth. Only a ball whose outer ring
+// is not all cloth can be one. The table keeps the order of the others. True when any went.
+bool DropHollowBalls(const Pictures& pictures, const BallGeometry& geometry, core::BallTable& table) {
+  const auto hollow = [&](const core::BallRecord& b) {
+    const auto x = static_cast<int32_t>(b.X), y = static_cast<int32_t>(b.Y);
+    int equal = 0;
+    for (const Offset& o : geometry.outer) equal += pictures.Equal(x + o.dx, y + o.dy) ? 1 : 0;
+    if (equal == static_cast<int>(geometry.outer.size())) return false;
+    const Window window(pictures, x, y, 0);
+    return MissingFromBody(window.differ, geometry.body, 0, 0) > BodyPixelsAllowedAmiss(geometry);
+  };
+  bool dropped = false;
+  if (table.Cue.OnTable && hollow(table.Cue)) table.Cue = core::BallTable{}.Cue, dropped = true;
+  int16_t kept = 0;
+  for (int16_t i = 0; i <= table.HighestIndex; ++i) {
+    core::BallRecord& b = table.Balls[static_cast<size_t>(i)];
+    if (hollow(b)) {
+      b = core::BallRecord{};
+      dropped = true;
+      continue;
+    }
+    if (kept != i) {
+      table.Balls[static_cast<size_t>(kept)] = b;
+      table.Balls[static_cast<size_t>(kept)].Number = kept;
+      b = core::BallRecord{};
+    }
+    ++kept;
+  }
+  table.HighestIndex = static_cast<int16_t>(kept - 1);
+  return dropped;
+}
+
+// The second pass in the window (2r + 1)^2 around grid point (gx, gy): a position off every
+// recorded ball whose eight inner points and body (all but a few pixels) differ from the empty
+// table off the core of every recorded ball, and whose outer points show the empty table or a
+// recorded ball, four at least. Of several, the one with the most such outer points: a position
+// beside a ball's centre moves outer points onto the ball itself. Of equally good ones, the one
+// nearest to their middle.
+std::optional<core::IntPoint> FindUnexplainedBall(const Pictures& pictures, const BallGeometry& geometry,
+                                                  const Recorded& recorded, int32_t gx, int32_t gy, int32_t r) {
+  const Window window(pictures, gx, gy, r);
+  std::array<uint64_t, 64> core{}, ball{}, rim{};
+  window.Stamp(recorded, geometry.core, core);
+  window.Stamp(recorded, geometry.ball, ball);
+  window.Stamp(recorded, geometry.rim, rim);
+  std::array<uint64_t, 64> own{}, accounted{};  // differing off the cores; cloth or a ball's rim
+  for (size_t k = 0; k < own.size(); ++k) {
+    own[k] = window.differ[k] & ~core[k];
+    accounted[k] = ~window.differ[k] | rim[k];
+  }
+  constexpr int kFewestAccounted = 4;
+  int best = kFewestAccounted;
+  std::array<core::IntPoint, 64> tied;
+  size_t ties = 0;
+  for (int32_t row = 0; row < window.span; ++row) {
+    uint64_t candidates = window.SpanMask() & ~Window::At(ball, row, 0, 0);
+    for (const Offset& o : geometry.inner) candidates &= Window::At(own, row, o.dx, o.dy);
+    for (; candidates != 0; candidates &= candidates - 1) {
+      const int32_t j = std::countr_zero(candidates);
+      int score = 0;
+      for (const Offset& o : geometry.outer) score += Bit(Window::At(accounted, row, o.dx, o.dy), j) ? 1 : 0;
+      if (score < best || MissingFromBody(own, geometry.body, row, j) > BodyPixelsAllowedAmiss(geometry)) continue;
+      if (score > best) best = score, ties = 0;
+      if (ties < tied.size()) tied[ties++] = {gx - r + j, gy - r + row};
+    }
+  }
+  if (ties == 0) return std::nullopt;
+  int64_t sumX = 0, sumY = 0;
+  for (size_t i = 0; i < ties; ++i) sumX += tied[i].x, sumY += tied[i].y;
+  const auto n = static_cast<int64_t>(ties);
+  size_t pick = 0;
+  int64_t nearest = INT64_MAX;
+  for (size_t i = 0; i < ties; ++i) {
+    const int64_t dx = n * tied[i].x - sumX, dy = n * tied[i].y - sumY;
+    if (dx * dx + dy * dy < nearest) nearest = dx * dx + dy * dy, pick = i;
+  }
+  return tied[pick];
+}
+
+// The grid, rows outer and columns inner, at the grid points that differ from the empty table
+// (most show it: that test comes first).
+template <class Visit>
+void ForEachDifferingGridPoint(const core::TableLayout& layout, const Pictures& pictures, Visit&& visit) {
+  // A layout that was never set has radius 0: a step of at least one keeps the grid finite.
+  const int32_t step = std::max<int32_t>(1, core::RoundToInt32(layout.BallRadius * 1.4).value_or(1));
+  for (int32_t y = layout.InnerTop; y <= layout.InnerBottom + kGridOvershoot; y += step) {
+    for (int32_t x = layout.InnerLeft; x <= layout.InnerRight + kGridOvershoot; x += step) {
+      if (!pictures.Equal(x, y)) visit(x, y);
+    }
+  }
+}
+
+// The window's half-width: the layout's ball radius, within what a row of bits holds.
+int32_t WindowRadius(const core::TableLayout& layout) {
+  return std::clamp<int32_t>(layout.BallRadius, 0, (kMaxSpan - 1) / 2);
+}
+
+void RingTestPass(const ScanInput& in, const Pictures& pictures, core::BallTable& table, Recorded& recorded) {
+  table.HighestIndex = -1;
+  const BallGeometry& geometry = BallGeometry::Of(in.layout);
+  const float diameterSquared = core::ToSingle(in.layout.BallDiameter * in.layout.BallDiameter);
+  const int32_t r = WindowRadius(in.layout);
+  ForEachDifferingGridPoint(in.layout, pictures, [&](int32_t x, int32_t y) {
+    if (!NearBall(table, diameterSquared, x, y)) Refine(in, pictures, geometry, table, diameterSquared, x, y, r, recorded);
+  });
+}
+
 }  // namespace
 
-bool TestBallRing(const ScanInput& in, int16_t x, int16_t y) { return Sampler(in).RingTest(x, y); }
+bool TestBallRing(const ScanInput& in, int16_t x, int16_t y) {
+  const Pictures pictures(in);
+  const BallGeometry& geometry = BallGeometry::Of(in.layout);
+  for (const Offset& o : geometry.inner) {
+    if (pictures.Equal(x + o.dx, y + o.dy)) return false;
+  }
+  int equal = 0;
+  for (const Offset& o : geometry.outer) equal += pictures.Equal(x + o.dx, y + o.dy) ? 1 : 0;
+  return equal > 3;
+}
 
 BallCensus CensusAt(const core::Image& capture, int32_t x, int32_t y) {
   // Local sums: the result's fields could alias the picture's size for the compiler.
@@ -193,7 +484,7 @@ bool NearKnownBall(const core::BallTable& table, double diameter, int32_t x, int
   return NearBall(table, core::ToSingle(diameter * diameter), x, y);
 }
 
-void RecordBallAt(const core::Image& capture, core::BallTable& table, int16_t x, int16_t y) {
+int16_t RecordBallAt(const core::Image& capture, core::BallTable& table, int16_t x, int16_t y) {
   const int32_t colour = BallColour(CensusAt(capture, x, y));
   core::BallRecord* ball;
   if (colour == core::kWhite) {
@@ -209,25 +500,57 @@ void RecordBallAt(const core::Image& capture, core::BallTable& table, int16_t x,
   ball->Y = ball->SegStartY = ball->SegEndY = y;
   ball->Colour = colour;
   ball->OnTable = true;
+  return ball->Number;
 }
 
-void ScanTable(const ScanInput& in, core::BallTable& table) {
-  table.HighestIndex = -1;
-  const core::TableLayout& layout = in.layout;
-  const int32_t r = layout.BallRadius;
-  // A layout that was never set has radius 0: a step of at least one keeps the grid finite.
-  const int32_t step = std::max<int32_t>(1, core::RoundToInt32(r * 1.4).value_or(1));
-  const float diameterSquared = core::ToSingle(layout.BallDiameter * layout.BallDiameter);
-  const Sampler sampler(in);
-  for (int32_t y = layout.InnerTop; y <= layout.InnerBottom + kGridOvershoot; y += step) {
-    for (int32_t x = layout.InnerLeft; x <= layout.InnerRight + kGridOvershoot; x += step) {
-      // The colour test comes before the near-ball test: both only read, and most grid points
-      // show the empty table, so this order costs least and decides the same.
-      if (sampler.Equal(x, y)) continue;
-      if (NearBall(table, diameterSquared, x, y)) continue;
-      Refine(in, sampler, table, diameterSquared, x, y, r);
+void RingTestScan(const ScanInput& in, core::BallTable& table) {
+  Recorded recorded;
+  RingTestPass(in, Pictures(in), table, recorded);
+}
+
+ScanPasses ScanTable(const ScanInput& in, core::BallTable& table) {
+  const Pictures pictures(in);
+  const BallGeometry& geometry = BallGeometry::Of(in.layout);
+  Recorded recorded;
+  RingTestPass(in, pictures, table, recorded);
+  if (DropHollowBalls(pictures, geometry, table)) {
+    recorded = Recorded{};
+    if (table.Cue.OnTable) recorded.Add(static_cast<int32_t>(table.Cue.X), static_cast<int32_t>(table.Cue.Y));
+    for (int i = 0; i <= table.HighestIndex; ++i) {
+      const core::BallRecord& b = table.Balls[static_cast<size_t>(i)];
+      recorded.Add(static_cast<int32_t>(b.X), static_cast<int32_t>(b.Y));
     }
   }
+  ScanPasses passes;
+  if (table.Cue.OnTable) passes.cue = ScanPass::RingTest;
+  for (int i = 0; i <= table.HighestIndex; ++i) passes.balls[static_cast<size_t>(i)] = ScanPass::RingTest;
+
+  // The grid points on no recorded ball wait for the second pass. A ball it finds can account
+  // for the outer points of a neighbour whose window found nothing yet, so those are tried again
+  // while the last round found any.
+  std::vector<core::IntPoint> waiting;
+  ForEachDifferingGridPoint(in.layout, pictures, [&](int32_t x, int32_t y) {
+    if (!recorded.OnBall(geometry.shape, x, y)) waiting.push_back({x, y});
+  });
+  const int32_t r = WindowRadius(in.layout);
+  for (bool found = true; found && !waiting.empty();) {
+    found = false;
+    std::vector<core::IntPoint> still;
+    for (const core::IntPoint& seed : waiting) {
+      if (recorded.OnBall(geometry.shape, seed.x, seed.y) || recorded.Full()) continue;
+      const std::optional<core::IntPoint> ball = FindUnexplainedBall(pictures, geometry, recorded, seed.x, seed.y, r);
+      if (!ball) {
+        still.push_back(seed);
+        continue;
+      }
+      const int16_t number = RecordBallAt(in.capture, table, static_cast<int16_t>(ball->x), static_cast<int16_t>(ball->y));
+      recorded.Add(ball->x, ball->y);
+      (number == core::kCueNumber ? passes.cue : passes.balls[static_cast<size_t>(number)]) = ScanPass::Unexplained;
+      found = true;
+    }
+    waiting = std::move(still);
+  }
+  return passes;
 }
 
 }  // namespace vantelo::capture

@@ -1,5 +1,6 @@
 #pragma once
 // Ball recognition: finds the balls of a capture by exact comparison with the empty table.
+#include <array>
 #include <cstdint>
 
 #include "core/image.h"
@@ -48,11 +49,44 @@ bool NearKnownBall(const core::BallTable& table, double diameter, int32_t x, int
 /// Classifies the ball centred at (x, y) by the 15 x 15 census of the capture and stores it: a
 /// white ball (0xFFFFFF) in `table.Cue`, any other in the next entry of `table.Balls` (the
 /// 22nd and later object balls overwrite entry 20). Census pixels outside the capture are not
-/// counted.
-void RecordBallAt(const core::Image& capture, core::BallTable& table, int16_t x, int16_t y);
+/// counted. Returns the record's Number: -1 for the cue ball, else its index in `Balls`.
+int16_t RecordBallAt(const core::Image& capture, core::BallTable& table, int16_t x, int16_t y);
+
+/// The grid scan with the ring test alone, into `table`, which the caller has emptied: rows of
+/// the inner rectangle (to 10 pixels past its right and bottom lines) in steps of 1.4 r; at each
+/// grid point that differs from the empty table and lies D or more from every ball found, the
+/// (2r + 1)^2 window around it, columns outer, records every position that passes TestBallRing
+/// and lies D or more from every ball found. ScanTable starts with it.
+void RingTestScan(const ScanInput& in, core::BallTable& table);
+
+/// Which pass of the scan found a ball.
+enum class ScanPass : uint8_t {
+  None = 0,        ///< no ball in that entry
+  RingTest = 1,    ///< the grid scan with the ring test
+  Unexplained = 2, ///< the second pass over what the first left unexplained
+};
+
+/// Which pass found the cue ball and each entry of `Balls` (the pass of the ball that an entry
+/// holds last).
+struct ScanPasses {
+  ScanPass cue = ScanPass::None;
+  std::array<ScanPass, core::kObjectBallSlots> balls{};
+};
 
 /// The whole scan of the capture into `table`, which the caller has emptied (core::ResetTable).
 /// Afterwards `table.Cue.OnTable` tells whether the cue ball was found.
-void ScanTable(const ScanInput& in, core::BallTable& table);
+///
+/// First RingTestScan. A ball with neighbours on three sides, or inside the rack, fails the ring
+/// test: too few of its outer points show the empty table. Then a ball of the ring test whose body
+/// (the ball a pixel and a half in from its edge) shows the empty table at more than a few pixels
+/// is taken back: a point between three balls with gaps between them can pass the ring test,
+/// and so can a ring drawn on the cloth. Then a second
+/// pass looks at the grid points that differ from the empty table off every recorded ball: in the
+/// window around each, a position whose eight inner points and body lie on such pixels (off the
+/// core of every recorded ball) and whose outer points show the empty table or a recorded ball,
+/// four of them at least, is a ball; of several, the one with the most such outer points. It
+/// repeats while that finds more. Its balls come after the first pass's in the table. Where the
+/// ring test finds every ball, the result is RingTestScan's.
+ScanPasses ScanTable(const ScanInput& in, core::BallTable& table);
 
 }  // namespace vantelo::capture

@@ -31,11 +31,16 @@ void RunScan(const ScanOptions& o) {
   nlohmann::ordered_json out;
   out["layout"] = r.layout.LayoutWidth;
   out["cue"] = {{"on_table", r.table.Cue.OnTable}, {"x", Coordinate(r.table.Cue.X)}, {"y", Coordinate(r.table.Cue.Y)}};
+  if (r.table.Cue.OnTable) out["cue"]["pass"] = static_cast<int>(r.passes.cue);
   out["highest_index"] = r.table.HighestIndex;
   out["balls"] = nlohmann::ordered_json::array();
   for (int i = 0; i <= r.table.HighestIndex; ++i) {
     const core::BallRecord& b = r.table.Balls[static_cast<size_t>(i)];
-    out["balls"].push_back({{"number", b.Number}, {"x", Coordinate(b.X)}, {"y", Coordinate(b.Y)}, {"colour", b.Colour}});
+    out["balls"].push_back({{"number", b.Number},
+                            {"x", Coordinate(b.X)},
+                            {"y", Coordinate(b.Y)},
+                            {"colour", b.Colour},
+                            {"pass", static_cast<int>(r.passes.balls[static_cast<size_t>(i)])}});
   }
   out["message"] = linkmsg::BuildBallList(r.table, r.layout.IsLargeLayout);
   out["reference"] = {{"fits", r.fit.fits},
@@ -48,7 +53,10 @@ void RunScan(const ScanOptions& o) {
 const CommandRegistration kScan("scan", [](CLI::App& app, int&) {
   auto options = std::make_shared<ScanOptions>();
   CLI::App* cmd = app.add_subcommand(
-      "scan", "Recognise the balls of a captured game window (BMP or PNG, 800 or 1024 wide); prints JSON");
+      "scan",
+      "Recognise the balls of a captured game window (BMP or PNG, 800 or 1024 wide); prints JSON. Each ball's "
+      "\"pass\" says which pass found it: 1 the ring test, 2 the second pass, which finds the balls that touch "
+      "others on several sides (the rack)");
   cmd->add_option("CAPTURE", options->capture, "the captured game window")->required();
   cmd->add_option("--reference", options->reference,
                   "picture of the empty table (default: table800/table1024 .bmp or .png beside the program, "

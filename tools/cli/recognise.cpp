@@ -43,7 +43,7 @@ Recognition RecogniseFile(const std::string& capturePath, const std::optional<st
   core::AimState aim;
   core::ResetTable(r.table, aim);
   const vantelo::capture::ScanInput in{r.capture, reference, r.layout};
-  vantelo::capture::ScanTable(in, r.table);
+  r.passes = vantelo::capture::ScanTable(in, r.table);
   r.fit = vantelo::capture::AssessReference(in, r.table);
   return r;
 }

@@ -6,6 +6,7 @@
 
 #include "core/image.h"
 #include "core/table_model.h"
+#include "main/capture/ball_recognition.h"
 #include "main/capture/reference_fit.h"
 
 namespace cli {
@@ -15,6 +16,7 @@ struct Recognition {
   core::TableLayout layout;  ///< chosen by the capture's width
   core::Image capture;       ///< the capture's top LayoutHeight rows
   core::BallTable table;     ///< the balls found
+  vantelo::capture::ScanPasses passes;  ///< which pass of the scan found each
   std::string warning;       ///< for stderr: why a reference file beside the program was not used
   vantelo::capture::ReferenceFit fit;  ///< whether the reference plainly belongs to the capture
 };

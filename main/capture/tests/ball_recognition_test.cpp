@@ -269,14 +269,14 @@ TEST(NearKnownBall, StrictlyWithinTheDiameterInSinglePrecision) {
 }
 
 // Balls found in one refinement window are numbered in the window's column-then-row order.
-TEST(ScanTable, NumbersBallsOfOneWindowColumnFirst) {
+TEST(RingTestScan, NumbersBallsOfOneWindowColumnFirst) {
   Pictures p(core::Layout800(1));
   const int32_t gx = 313, gy = 172;  // a grid point
   p.Mark(gx, gy);
   p.MarkBall(gx + 3, gy - 4);
   p.MarkBall(gx - 2, gy + 5);
   core::BallTable balls;
-  ScanTable(p.In(), balls);
+  RingTestScan(p.In(), balls);
   ASSERT_EQ(balls.HighestIndex, 1);
   EXPECT_EQ(balls.Balls[0].X, gx - 2);
   EXPECT_EQ(balls.Balls[0].Y, gy + 5);
@@ -284,7 +284,7 @@ TEST(ScanTable, NumbersBallsOfOneWindowColumnFirst) {
   EXPECT_EQ(balls.Balls[1].Y, gy - 4);
 }
 
-// A word-for-word transcription of the scan, without the shortcuts ScanTable takes.
+// A word-for-word transcription of the ring test scan, without the shortcuts RingTestScan takes.
 void PlainScan(const ScanInput& in, core::BallTable& table) {
   table.HighestIndex = -1;
   const int32_t r = in.layout.BallRadius;
@@ -318,10 +318,10 @@ void ExpectSameTable(const core::BallTable& a, const core::BallTable& b) {
   }
 }
 
-// The scan skips work (the colour test first, a short list of nearby balls in the window); on
+// The ring test scan skips work (the colour test first, a short list of nearby balls in the window); on
 // crowded, overlapping tables with odd diameters it must still decide exactly as the plain
 // procedure does, the overflow past 21 object balls included.
-TEST(ScanTable, DecidesAsThePlainProcedureDoes) {
+TEST(RingTestScan, DecidesAsThePlainProcedureDoes) {
   std::mt19937 random(20240611);
   const auto pick = [&random](int32_t lo, int32_t hi) {
     return lo + static_cast<int32_t>(random() % static_cast<uint32_t>(hi - lo + 1));
@@ -340,7 +340,7 @@ TEST(ScanTable, DecidesAsThePlainProcedureDoes) {
       const core::Image capture = artwork::RenderScene(layout, scene);
       const ScanInput in{capture, table, layout};
       core::BallTable fast, plain;
-      ScanTable(in, fast);
+      RingTestScan(in, fast);
       PlainScan(in, plain);
       ExpectSameTable(fast, plain);
     }

@@ -1,6 +1,9 @@
 #pragma once
-// A table the programs never draw, for tests that learn the empty table: our artwork recoloured
-// to a blue-grey cloth with its own shading, and scenes of balls drawn on it.
+// Tables and balls the programs never draw, for tests that learn the empty table or recognise
+// balls on it: our artwork recoloured to another cloth with its own shading and noise, and balls
+// drawn the way another game might draw them.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -27,6 +30,69 @@ inline core::Image VariantTable(const core::TableLayout& layout) {
     }
   }
   return table;
+}
+
+/// Our table in another cloth: the colour channels turned round `turn` times (0 keeps the green
+/// cloth, 1 gives blue, 2 red), lit brighter in the middle than at the rails and with a grain of
+/// noise of up to 3 levels, so that no two neighbouring cloth pixels need agree.
+inline core::Image ShadedTable(const core::TableLayout& layout, int turn) {
+  core::Image table = artwork::DrawTable(layout);
+  const double cx = table.width / 2.0, cy = table.height / 2.0;
+  for (int32_t y = 0; y < table.height; ++y) {
+    for (int32_t x = 0; x < table.width; ++x) {
+      uint32_t c[3] = {core::RedOf(table.At(x, y)), core::GreenOf(table.At(x, y)), core::BlueOf(table.At(x, y))};
+      for (int t = 0; t < turn; ++t) std::rotate(c, c + 2, c + 3);
+      const double dx = (x - cx) / cx, dy = (y - cy) / cy;
+      const double light = 1.08 - 0.22 * (dx * dx + dy * dy);
+      uint32_t hash = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
+      hash = (hash ^ (hash >> 13)) * 0x5bd1e995u;
+      uint32_t out[3];
+      for (int k = 0; k < 3; ++k) {
+        const int noise = static_cast<int>((hash >> (8 * k)) % 7) - 3;
+        out[k] = static_cast<uint32_t>(std::clamp(static_cast<int>(std::lround(c[k] * light)) + noise, 0, 255));
+      }
+      table.At(x, y) = core::Rgb(out[0], out[1], out[2]);
+    }
+  }
+  return table;
+}
+
+/// A ball as another game might draw it at centre pixel (x, y): a disc of the layout's
+/// BallDiameter around its true centre (half a pixel right of and above the centre pixel in the
+/// 1024 layout, as the ring tables place it), lit from the upper right with a soft highlight. A
+/// pixel whose middle lies on the disc belongs to the ball; those at its edge are blended with
+/// what lies beneath by how much of them the disc covers (4 x 4 samples a pixel). No pixel is
+/// forced to differ from the cloth.
+inline void DrawOtherBall(core::Image& picture, const core::TableLayout& layout, int32_t x, int32_t y, uint32_t colour) {
+  const double radius = layout.BallDiameter / 2;
+  const double cx = x + (layout.IsLargeLayout ? 0.5 : 0.0), cy = y - (layout.IsLargeLayout ? 0.5 : 0.0);
+  const double lx = 0.45, ly = -0.55, lz = std::sqrt(1 - lx * lx - ly * ly);
+  const auto reach = static_cast<int32_t>(radius) + 2;
+  for (int32_t py = y - reach; py <= y + reach; ++py) {
+    for (int32_t px = x - reach; px <= x + reach; ++px) {
+      if (!picture.Contains(px, py)) continue;
+      int covered = 0;
+      for (int sy = 0; sy < 4; ++sy) {
+        for (int sx = 0; sx < 4; ++sx) {
+          const double u = px - 0.375 + 0.25 * sx - cx, v = py - 0.375 + 0.25 * sy - cy;
+          covered += u * u + v * v <= radius * radius ? 1 : 0;
+        }
+      }
+      const double u = (px - cx) / radius, v = (py - cy) / radius;
+      if (u * u + v * v > 1) continue;
+      const double w = std::sqrt(std::max(0.0, 1 - u * u - v * v));
+      const double diffuse = std::max(0.0, u * lx + v * ly + w * lz);
+      const double highlight = std::pow(std::max(0.0, (u * lx + v * ly + (w + 1) * lz) / std::sqrt(2 + 2 * lz)), 30);
+      const uint32_t under = picture.At(px, py);
+      const auto channel = [&](uint32_t base, uint32_t below) {
+        const double lit = std::min(255.0, base * (0.32 + 0.68 * diffuse) + 200 * highlight);
+        return static_cast<uint32_t>(std::lround((lit * covered + below * (16 - covered)) / 16));
+      };
+      picture.At(px, py) = core::Rgb(channel(core::RedOf(colour), core::RedOf(under)),
+                                     channel(core::GreenOf(colour), core::GreenOf(under)),
+                                     channel(core::BlueOf(colour), core::BlueOf(under)));
+    }
+  }
 }
 
 /// Up to `count` balls on the cloth, centres at least two diameters apart (so that a scan is sure

@@ -15,6 +15,7 @@
 
 #include "artwork/ball_shape.h"
 #include "artwork/image_file.h"
+#include "artwork/scene.h"
 #include "artwork/table_artwork.h"
 #include "core/table_model.h"
 #include "main/capture/tests/variant_table.h"
@@ -47,6 +48,40 @@ TEST_F(PictureCommands, RenderedSceneScansBackToItsBalls) {
   const std::string message = j["message"];
   EXPECT_EQ(message.rfind("[VLN][2][400,218][33,32,", 0), 0u) << message;
   EXPECT_NE(message.find("][600,250,0]"), std::string::npos) << message;
+}
+
+// The break-off: the rack's reds touch on up to six sides; scan finds every ball where it was drawn
+// and says which pass found it.
+TEST_F(PictureCommands, ScanFindsTheRackAndSaysWhichPassFoundEachBall) {
+  for (const int width : {800, 1024}) {
+    SCOPED_TRACE(width);
+    const core::TableLayout layout = width == 800 ? core::Layout800(22) : core::Layout1024(28);
+    const std::vector<artwork::SceneBall> balls = artwork::BreakOffScene(layout);
+    std::string command = "render-scene --layout " + std::to_string(width);
+    for (const artwork::SceneBall& b : balls) {
+      const std::string at = std::to_string(b.x) + "," + std::to_string(b.y);
+      command += b.style == artwork::BallStyle::Cue
+                     ? " --cue " + at
+                     : " --ball " + at + "," + std::string(artwork::BallStyleName(b.style));
+    }
+    const std::string scene = PathOf("breakoff.png");
+    ASSERT_EQ(Run(command + " --out " + scene).exitCode, 0);
+    const RunResult scan = Run("scan " + scene);
+    ASSERT_EQ(scan.exitCode, 0) << scan.err;
+    const nlohmann::json j = nlohmann::json::parse(scan.out);
+    EXPECT_EQ(j["cue"]["x"], balls[0].x);
+    EXPECT_EQ(j["cue"]["pass"], 1);
+    std::set<std::pair<int, int>> found;
+    std::set<int> passes;
+    for (const nlohmann::json& b : j["balls"]) {
+      found.insert({b["x"].get<int>(), b["y"].get<int>()});
+      passes.insert(b["pass"].get<int>());
+    }
+    std::set<std::pair<int, int>> drawn;
+    for (size_t i = 1; i < balls.size(); ++i) drawn.insert({balls[i].x, balls[i].y});
+    EXPECT_EQ(found, drawn);
+    EXPECT_EQ(passes, (std::set<int>{1, 2}));
+  }
 }
 
 TEST_F(PictureCommands, ScanUsesTheGivenReference) {
