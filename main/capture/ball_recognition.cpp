@@ -508,10 +508,13 @@ void RingTestScan(const ScanInput& in, core::BallTable& table) {
   RingTestPass(in, Pictures(in), table, recorded);
 }
 
-ScanPasses ScanTable(const ScanInput& in, core::BallTable& table) {
+namespace {
+
+// The whole scan; `recorded` ends with every ball recorded, also those that a later one
+// overwrote in the full table.
+ScanPasses Scan(const ScanInput& in, core::BallTable& table, Recorded& recorded) {
   const Pictures pictures(in);
   const BallGeometry& geometry = BallGeometry::Of(in.layout);
-  Recorded recorded;
   RingTestPass(in, pictures, table, recorded);
   if (DropHollowBalls(pictures, geometry, table)) {
     recorded = Recorded{};
@@ -551,6 +554,20 @@ ScanPasses ScanTable(const ScanInput& in, core::BallTable& table) {
     waiting = std::move(still);
   }
   return passes;
+}
+
+}  // namespace
+
+ScanPasses ScanTable(const ScanInput& in, core::BallTable& table) {
+  Recorded recorded;
+  return Scan(in, table, recorded);
+}
+
+std::vector<core::IntPoint> FindBallCentres(const ScanInput& in) {
+  core::BallTable table;
+  Recorded recorded;
+  Scan(in, table, recorded);
+  return {recorded.begin(), recorded.end()};
 }
 
 }  // namespace vantelo::capture

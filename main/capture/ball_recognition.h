@@ -2,6 +2,7 @@
 // Ball recognition: finds the balls of a capture by exact comparison with the empty table.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "core/image.h"
 #include "core/table_model.h"
@@ -88,5 +89,10 @@ struct ScanPasses {
 /// repeats while that finds more. Its balls come after the first pass's in the table. Where the
 /// ring test finds every ball, the result is RingTestScan's.
 ScanPasses ScanTable(const ScanInput& in, core::BallTable& table);
+
+/// The centre pixels of every ball the scan finds, in the order found, without the table's limit
+/// of 21 object balls (up to 64). For learning the empty table, where a capture may differ from a
+/// provisional one by more than the balls of a frame.
+std::vector<core::IntPoint> FindBallCentres(const ScanInput& in);
 
 }  // namespace vantelo::capture

@@ -1,14 +1,22 @@
 #include "main/capture/table_learning.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <utility>
+
+#include "artwork/ball_shape.h"
+#include "main/capture/ball_recognition.h"
 
 namespace vantelo::capture {
 
 namespace {
 
-constexpr uint32_t kNoMajorityMark = core::Rgb(255, 0, 255);
+constexpr uint32_t kUnknownMark = core::Rgb(255, 0, 255);
+constexpr uint32_t kBallLeftMark = core::Rgb(0, 220, 220);
 
 void RequireSize(const core::Image& picture, int32_t width, int32_t height, size_t index) {
   if (picture.width == width && picture.height == height) return;
@@ -17,17 +25,237 @@ void RequireSize(const core::Image& picture, int32_t width, int32_t height, size
                            " x " + std::to_string(height));
 }
 
+int32_t ColourDistance(uint32_t a, uint32_t b) {
+  const auto d = [](uint32_t x, uint32_t y) { return std::abs(static_cast<int32_t>(x) - static_cast<int32_t>(y)); };
+  return d(core::RedOf(a), core::RedOf(b)) + d(core::GreenOf(a), core::GreenOf(b)) + d(core::BlueOf(a), core::BlueOf(b));
+}
+
+// Pairs of pixels across a ball's edge, 24 round it: one two and a half pixels inside the drawn
+// ball, one as far outside, as offsets from its centre pixel.
+struct EdgePair {
+  int32_t inX, inY, outX, outY;
+};
+constexpr int kEdgePairs = 24;
+
+std::array<EdgePair, kEdgePairs> EdgePairsOf(const core::TableLayout& layout) {
+  const artwork::BallShape& shape = artwork::BallShapeOf(layout);
+  const double radius = std::sqrt(static_cast<double>(shape.diameterSquared)) / 2;  // pixels
+  const double cx = shape.offsetX2 / 2.0, cy = shape.offsetY2 / 2.0;
+  std::array<EdgePair, kEdgePairs> pairs{};
+  for (int k = 0; k < kEdgePairs; ++k) {
+    const double a = 2 * 3.14159265358979 * k / kEdgePairs;
+    const auto at = [&](double r, double c, double s) { return static_cast<int32_t>(std::lround(c + r * s)); };
+    pairs[static_cast<size_t>(k)] = {at(radius - 2.5, cx, std::cos(a)), at(radius - 2.5, cy, std::sin(a)),
+                                     at(radius + 2.5, cx, std::cos(a)), at(radius + 2.5, cy, std::sin(a))};
+  }
+  return pairs;
+}
+
+// The pixels of a ball with a pixel of rim around it, as offsets from its centre pixel.
+std::vector<std::pair<int32_t, int32_t>> RimmedBall(const core::TableLayout& layout) {
+  const artwork::BallShape& shape = artwork::BallShapeOf(layout);
+  const double across = std::sqrt(static_cast<double>(shape.diameterSquared)) + 2;  // half pixels
+  std::vector<std::pair<int32_t, int32_t>> pixels;
+  for (int32_t dy = shape.minDy - 1; dy <= shape.maxDy + 1; ++dy) {
+    for (int32_t dx = shape.minDx - 1; dx <= shape.maxDx + 1; ++dx) {
+      const double u = 2 * dx - shape.offsetX2, v = 2 * dy - shape.offsetY2;
+      if (u * u + v * v <= across * across) pixels.emplace_back(dx, dy);
+    }
+  }
+  return pixels;
+}
+
+// Colours across an edge that differ by more than this stand out: a ball's shaded rim against the
+// cloth, never the cloth's own shading and grain over five pixels.
+constexpr int32_t kStandsOut = 48;
+// A pair whose two sides differ this much more in one picture than in the other votes for the
+// other as the one that continues the cloth.
+constexpr int32_t kVoteMargin = 8;
+
+enum class Found { Ball, Hole, Undecided };
+
+// The colour a capture showed where the provisional table holds a ball that had left.
+struct HoleSample {
+  uint32_t pixel;   ///< index, row-major
+  uint32_t colour;
+  bool inBall;      ///< in the ball's shape, not its rim
+};
+
+// Where recognition against the provisional table found something in `shot`: either the shot
+// shows a ball where the table shows cloth, or the table holds a ball that has left in the shot
+// (a hole). Of the two pictures, the one whose pixels just inside the disc continue those just
+// outside it shows the cloth. Only pairs whose outer pixel both pictures show alike take part.
+Found JudgeDisc(const core::Image& shot, const core::Image& table, const std::array<EdgePair, kEdgePairs>& pairs,
+                core::IntPoint c) {
+  int holeVotes = 0, ballVotes = 0;
+  for (const EdgePair& e : pairs) {
+    const int32_t ix = c.x + e.inX, iy = c.y + e.inY, ox = c.x + e.outX, oy = c.y + e.outY;
+    if (!shot.Contains(ix, iy) || !shot.Contains(ox, oy) || shot.At(ox, oy) != table.At(ox, oy)) continue;
+    const int32_t inShot = ColourDistance(shot.At(ix, iy), shot.At(ox, oy));
+    const int32_t inTable = ColourDistance(table.At(ix, iy), table.At(ox, oy));
+    if (inShot + kVoteMargin < inTable) ++holeVotes;
+    if (inTable + kVoteMargin < inShot) ++ballVotes;
+  }
+  constexpr int kFewestVotes = 4;
+  if (holeVotes >= kFewestVotes && holeVotes > 2 * ballVotes) return Found::Hole;
+  if (ballVotes >= kFewestVotes && ballVotes > 2 * holeVotes) return Found::Ball;
+  return Found::Undecided;
+}
+
+// The cloth that one capture shows where the provisional table holds a ball: per pixel index, the
+// capture's colour.
+void CollectHoles(const core::Image& shot, const core::Image& table, const core::TableLayout& layout,
+                  const std::array<EdgePair, kEdgePairs>& pairs,
+                  const std::vector<std::pair<int32_t, int32_t>>& rimmed,
+                  std::vector<HoleSample>& seen) {
+  const std::vector<core::IntPoint> centres = FindBallCentres(ScanInput{shot, table, layout});
+  std::vector<Found> verdicts;
+  verdicts.reserve(centres.size());
+  for (const core::IntPoint& c : centres) verdicts.push_back(JudgeDisc(shot, table, pairs, c));
+  // A disc surrounded by others (inside the rack) has no pair outside all of them: it goes with
+  // the decided discs it touches.
+  const double touching = 1.2 * artwork::DrawnDiameter(layout.IsLargeLayout);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (size_t i = 0; i < centres.size(); ++i) {
+      if (verdicts[i] != Found::Undecided) continue;
+      int holes = 0, balls = 0;
+      for (size_t j = 0; j < centres.size(); ++j) {
+        if (std::hypot(centres[i].x - centres[j].x, centres[i].y - centres[j].y) > touching) continue;
+        holes += verdicts[j] == Found::Hole ? 1 : 0;
+        balls += verdicts[j] == Found::Ball ? 1 : 0;
+      }
+      if (holes != balls) verdicts[i] = holes > balls ? Found::Hole : Found::Ball, changed = true;
+    }
+  }
+  // A pixel of a hole that a ball of the shot covers shows that ball, not the cloth.
+  const artwork::BallShape& shape = artwork::BallShapeOf(layout);
+  const auto onABall = [&](int32_t x, int32_t y) {
+    for (size_t j = 0; j < centres.size(); ++j) {
+      if (verdicts[j] != Found::Hole && artwork::InBall(shape, x - centres[j].x, y - centres[j].y)) return true;
+    }
+    return false;
+  };
+  for (size_t i = 0; i < centres.size(); ++i) {
+    if (verdicts[i] != Found::Hole) continue;
+    for (const auto& [dx, dy] : rimmed) {
+      const int32_t x = centres[i].x + dx, y = centres[i].y + dy;
+      if (!shot.Contains(x, y) || shot.At(x, y) == table.At(x, y) || onABall(x, y)) continue;
+      const bool inBall = artwork::InBall(shape, dx, dy);
+      seen.push_back({static_cast<uint32_t>(y * shot.width + x), shot.At(x, y), inBall});
+    }
+  }
+}
+
+// Centres in the inner rectangle where a disc of the ball's size stands out from what lies round
+// it nearly all the way round: a ball in the picture. The cloth's markings, cushions and pockets
+// never do (a line crosses the edge twice; a cushion or pocket lies on one side). A ball passes
+// at a few neighbouring centres too: of each group, the one where most pairs stand out, and of
+// those the one nearest to their middle.
+std::vector<core::IntPoint> StandingBalls(const core::Image& picture, const core::TableLayout& layout,
+                                          const std::array<EdgePair, kEdgePairs>& pairs) {
+  constexpr int kFewestStandingOut = 20;
+  struct Passing {
+    core::IntPoint at;
+    int out;
+  };
+  std::vector<Passing> passing;
+  for (int32_t y = layout.InnerTop; y <= layout.InnerBottom; ++y) {
+    for (int32_t x = layout.InnerLeft; x <= layout.InnerRight; ++x) {
+      int out = 0;
+      for (size_t k = 0; k < pairs.size(); ++k) {
+        const EdgePair& e = pairs[k];
+        if (!picture.Contains(x + e.inX, y + e.inY) || !picture.Contains(x + e.outX, y + e.outY)) continue;
+        out += ColourDistance(picture.At(x + e.inX, y + e.inY), picture.At(x + e.outX, y + e.outY)) > kStandsOut ? 1 : 0;
+        // Too many quiet pairs already: no ball here.
+        if (static_cast<int>(k) + 1 - out > kEdgePairs - kFewestStandingOut) break;
+      }
+      if (out >= kFewestStandingOut) passing.push_back({{x, y}, out});
+    }
+  }
+  std::vector<core::IntPoint> balls;
+  std::vector<bool> taken(passing.size(), false);
+  for (size_t start = 0; start < passing.size(); ++start) {
+    if (taken[start]) continue;
+    std::vector<size_t> group{start};
+    taken[start] = true;
+    for (size_t g = 0; g < group.size(); ++g) {
+      for (size_t j = 0; j < passing.size(); ++j) {
+        if (taken[j] || std::abs(passing[j].at.x - passing[group[g]].at.x) > 2 ||
+            std::abs(passing[j].at.y - passing[group[g]].at.y) > 2) {
+          continue;
+        }
+        taken[j] = true;
+        group.push_back(j);
+      }
+    }
+    int most = 0;
+    for (const size_t g : group) most = std::max(most, passing[g].out);
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (const size_t g : group) {
+      if (passing[g].out == most) sx += passing[g].at.x, sy += passing[g].at.y, ++n;
+    }
+    core::IntPoint best{};
+    double nearest = 1e18;
+    for (const size_t g : group) {
+      const double d = std::hypot(passing[g].at.x - sx / n, passing[g].at.y - sy / n);
+      if (passing[g].out == most && d < nearest) nearest = d, best = passing[g].at;
+    }
+    balls.push_back(best);
+  }
+  return balls;
+}
+
+// The unknown pixels grouped into areas: pixels within two of each other belong together.
+std::vector<UnknownArea> AreasOf(const LearnedTable& learned) {
+  const core::Image& t = learned.table;
+  std::vector<int32_t> label(learned.knowledge.size(), -1);
+  std::vector<UnknownArea> areas;
+  std::vector<size_t> stack;
+  for (size_t start = 0; start < learned.knowledge.size(); ++start) {
+    if (learned.knowledge[start] != PixelKnowledge::Unknown || label[start] >= 0) continue;
+    const auto id = static_cast<int32_t>(areas.size());
+    int32_t left = t.width, top = t.height, right = -1, bottom = -1;
+    label[start] = id;
+    stack.push_back(start);
+    while (!stack.empty()) {
+      const size_t p = stack.back();
+      stack.pop_back();
+      const auto x = static_cast<int32_t>(p % static_cast<size_t>(t.width));
+      const auto y = static_cast<int32_t>(p / static_cast<size_t>(t.width));
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      for (int32_t dy = -2; dy <= 2; ++dy) {
+        for (int32_t dx = -2; dx <= 2; ++dx) {
+          if (!t.Contains(x + dx, y + dy)) continue;
+          const size_t q = static_cast<size_t>(y + dy) * static_cast<size_t>(t.width) + static_cast<size_t>(x + dx);
+          if (learned.knowledge[q] != PixelKnowledge::Unknown || label[q] >= 0) continue;
+          label[q] = id;
+          stack.push_back(q);
+        }
+      }
+    }
+    UnknownArea area;
+    area.x = (left + right) / 2, area.y = (top + bottom) / 2;
+    area.width = right - left + 1, area.height = bottom - top + 1;
+    area.colour = static_cast<uint32_t>(BallColour(CensusAt(t, area.x, area.y)));
+    areas.push_back(area);
+  }
+  return areas;
+}
+
 }  // namespace
 
-LearnedTable LearnEmptyTable(int32_t width, int32_t height, size_t count, const CaptureSupplier& capture) {
+PixelVote VotePerPixel(int32_t width, int32_t height, size_t count, const CaptureSupplier& capture) {
   const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-  LearnedTable learned;
-  learned.table = core::Image(width, height);
-  learned.noMajority.assign(pixels, 0);
+  PixelVote vote;
+  vote.table = core::Image(width, height);
+  vote.support.assign(pixels, 0);
+  vote.noMajority.assign(pixels, 0);
   if (count == 0) {
-    learned.noMajority.assign(pixels, 1);
-    learned.noMajorityCount = static_cast<int64_t>(pixels);
-    return learned;
+    vote.noMajority.assign(pixels, 1);
+    vote.noMajorityCount = static_cast<int64_t>(pixels);
+    return vote;
   }
 
   // First pass: the majority vote of Boyer and Moore leaves per pixel the only colour that can
@@ -39,9 +267,9 @@ LearnedTable LearnEmptyTable(int32_t width, int32_t height, size_t count, const 
     for (size_t p = 0; p < pixels; ++p) {
       const uint32_t colour = picture.pixels[p];
       if (votes[p] == 0) {
-        learned.table.pixels[p] = colour;
+        vote.table.pixels[p] = colour;
         votes[p] = 1;
-      } else if (learned.table.pixels[p] == colour) {
+      } else if (vote.table.pixels[p] == colour) {
         ++votes[p];
       } else {
         --votes[p];
@@ -50,20 +278,19 @@ LearnedTable LearnEmptyTable(int32_t width, int32_t height, size_t count, const 
   }
 
   // Second pass: count that candidate.
-  std::vector<uint32_t> seen(pixels, 0);
   for (size_t i = 0; i < count; ++i) {
     const core::Image picture = capture(i);
     RequireSize(picture, width, height, i);
-    for (size_t p = 0; p < pixels; ++p) seen[p] += picture.pixels[p] == learned.table.pixels[p] ? 1 : 0;
+    for (size_t p = 0; p < pixels; ++p) vote.support[p] += picture.pixels[p] == vote.table.pixels[p] ? 1 : 0;
   }
   std::vector<size_t> open;
   for (size_t p = 0; p < pixels; ++p) {
-    if (2 * static_cast<size_t>(seen[p]) > count) continue;
-    learned.noMajority[p] = 1;
+    if (2 * static_cast<size_t>(vote.support[p]) > count) continue;
+    vote.noMajority[p] = 1;
     open.push_back(p);
   }
-  learned.noMajorityCount = static_cast<int64_t>(open.size());
-  if (open.empty()) return learned;
+  vote.noMajorityCount = static_cast<int64_t>(open.size());
+  if (open.empty()) return vote;
 
   // Third pass, for the pixels without a majority only: every colour they show, in capture order.
   std::vector<uint32_t> shown(open.size() * count);
@@ -88,23 +315,90 @@ LearnedTable LearnEmptyTable(int32_t width, int32_t height, size_t count, const 
     for (size_t i = 0; i < count; ++i) {
       const auto [first, last] = std::equal_range(sorted.begin(), sorted.end(), colours[i]);
       if (static_cast<size_t>(last - first) == most) {
-        learned.table.pixels[open[k]] = colours[i];
+        vote.table.pixels[open[k]] = colours[i];
+        vote.support[open[k]] = static_cast<uint16_t>(most);
         break;
       }
     }
   }
+  return vote;
+}
+
+LearnedTable LearnEmptyTable(const core::TableLayout& layout, size_t count, const CaptureSupplier& capture) {
+  PixelVote vote = VotePerPixel(layout.LayoutWidth, layout.LayoutHeight, count, capture);
+  LearnedTable learned;
+  learned.table = std::move(vote.table);
+  learned.knowledge.assign(learned.table.pixels.size(), PixelKnowledge::Agreed);
+  for (size_t p = 0; p < vote.support.size(); ++p) {
+    if (vote.support[p] < 2) learned.knowledge[p] = PixelKnowledge::Unknown;
+  }
+
+  // The cloth where the vote kept a ball: each capture against the voted table.
+  const std::array<EdgePair, kEdgePairs> pairs = EdgePairsOf(layout);
+  const std::vector<std::pair<int32_t, int32_t>> rimmed = RimmedBall(layout);
+  std::vector<HoleSample> seen;
+  for (size_t i = 0; i < count; ++i) {
+    const core::Image shot = capture(i);
+    RequireSize(shot, layout.LayoutWidth, layout.LayoutHeight, i);
+    CollectHoles(shot, learned.table, layout, pairs, rimmed, seen);
+  }
+  // Per pixel, the colour the most of those captures showed, in capture order on a tie; two at
+  // least. Else, on the ball itself, the pixel is unknown; at its rim the vote stands.
+  std::stable_sort(seen.begin(), seen.end(), [](const HoleSample& a, const HoleSample& b) { return a.pixel < b.pixel; });
+  for (size_t from = 0; from < seen.size();) {
+    size_t to = from;
+    bool inBall = false;
+    for (; to < seen.size() && seen[to].pixel == seen[from].pixel; ++to) inBall = inBall || seen[to].inBall;
+    size_t bestCount = 0;
+    uint32_t best = 0;
+    for (size_t k = from; k < to; ++k) {
+      const auto n = static_cast<size_t>(std::count_if(seen.begin() + static_cast<std::ptrdiff_t>(from),
+                                                       seen.begin() + static_cast<std::ptrdiff_t>(to),
+                                                       [&](const HoleSample& h) { return h.colour == seen[k].colour; }));
+      if (n > bestCount) bestCount = n, best = seen[k].colour;
+    }
+    const size_t p = seen[from].pixel;
+    if (bestCount >= 2) {
+      learned.table.pixels[p] = best;
+      learned.knowledge[p] = PixelKnowledge::BallLeft;
+    } else if (inBall) {
+      learned.knowledge[p] = PixelKnowledge::Unknown;
+    }
+    from = to;
+  }
+
+  // A ball that never left (or left once) stands out from the cloth round it.
+  const artwork::BallShape& shape = artwork::BallShapeOf(layout);
+  for (const core::IntPoint& c : StandingBalls(learned.table, layout, pairs)) {
+    for (const auto& [dx, dy] : rimmed) {
+      if (!artwork::InBall(shape, dx, dy) || !learned.table.Contains(c.x + dx, c.y + dy)) continue;
+      learned.knowledge[static_cast<size_t>(c.y + dy) * static_cast<size_t>(learned.table.width) +
+                        static_cast<size_t>(c.x + dx)] = PixelKnowledge::Unknown;
+    }
+  }
+  for (const PixelKnowledge k : learned.knowledge) {
+    learned.ballLeftCount += k == PixelKnowledge::BallLeft ? 1 : 0;
+    learned.unknownCount += k == PixelKnowledge::Unknown ? 1 : 0;
+  }
+  learned.unknown = AreasOf(learned);
   return learned;
 }
 
-core::Image NoMajorityPicture(const LearnedTable& learned) {
+core::Image LearningReport(const LearnedTable& learned) {
   core::Image picture(learned.table.width, learned.table.height);
   for (size_t p = 0; p < picture.pixels.size(); ++p) {
-    if (learned.noMajority[p] != 0) {
-      picture.pixels[p] = kNoMajorityMark;
-      continue;
+    switch (learned.knowledge[p]) {
+      case PixelKnowledge::Unknown:
+        picture.pixels[p] = kUnknownMark;
+        continue;
+      case PixelKnowledge::BallLeft:
+        picture.pixels[p] = kBallLeftMark;
+        continue;
+      case PixelKnowledge::Agreed:
+        break;
     }
     const uint32_t c = learned.table.pixels[p];
-    // A third of the brightness: the table stays recognisable, and no grey reaches the mark.
+    // A third of the brightness: the table stays recognisable, and no grey reaches the marks.
     const uint32_t grey = (core::RedOf(c) + core::GreenOf(c) + core::BlueOf(c)) / 9;
     picture.pixels[p] = core::Rgb(grey, grey, grey);
   }

@@ -1,12 +1,14 @@
 #pragma once
-// Learning the picture of the empty table from ordinary captures of one layout: where the balls
-// stand in different places, most captures show the bare table at every pixel.
+// Learning the picture of the empty table from ordinary captures of one layout. Most pixels show
+// the bare cloth in most captures; where a ball stood in most of them (a colour on its spot, the
+// rack, a ball that stayed put), the captures in which it had left tell the cloth.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "core/image.h"
+#include "core/table_model.h"
 
 namespace vantelo::capture {
 
@@ -14,28 +16,62 @@ namespace vantelo::capture {
 /// without a majority.
 inline constexpr size_t kFewestLearningCaptures = 3;
 
-/// The empty table as the captures show it.
-struct LearnedTable {
-  /// Per pixel the colour that more than half of the captures show; where no colour has that
-  /// many, the colour most captures show (of equally frequent ones, the one seen first).
-  core::Image table;
-  /// Per pixel (row-major, as the image) 1 where no colour had a strict majority.
-  std::vector<uint8_t> noMajority;
-  int64_t noMajorityCount = 0;  ///< pixels without a strict majority
-};
-
 /// Supplies capture `index` (0 <= index < count). Every capture has the same size.
 using CaptureSupplier = std::function<core::Image(size_t index)>;
 
-/// Learns the empty table from `count` captures of `width` x `height` pixels. Each capture is
-/// asked for twice, and a third time only when some pixel has no majority, so that the captures
-/// need not all be held at once. Throws std::runtime_error when a supplied picture has another
-/// size (a file that changed between the passes); the caller checks the sizes first. Without
-/// captures every pixel is black and without a majority.
-LearnedTable LearnEmptyTable(int32_t width, int32_t height, size_t count, const CaptureSupplier& capture);
+/// The colour most captures show at each pixel.
+struct PixelVote {
+  /// Per pixel the colour that more than half of the captures show; where no colour has that
+  /// many, the colour most captures show (of equally frequent ones, the one seen first).
+  core::Image table;
+  std::vector<uint16_t> support;    ///< per pixel, the captures that show that colour
+  std::vector<uint8_t> noMajority;  ///< per pixel, 1 where no colour had a strict majority
+  int64_t noMajorityCount = 0;
+};
 
-/// A picture of the pixels without a majority: those in magenta, the rest as the learned table
-/// in dim grey, so that they stand out.
-core::Image NoMajorityPicture(const LearnedTable& learned);
+/// The vote of `count` captures of `width` x `height` pixels. Each capture is asked for twice, and
+/// a third time only when some pixel has no majority, so that the captures need not all be held
+/// at once. Throws std::runtime_error when a supplied picture has another size (a file that
+/// changed between the passes); the caller checks the sizes first. Without captures every pixel
+/// is black, without a majority and without support.
+PixelVote VotePerPixel(int32_t width, int32_t height, size_t count, const CaptureSupplier& capture);
+
+/// What the learning learned of a pixel.
+enum class PixelKnowledge : uint8_t {
+  Agreed = 0,      ///< the colour most captures show
+  BallLeft = 1,    ///< a ball stood there in most captures; learned from those where it had left
+  Unknown = 2,     ///< the cloth showed in fewer than two captures: a ball stood there (nearly) always
+};
+
+/// An area of the table where the cloth showed in fewer than two captures.
+struct UnknownArea {
+  int32_t x = 0, y = 0;           ///< its middle, window pixels
+  int32_t width = 0, height = 0;  ///< its bounding box, pixels
+  uint32_t colour = 0;            ///< the colour seen there, 0x00BBGGRR: the census of the learned picture
+};
+
+/// The empty table as the captures show it.
+struct LearnedTable {
+  core::Image table;                    ///< the learned picture; in an unknown area, what stood there
+  std::vector<PixelKnowledge> knowledge;  ///< per pixel, row-major as the picture
+  std::vector<UnknownArea> unknown;     ///< in reading order of their top rows
+  int64_t ballLeftCount = 0;            ///< pixels learned from the captures where a ball had left
+  int64_t unknownCount = 0;             ///< pixels of the unknown areas
+};
+
+/// Learns the empty table of `layout` (LayoutWidth x LayoutHeight captures) from `count`
+/// captures. The vote of VotePerPixel first. Then each capture is recognised against that
+/// picture: where the picture holds a ball that the capture lacks, the capture shows the cloth
+/// there, and it is the one of the two that continues the cloth around it. Where two such captures
+/// agree, their colour is the cloth's; where only one or none showed it, the pixel stays unknown.
+/// The same is done once more against the corrected picture, for what the first round could not
+/// settle. Last, a disc of the ball's size that stands out from the cloth all round it in the
+/// learned picture is a ball that never left: unknown too. Each capture is asked for up to five
+/// times; none is held longer than its pass needs. Throws as VotePerPixel does.
+LearnedTable LearnEmptyTable(const core::TableLayout& layout, size_t count, const CaptureSupplier& capture);
+
+/// A picture of what the learning knows: the unknown areas in magenta, the pixels learned where a
+/// ball had left in cyan, the rest as the learned table in dim grey, so that they stand out.
+core::Image LearningReport(const LearnedTable& learned);
 
 }  // namespace vantelo::capture

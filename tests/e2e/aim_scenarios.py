@@ -632,6 +632,53 @@ class Aim:
         proc.wait()
         time.sleep(1.0)
 
+    def break_off(self, game_exe, scene_file, remote_port):
+        """The break-off frame, where every frame starts: the fifteen reds racked behind the pink,
+        most of them touching others on several sides. In remote mode the ball list Vantelo sends
+        to Dovrel holds every ball of the frame at its centre."""
+        cue, reds_and_colours = None, set()
+        for line in open(scene_file):
+            if not line.strip() or line.startswith("#"):
+                continue
+            x, y, colour = line.strip().split(",")
+            if colour == "white":
+                cue = (int(x), int(y))
+            else:
+                reds_and_colours.add((int(x), int(y)))
+        peer = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        peer.bind(("127.0.0.1", remote_port))
+        log = os.path.join(self.out, "game-breakoff.log")
+        open(log, "w").close()
+        proc = subprocess.Popen(["wine", game_exe, "--width", "800", "--at", f"{AT_1024[0]},{AT_1024[1]}", "--scene",
+                                 scene_file, "--repaint-ms", "100", "--log", log, "--quit-after-ms", "120000"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: "ready" in open(log).read(), 30)
+        time.sleep(0.5)
+        xdo("mousemove", AT_1024[0] + 120, AT_1024[1] + 380)  # on the cloth, below the link window
+        time.sleep(0.3)
+        xdo("key", "F1")
+        got = None
+        end = time.monotonic() + 10
+        while got is None and (left := end - time.monotonic()) > 0:
+            peer.settimeout(left)
+            try:
+                text = peer.recv(8192).decode("ascii", "replace")
+            except socket.timeout:
+                break
+            if text.startswith("[VLN]"):
+                got = [(int(x), int(y)) for x, y in re.findall(r"\[(-?\d+),(-?\d+)(?:,\d+)?\]", text)]
+        Grab(AT_1024[0], AT_1024[1], 800, 436).save(os.path.join(self.out, "aim-break-off.png"))
+        xdo("key", "Escape")
+        peer.close()
+        proc.kill()
+        proc.wait()
+        time.sleep(1.0)
+        listed = set(got[1:]) if got else set()
+        self.check(bool(got) and got[0] == cue and listed == reds_and_colours,
+                   f"the break-off: the ball list holds the cue ball and all {len(reds_and_colours)} other balls, "
+                   f"the fifteen reds of the rack among them ({len(listed & reds_and_colours)} of them listed; "
+                   f"missing {sorted(reds_and_colours - listed)}, extra {sorted(listed - reds_and_colours)})")
+
     def long_aim(self, local_port, remote_port, ticks=10_000, sweep_ms=10_000):
         """One aim of about 10 000 ticks in remote mode: the tick rate over 10 s of a moving
         cursor, then the left button held still on the table (which keeps the aim from timing

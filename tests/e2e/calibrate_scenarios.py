@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Learning the empty table end to end: the stand-in game draws a table that is not ours (another
-cloth colour and shading), Vantelo.exe with SaveCaptures=1 writes its captures of a few scenes,
-vantelo-cli calibrate learns the table from them, and Vantelo started again with the learned
-table beside it recognises the balls of a new scene, as its ball list over the link shows.
+cloth colour and shading), Vantelo.exe with SaveCaptures=1 writes its captures of a frame as play
+gives them (the rack first, the colours on their spots in most captures), vantelo-cli calibrate
+learns the table from them, and Vantelo started again with the learned table beside it recognises
+every ball of a new frame with the colours on their spots, as its ball list over the link shows.
 
 Runs inside an X display with WINEPREFIX set (see run_calibrate_e2e.sh). Screenshots and the
 files of the run stay in the output folder. Exits non-zero when a check fails.
 """
 import argparse
 import os
+import random
 import re
 import shutil
 import socket
@@ -22,7 +24,10 @@ from vantelo_scenarios import tray_window, visible_windows
 LEFT, TOP = 100, 50          # the game window's client area on the screen
 WIDTH, HEIGHT = 800, 436     # the 800 layout's capture
 LOCAL_PORT, PEER_PORT = 47310, 47311
-COLOURS = ["white", "red", "yellow", "green", "brown", "blue", "black"]
+HERE = os.path.dirname(os.path.abspath(__file__))
+BREAK_OFF = os.path.join(HERE, "scenes", "breakoff_800.txt")
+SPOT_COLOURS = ["yellow", "green", "brown", "blue", "pink", "black"]
+CAPTURES = 8  # the break-off twice, then six captures of play
 CAPTURE_NAME = re.compile(r"^capture800-\d{8}-\d{6}-\d{3}\.png$")
 failures = []
 passes = []
@@ -33,11 +38,39 @@ def check(ok, what):
     (passes if ok else failures).append(what)
 
 
-def scene(i):
-    """Scene i: the cue ball and six colours in a row of its own, so that no pixel shows a ball in
-    more than one scene."""
-    y = 60 + 52 * i
-    return [(60 + 100 * k + 17 * i, y, COLOURS[k]) for k in range(len(COLOURS))]
+def read_scene(path):
+    balls = []
+    for line in open(path):
+        if line.strip() and not line.startswith("#"):
+            x, y, colour = line.strip().split(",")
+            balls.append((int(x), int(y), colour))
+    return balls
+
+
+def frame_of_play(captures, seed):
+    """Scenes as a frame gives them: the break-off in the first two (the cue ball moved in the
+    second), then the cue ball and fewer reds elsewhere at every capture, each colour on its spot
+    but in two of the captures after the break-off, where it stands elsewhere. Scene `captures` is
+    a new one with every colour on its spot."""
+    rnd = random.Random(seed)
+    rack = read_scene(BREAK_OFF)
+    spots = {c: (x, y) for x, y, c in rack if c in SPOT_COLOURS}
+    away = {c: {2 + (k % 6), 2 + ((k + 3) % 6)} for k, c in enumerate(SPOT_COLOURS)}
+    scenes = [rack, [(rack[0][0] - 25, rack[0][1] + 20, "white")] + rack[1:]]
+    for i in range(2, captures + 1):
+        balls = [(x, y, c) for c, (x, y) in spots.items() if i == captures or i not in away[c]]
+        placed = [(x, y) for x, y in spots.values()]
+        def elsewhere(colour):
+            while True:
+                x, y = rnd.randint(45, 755), rnd.randint(45, 392)
+                if all((x - px) ** 2 + (y - py) ** 2 > 32 ** 2 for px, py in placed):
+                    placed.append((x, y))
+                    return (x, y, colour)
+        balls.insert(0, elsewhere("white"))
+        balls += [elsewhere(c) for c in SPOT_COLOURS if i != captures and i in away[c]]
+        balls += [elsewhere("red") for _ in range(14 - i)]
+        scenes.append(balls)
+    return scenes
 
 
 def write_scene(path, balls):
@@ -124,7 +157,7 @@ def main():
     ap.add_argument("--game", required=True, help="standin-game.exe")
     ap.add_argument("--cli", required=True, help="the native vantelo-cli")
     ap.add_argument("--out", required=True)
-    ap.add_argument("--scenes", type=int, default=5, help="scenes to capture")
+    ap.add_argument("--scenes", type=int, default=CAPTURES, help="captures of the frame")
     a = ap.parse_args()
     out = os.path.abspath(a.out)
     folder = os.path.join(out, "run", "vantelo")
@@ -143,10 +176,10 @@ def main():
                     "(", "-size", f"{HEIGHT}x{WIDTH}", "gradient:white-gray70", "-rotate", "90", ")",
                     "-compose", "multiply", "-composite", f"PNG24:{table}"], check=True)
     scenes = []
-    for i in range(a.scenes + 1):
+    for i, balls in enumerate(frame_of_play(a.scenes, 2026)):
         path = os.path.join(out, f"scene{i}.txt")
-        write_scene(path, scene(i))
-        scenes.append((path, scene(i)))
+        write_scene(path, balls)
+        scenes.append((path, balls))
 
     listener = Listener()
     vantelo, up = start_vantelo(folder)
@@ -186,8 +219,9 @@ def main():
     run = subprocess.run([a.cli, "calibrate", *[os.path.join(captures, n) for n in names], "-o", learned,
                           "--report", report], capture_output=True, text=True)
     print(run.stdout + run.stderr, end="", flush=True)
-    check(run.returncode == 0 and "0 of 348800 pixels had no majority" in run.stdout,
-          f"vantelo-cli calibrate learns the table with a majority at every pixel (exit {run.returncode})")
+    check(run.returncode == 0 and "the cloth showed in two of them or more at every pixel" in run.stdout,
+          f"vantelo-cli calibrate learns the table, under the colours on their spots and the rack too "
+          f"(exit {run.returncode})")
     diff = subprocess.run(["compare", "-metric", "AE", learned, table, "null:"], capture_output=True, text=True)
     check(diff.stderr.strip() == "0", f"the learned table is the game's table, pixel for pixel ({diff.stderr.strip()} "
                                       "pixels differ)")
@@ -205,7 +239,8 @@ def main():
     Shot(os.path.join(out, "calibrate-recognised.png"))
     want_cue, want_balls = balls[0][:2], sorted(b[:2] for b in balls[1:])
     check(got is not None and got[0] == want_cue and sorted(got[1]) == want_balls,
-          f"Vantelo recognises every ball on the learned table: got {got}, want {(want_cue, want_balls)}")
+          f"Vantelo recognises every ball on the learned table, the colours on their spots among them: "
+          f"got {got}, want {(want_cue, want_balls)}")
     xdo("key", "Escape")
     stop(game)
     stop(vantelo)

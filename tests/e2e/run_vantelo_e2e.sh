@@ -20,4 +20,5 @@ source "$root/scripts/wine_env.sh"
 wine_prepare_prefix
 wine_session python3 "$here/vantelo_scenarios.py" --exe "$exe" --probe "$probe" --out "$out" \
   --game "$game" --scene "$here/scenes/scene22_800.txt" --scene1024 "$here/scenes/scene22_1024.txt" --cli "$cli" \
+  --breakoff "$here/scenes/breakoff_800.txt" \
   --dovrel "$dovrel"

@@ -161,6 +161,7 @@ def main():
     ap.add_argument("--game", help="standin-game.exe: when given, a capture cycle runs against it")
     ap.add_argument("--scene", help="the scene file the game shows")
     ap.add_argument("--scene1024", help="a scene of the 1024 layout, for the trigger-to-frame measurement")
+    ap.add_argument("--breakoff", help="the break-off scene of the 800 layout: the rack, for the ball list")
     ap.add_argument("--dovrel", help="Dovrel.exe: when given with --cli, the scenario with Dovrel runs")
     ap.add_argument("--cli", help="native vantelo-cli: when given with --game, the aim scenarios run")
     a = ap.parse_args()
@@ -264,6 +265,8 @@ def main():
             if remote and a.dovrel:
                 timed("with Dovrel", aim.with_dovrel, a.dovrel, LOCAL_PORT, REMOTE_PORT)
             timed("first frames", aim.first_frames, a.game, a.scene1024)
+            if remote and a.breakoff:
+                timed("break-off", aim.break_off, a.game, a.breakoff, REMOTE_PORT)
             if remote:
                 timed("long aim", aim.long_aim, LOCAL_PORT, REMOTE_PORT)
         print("  times: " + ", ".join(timings))

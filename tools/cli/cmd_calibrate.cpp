@@ -70,34 +70,59 @@ void NoteWhereItGoes(const std::string& out, const core::TableLayout& layout) {
   }
 }
 
-void RunCalibrate(const CalibrateOptions& o) {
+std::string HexColour(uint32_t colour) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%06X", colour & 0xFFFFFFu);
+  return text;
+}
+
+// The exit code when some area of the table never showed its cloth twice.
+constexpr int kIncomplete = 3;
+
+void RunCalibrate(const CalibrateOptions& o, int& exitCode) {
   RequirePictureName(o.out);
   if (o.report) RequirePictureName(*o.report);
   const std::vector<std::string> captures = ExpandFilePatterns(o.captures);
   const core::TableLayout layout = CheckCaptures(captures);
   const vantelo::capture::LearnedTable learned = vantelo::capture::LearnEmptyTable(
-      layout.LayoutWidth, layout.LayoutHeight, captures.size(), [&](size_t i) { return ReadPicture(captures[i]); });
+      layout, captures.size(), [&](size_t i) { return ReadPicture(captures[i]); });
   WritePicture(o.out, learned.table);
-  if (o.report) WritePicture(*o.report, vantelo::capture::NoMajorityPicture(learned));
+  if (o.report) WritePicture(*o.report, vantelo::capture::LearningReport(learned));
 
-  const int64_t pixels = int64_t{layout.LayoutWidth} * layout.LayoutHeight;
-  std::printf("%s: the empty table of the %d layout, learned from %zu captures\n", o.out.c_str(),
-              layout.LayoutWidth, captures.size());
-  std::printf("%lld of %lld pixels had no majority\n", static_cast<long long>(learned.noMajorityCount),
-              static_cast<long long>(pixels));
-  if (learned.noMajorityCount > 0) {
-    std::printf("they hold the colour most captures show there%s; captures with the balls elsewhere settle them\n",
+  const std::string marks = o.report ? " (cyan in " + *o.report + ")" : "";
+  if (learned.unknown.empty()) {
+    std::printf("%s: the empty table of the %d layout, learned from %zu captures: the cloth showed in two of them "
+                "or more at every pixel\n",
+                o.out.c_str(), layout.LayoutWidth, captures.size());
+    if (learned.ballLeftCount > 0) {
+      std::printf("%lld pixels where balls stood in most captures were learned from those in which they had left%s\n",
+                  static_cast<long long>(learned.ballLeftCount), marks.c_str());
+    }
+  } else {
+    const size_t n = learned.unknown.size();
+    std::printf("%s: written from %zu captures, but in %zu area%s the cloth showed in fewer than two of them; the "
+                "picture keeps what stood there%s, and recognition would miss a ball there:\n",
+                o.out.c_str(), captures.size(), n, n == 1 ? "" : "s",
                 o.report ? (" (magenta in " + *o.report + ")").c_str() : "");
+    for (const vantelo::capture::UnknownArea& a : learned.unknown) {
+      std::printf("unknown area at %d,%d, %d x %d pixels, colour %s: add a capture with that ball off its spot (or "
+                  "the balls there elsewhere) and calibrate again\n",
+                  a.x, a.y, a.width, a.height, HexColour(a.colour).c_str());
+    }
+    exitCode = kIncomplete;
   }
   NoteWhereItGoes(o.out, layout);
 }
 
-const CommandRegistration kCalibrate("calibrate", [](CLI::App& app, int&) {
+const CommandRegistration kCalibrate("calibrate", [](CLI::App& app, int& exitCode) {
   auto o = std::make_shared<CalibrateOptions>();
   CLI::App* cmd = app.add_subcommand(
       "calibrate",
-      "Learn the picture of the empty table from captures of one layout (Vantelo's SaveCaptures) with the balls "
-      "in different places: per pixel the colour that more than half of them show");
+      "Learn the picture of the empty table from captures of one layout (Vantelo's SaveCaptures), as play gives "
+      "them: per pixel the colour most of them show, and where a ball stood in most of them (a colour on its spot, "
+      "the rack) the cloth that the captures in which it had left show. Where the cloth showed in fewer than two "
+      "captures the picture is still written, each such area is printed with its place, size and colour, and the "
+      "exit code is 3: add a capture with that ball off its spot");
   cmd->add_option("CAPTURE", o->captures,
                   "captures of one layout, at least 3 (BMP or PNG, 800 x 436 or 1024 x 559); a name may hold * and ?")
       ->required();
@@ -106,9 +131,9 @@ const CommandRegistration kCalibrate("calibrate", [](CLI::App& app, int&) {
                   "beside their executable")
       ->required();
   cmd->add_option("--report", o->report,
-                  "also write a picture of the pixels without a majority (magenta; they get the colour most captures "
-                  "show)");
-  cmd->callback([o] { RunCalibrate(*o); });
+                  "also write a picture of what was learned: the areas where the cloth showed in fewer than two "
+                  "captures in magenta, the pixels learned from the captures in which a ball had left in cyan");
+  cmd->callback([o, &exitCode] { RunCalibrate(*o, exitCode); });
 });
 
 }  // namespace

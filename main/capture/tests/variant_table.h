@@ -122,4 +122,55 @@ inline core::Image SceneOn(const core::Image& table, const core::TableLayout& la
   return picture;
 }
 
+// Somewhere on the cloth clear of every ball in `balls` and of the colours' spots, so that a spot a
+// colour has left shows the cloth.
+inline artwork::SceneBall Elsewhere(std::mt19937& random, const core::TableLayout& t, const std::vector<artwork::SceneBall>& balls,
+                    artwork::BallStyle style) {
+  const auto pick = [&random](int32_t lo, int32_t hi) {
+    return lo + static_cast<int32_t>(random() % static_cast<uint32_t>(hi - lo + 1));
+  };
+  std::vector<artwork::SceneBall> avoid = balls;
+  for (const artwork::BallStyle colour : {artwork::BallStyle::Yellow, artwork::BallStyle::Green, artwork::BallStyle::Brown, artwork::BallStyle::Blue,
+                                 artwork::BallStyle::Pink, artwork::BallStyle::Black}) {
+    avoid.push_back(artwork::OnSpot(t, colour));
+  }
+  for (;;) {
+    const artwork::SceneBall b{pick(t.InnerLeft, t.InnerRight), pick(t.InnerTop, t.InnerBottom), style};
+    bool clear = true;
+    for (const artwork::SceneBall& o : avoid) clear = clear && std::hypot(o.x - b.x, o.y - b.y) > 30;
+    if (clear) return b;
+  }
+}
+
+// Captures as a frame gives them: the break-off in the first two, then the cue ball and the reds
+// (fewer as the frame goes on) elsewhere, each colour on its spot but in the two captures that
+// `leaves` names for it, where it stands elsewhere. A colour whose list is empty never leaves.
+inline std::vector<std::vector<artwork::SceneBall>> FrameOfPlay(std::mt19937& random, const core::TableLayout& t, int captures,
+                                                const std::vector<std::vector<int>>& leaves) {
+  const artwork::BallStyle colours[] = {artwork::BallStyle::Yellow, artwork::BallStyle::Green, artwork::BallStyle::Brown,
+                               artwork::BallStyle::Blue,   artwork::BallStyle::Pink,  artwork::BallStyle::Black};
+  std::vector<std::vector<artwork::SceneBall>> frames;
+  for (int i = 0; i < captures; ++i) {
+    if (i < 2) {
+      frames.push_back(artwork::BreakOffScene(t));
+      continue;
+    }
+    std::vector<artwork::SceneBall> balls;
+    std::vector<artwork::BallStyle> away;
+    for (size_t k = 0; k < 6; ++k) {
+      const bool left = std::find(leaves[k].begin(), leaves[k].end(), i) != leaves[k].end();
+      if (left) {
+        away.push_back(colours[k]);
+      } else {
+        balls.push_back(artwork::OnSpot(t, colours[k]));
+      }
+    }
+    for (const artwork::BallStyle style : away) balls.push_back(Elsewhere(random, t, balls, style));
+    balls.push_back(Elsewhere(random, t, balls, artwork::BallStyle::Cue));
+    for (int red = 0; red < 15 - i; ++red) balls.push_back(Elsewhere(random, t, balls, artwork::BallStyle::Red));
+    frames.push_back(balls);
+  }
+  return frames;
+}
+
 }  // namespace vantelo::capture::scenes

@@ -280,22 +280,16 @@ TEST_F(PictureCommands, CalibrateLearnsTheTableOfItsCaptures) {
       Run("calibrate \"" + PathOf("capture800-*.bmp") + "\" -o " + PathOf("table800.png") + " --report " + PathOf("open.png"));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_NE(r.out.find("learned from 6 captures"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("learned from 6 captures: the cloth showed in two of them or more at every pixel"),
+            std::string::npos)
+      << r.out;
   const artwork::ImageFileResult learned = artwork::ReadImageFile(PathOf("table800.png"));
   const artwork::ImageFileResult report = artwork::ReadImageFile(PathOf("open.png"));
   ASSERT_TRUE(learned.image && report.image);
   ASSERT_EQ(learned.image->width, 800);
   ASSERT_EQ(learned.image->height, 436);
-  int64_t open = 0, wrong = 0;
-  for (size_t p = 0; p < truth.pixels.size(); ++p) {
-    if (report.image->pixels[p] == core::Rgb(255, 0, 255)) {
-      ++open;
-    } else {
-      wrong += learned.image->pixels[p] != truth.pixels[p] ? 1 : 0;
-    }
-  }
-  EXPECT_EQ(wrong, 0);
-  EXPECT_NE(r.out.find(std::to_string(open) + " of 348800 pixels had no majority"), std::string::npos) << r.out;
+  EXPECT_EQ(learned.image->pixels, truth.pixels);
+  EXPECT_EQ(std::count(report.image->pixels.begin(), report.image->pixels.end(), core::Rgb(255, 0, 255)), 0);
 
   const auto scene = vantelo::capture::scenes::SpreadBalls(random, layout, 22);
   ASSERT_EQ(artwork::WriteImageFile(PathOf("new.bmp"), vantelo::capture::scenes::SceneOn(truth, layout, scene)), "");
@@ -308,6 +302,35 @@ TEST_F(PictureCommands, CalibrateLearnsTheTableOfItsCaptures) {
   for (size_t b = 1; b < scene.size(); ++b) want.emplace(scene[b].x, scene[b].y);
   for (const auto& ball : j["balls"]) found.emplace(ball["x"].get<int>(), ball["y"].get<int>());
   EXPECT_EQ(found, want);
+}
+
+// Captures as a frame gives them, and the black never leaves its spot: the picture is written, the
+// area is named with what to do, no line says the table was learned, and the exit code is 3.
+TEST_F(PictureCommands, CalibrateNamesAnAreaWhereTheClothNeverShowed) {
+  const core::TableLayout layout = core::Layout800(21.8);
+  const core::Image truth = vantelo::capture::scenes::ShadedTable(layout, 1);
+  std::mt19937 random(3);
+  const std::vector<std::vector<int>> leaves = {{2, 6}, {3, 7}, {4, 6}, {5, 7}, {2, 5}, {}};
+  int i = 0;
+  for (const auto& balls : vantelo::capture::scenes::FrameOfPlay(random, layout, 8, leaves)) {
+    const std::string name = PathOf("capture800-" + std::to_string(i++) + ".bmp");
+    ASSERT_EQ(artwork::WriteImageFile(name, vantelo::capture::scenes::SceneOn(truth, layout, balls)), "");
+  }
+  const RunResult r =
+      Run("calibrate \"" + PathOf("capture800-*.bmp") + "\" -o " + PathOf("table800.png") + " --report " + PathOf("r.png"));
+  EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
+  const artwork::SceneBall black = artwork::OnSpot(layout, artwork::BallStyle::Black);
+  const std::string line = "unknown area at " + std::to_string(black.x) + "," + std::to_string(black.y) +
+                           ", 21 x 21 pixels, colour 0x000000: add a capture with that ball off its spot";
+  EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("in 1 area the cloth showed in fewer than two of them"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("at every pixel"), std::string::npos) << r.out;
+  const artwork::ImageFileResult learned = artwork::ReadImageFile(PathOf("table800.png"));
+  const artwork::ImageFileResult report = artwork::ReadImageFile(PathOf("r.png"));
+  ASSERT_TRUE(learned.image && report.image);
+  EXPECT_EQ(report.image->At(black.x, black.y), core::Rgb(255, 0, 255));
+  const artwork::SceneBall blue = artwork::OnSpot(layout, artwork::BallStyle::Blue);
+  EXPECT_EQ(learned.image->At(blue.x, blue.y), truth.At(blue.x, blue.y)) << "the spots the colours left are learned";
 }
 
 TEST_F(PictureCommands, CalibrateRefusesCapturesItCannotLearnFrom) {
