@@ -84,7 +84,8 @@ struct Session {
   platform::Ports ports = win.ports();
   settings::VanteloSettings settings;
   core::TableLayout layout;
-  vantelo::capture::GameWindowCapture capture{ports.input, ports.windows, ports.drawing, layout, settings};
+  vantelo::capture::OwnDrawingRecord ownDrawing;
+  vantelo::capture::GameWindowCapture capture{ports, layout, settings, ownDrawing};
 
   bool FindGameAt(core::IntPoint cursor) {
     ports.input.SetCursorPos(cursor.x, cursor.y);
@@ -170,7 +171,7 @@ int Draw(const Args& a) {
   if (!s.FindGameAt(a.Point("--cursor"))) return Result(false, "no game window under the cursor");
   const int32_t frames = a.Int("--frames", 300);
   const int32_t left = s.capture.GameWindowLeft(), top = s.capture.GameWindowTop();
-  vantelo::aim::OverlayDrawing overlay(s.ports.drawing);
+  vantelo::aim::OverlayDrawing overlay(s.ports.drawing, s.ownDrawing);
   overlay.BeginOverlayDrawing(s.capture.GameWindow());
   auto timer = s.ports.timers.CreateTimer();
   int32_t frame = 0, framesOk = 0;
@@ -260,7 +261,7 @@ int Gdi(const Args& a) {
   Session s;
   if (!s.FindGameAt(a.Point("--cursor"))) return Result(false, "no game window under the cursor");
   const int32_t frames = a.Int("--frames", 10000);
-  vantelo::aim::OverlayDrawing overlay(s.ports.drawing);
+  vantelo::aim::OverlayDrawing overlay(s.ports.drawing, s.ownDrawing);
   auto frameOnce = [&](int32_t i) {
     overlay.DrawAimCircle(200, 200, 10, 1, 0xFFFFFF);
     overlay.DrawAimCircle(static_cast<int16_t>(300 + i % 50), 250, 22, 1, 0x2030C0);
