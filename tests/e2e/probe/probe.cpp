@@ -637,11 +637,24 @@ int GdiCount(const Args& a) {
   return Result(n.has_value(), how);
 }
 
+// The picture of the table that the stand-in game shows for --scene (and --width, --table): what
+// every capture of it must equal. Written to --out.
+int Frame(const Args& a) {
+  std::vector<std::string> options{"--width", a.Get("--width", "800")};
+  for (const char* key : {"--scene", "--table"}) {
+    if (!a.Get(key).empty()) options.insert(options.end(), {key, a.Get(key)});
+  }
+  const standin::ParseResult parsed = standin::ParseStandinOptions(options);
+  if (!parsed.error.empty()) return Result(false, parsed.error);
+  const std::string error = artwork::WriteImageFile(a.Get("--out"), standin::TablePicture(parsed.options));
+  return Result(error.empty(), error.empty() ? "the frame is written" : error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: e2e-probe copy|draw|gdi|hotkeys|close|tooltip|first-frame|sweep|gdi-count [--option value]...\n");
+    std::fprintf(stderr, "usage: e2e-probe copy|draw|gdi|hotkeys|close|tooltip|first-frame|sweep|gdi-count|frame [--option value]...\n");
     return 2;
   }
   Args a;
@@ -663,6 +676,7 @@ int main(int argc, char** argv) {
   if (command == "first-frame") return FirstFrame(a);
   if (command == "sweep") return Sweep(a);
   if (command == "gdi-count") return GdiCount(a);
+  if (command == "frame") return Frame(a);
   std::fprintf(stderr, "e2e-probe: unknown command %s\n", command.c_str());
   return 2;
 }
