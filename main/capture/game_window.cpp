@@ -75,14 +75,18 @@ CaptureVerdict GameWindowCapture::CopyTableImage(core::Image& PicDeskCap) {
   // What our drawing or a hidden window left stays on the screen until the game paints over it.
   if (ownDrawing_.MayShowOn(gameWindow_) || !hidden.empty()) {
     const Repaint repaint = RepaintAndCopy(copy);
-    verdict.copied = repaint != Repaint::NoCopy;
+    verdict.copied = repaint == Repaint::Confirmed;
     verdict.ownPixelsMayShow = repaint == Repaint::Unconfirmed;
   } else {
     verdict.copied = CopyOnce(copy);
   }
   // The window order as it stood at the copy.
   for (const platform::TopLevelWindow& w : WindowsOver(area)) {
-    (w.ours ? verdict.ownWindowOver : verdict.foreignWindowOver) = true;
+    if (w.ours) {
+      verdict.ownWindowOver = true;
+    } else {
+      verdict.foreignWindowOver = true;
+    }
   }
   for (platform::WindowHandle w : hidden) windows_.ShowWindowWithoutActivation(w, true);
 

@@ -25,7 +25,7 @@ inline constexpr int32_t kConfirmingCopies = 2;
 /// What one copy of the table shows besides the game's own pixels, judged from the window order
 /// at the copy and from our own drawing.
 struct CaptureVerdict {
-  bool copied = false;             ///< the game window's pixels could be copied
+  bool copied = false;             ///< a copy of the game window's pixels was made and counts
   bool ownPixelsMayShow = false;   ///< our drawing, or what a window of ours hidden for the copy
                                    ///< left on the screen, may show: the game's repaint was not confirmed
   bool ownWindowOver = false;      ///< a window of ours lay over the table at the copy

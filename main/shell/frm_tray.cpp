@@ -66,8 +66,8 @@ std::string RefusedTableCause(const core::TableLayout& layout) {
 
 std::string RefusedTableNotice(const core::TableLayout& layout) {
   const std::string width = std::to_string(layout.LayoutWidth);
-  return "Vantelo 旁的球桌图 table" + width + " 不能用（须为 " + width + " × " + std::to_string(layout.LayoutHeight) +
-         " 像素的 BMP 或 PNG 图片），现用内置的球桌图。";
+  return "Vantelo 旁的球台图片 table" + width + " 不能用（须为 " + width + " × " + std::to_string(layout.LayoutHeight) +
+         " 像素的 BMP 或 PNG），现用内置的球台图片。";
 }
 
 bool InClickArea(const core::TableLayout& t, core::IntPoint p) {

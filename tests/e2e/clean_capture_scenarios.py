@@ -294,8 +294,7 @@ def main():
             s.hold("f1-held", lambda: xdo("keydown", "F1"), lambda: xdo("keyup", "F1"))
             s.hold("right-button-held", lambda: xdo("mousedown", 3), lambda: xdo("mouseup", 3))
             # The yellow ball in the middle of the scene: the window covers it and its neighbours.
-            yellow = next(b for b in s.balls if b == (519, 265))
-            dragged = s.drag_link_window_over(yellow)
+            dragged = s.drag_link_window_over((519, 265))
             if dragged:
                 s.hold("link-window-over-a-ball", lambda: xdo("keydown", "F1"), lambda: xdo("keyup", "F1"))
                 check(geometry(link_window()) == dragged,

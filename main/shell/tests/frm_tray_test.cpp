@@ -468,7 +468,7 @@ TEST(FrmTray, RefusedTableNoticeNamesTheFileAndItsSize) {
   EXPECT_EQ(RefusedTableCause(core::Layout800(0)), "table800");
   EXPECT_EQ(RefusedTableCause(core::Layout1024(0)), "table1024");
   EXPECT_EQ(RefusedTableNotice(core::Layout1024(0)),
-            "Vantelo 旁的球桌图 table1024 不能用（须为 1024 × 559 像素的 BMP 或 PNG 图片），现用内置的球桌图。");
+            "Vantelo 旁的球台图片 table1024 不能用（须为 1024 × 559 像素的 BMP 或 PNG），现用内置的球台图片。");
 }
 
 // SaveCaptures: each capture, whether or not it starts an aim, goes into "captures" beside the
