@@ -236,7 +236,7 @@ class Scenario:
               f"the moves done after {sorted(round(t * 1000) for t in latencies if t is not None)} ms; "
               f"{len(lists)} ball lists", flush=True)
         check(bool(began) and bool(over) and len(latencies) >= 3 and worst is not None and worst < 1.5,
-              f"while the game does not answer, Vantelo makes each capture it is asked for and the cursor move "
+              f"while the game does not answer, Vantelo takes each capture request (and skips it) and the cursor move "
               f"after it within {worst and round(worst * 1000)} ms (the game hung {STALL_MS} ms)")
         check(not lists, f"no capture while the game hung: it could not be made clean ({len(lists)} ball lists)")
         time.sleep(0.5)
