@@ -37,7 +37,7 @@ FrmRealTime::FrmRealTime(const platform::Ports& ports, state::ProgramState& stat
       references_(std::move(pictures)),
       timerDrawLines_(ports.timers.CreateTimer()),
       timerFineTurn_(ports.timers.CreateTimer()),
-      overlay_(ports.drawing) {
+      overlay_(ports.drawing, state.ownDrawing) {
   timerDrawLines_->SetInterval(kDrawLinesIntervalMs);
   timerFineTurn_->SetInterval(kFineTurnIntervalMs);
   timerDrawLines_->SetTickHandler([this] { TimerDrawLines_Timer(); });

@@ -61,6 +61,7 @@ void OverlayDrawing::DrawAimLine(float x1, float y1, float x2, float y2, int32_t
   const std::optional<int32_t> bx = core::RoundToInt32(x2), by = core::RoundToInt32(y2);
   if (!ax || !ay || !bx || !by) return;
   if (!ReplacePen(kLineWidth, colour)) return;
+  record_.Drew(window_);
   drawing_.MoveTo(dc_, *ax, *ay);
   drawing_.LineTo(dc_, *bx, *by);
 }
@@ -68,6 +69,7 @@ void OverlayDrawing::DrawAimLine(float x1, float y1, float x2, float y2, int32_t
 void OverlayDrawing::DrawAimCircle(int16_t cx, int16_t cy, int16_t r, int16_t width, int32_t colour) {
   if (!dc_) return;
   if (!ReplacePen(width, colour)) return;
+  record_.Drew(window_);
   const int32_t left = int32_t{cx} - r;
   const int32_t top = int32_t{cy} - r;
   const platform::Rect box{left, top, int32_t{cx} + r + 1, int32_t{cy} + r + 1};

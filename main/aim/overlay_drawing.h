@@ -4,15 +4,19 @@
 #include <cstdint>
 
 #include "core/host.h"
+#include "main/capture/own_drawing.h"
 #include "platform/ports/drawing.h"
 
 namespace vantelo::aim {
 
 /// The drawing state of the program: at most one borrowed context of the game window and at
-/// most two pens of its own. The drawing port belongs to the caller.
+/// most two pens of its own. Every line and circle drawn is noted in the record of our drawing,
+/// so that a capture keeps it out of its copy. The drawing port and the record belong to the
+/// caller.
 class OverlayDrawing : public core::LinePrimitive, public core::CirclePrimitive {
  public:
-  explicit OverlayDrawing(platform::Drawing& drawing) : drawing_(drawing) {}
+  OverlayDrawing(platform::Drawing& drawing, capture::OwnDrawingRecord& record)
+      : drawing_(drawing), record_(record) {}
   ~OverlayDrawing() override { EndOverlayDrawing(); }
   OverlayDrawing(const OverlayDrawing&) = delete;
   OverlayDrawing& operator=(const OverlayDrawing&) = delete;
@@ -48,6 +52,7 @@ class OverlayDrawing : public core::LinePrimitive, public core::CirclePrimitive 
   bool ReplacePen(int32_t width, int32_t colour);
 
   platform::Drawing& drawing_;
+  capture::OwnDrawingRecord& record_;
   platform::WindowHandle window_;  ///< the window the context was borrowed from
   platform::DcHandle dc_;          ///< none when no aim is drawing
   platform::PenHandle initialPen_; ///< the context's own pen; never deleted here

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "core/table_model.h"
 #include "main/aim/frm_real_time.h"
@@ -15,13 +16,12 @@
 
 namespace vantelo::app {
 
-/// The empty tables of both layouts: a picture file beside the executable, else the built-in
+/// The empty table of one layout: a picture file beside the executable, else the built-in
 /// artwork. Only the size of a layout matters here, not its ball diameter.
-aim::ReferencePictures LoadReferencePictures(const std::string& utf8Folder) {
+capture::ReferencePicture LoadReferencePicture(const std::string& utf8Folder, const core::TableLayout& layout) {
   // The platform names folders in UTF-8; a plain string path would be read in the ANSI code page.
   const std::filesystem::path folder(std::u8string(utf8Folder.begin(), utf8Folder.end()));
-  return aim::ReferencePictures{capture::LoadReferencePicture(folder, core::Layout800(0)).image,
-                                capture::LoadReferencePicture(folder, core::Layout1024(0)).image};
+  return capture::LoadReferencePicture(folder, layout);
 }
 
 }  // namespace vantelo::app
@@ -32,10 +32,21 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const platform::Ports ports = win32.ports();
   vantelo::state::ProgramState state(ports);
   vantelo::link::VanteloLink link(ports, ini, state);
+  const std::string folder = ports.system.ProcessFolder();
+  const core::TableLayout layouts[] = {core::Layout800(0), core::Layout1024(0)};
+  vantelo::capture::ReferencePicture pictures[] = {vantelo::app::LoadReferencePicture(folder, layouts[0]),
+                                                   vantelo::app::LoadReferencePicture(folder, layouts[1])};
   vantelo::aim::FrmRealTime aim(ports, state, link,
-                                vantelo::app::LoadReferencePictures(ports.system.ProcessFolder()));
+                                vantelo::aim::ReferencePictures{std::move(pictures[0].image), std::move(pictures[1].image)});
   vantelo::shell::FrmTray tray(ports, ini, state, aim, link);
   link.ConnectCapture(tray);
+  link.ConnectNotices(tray);
+  // Told before the icon is there: it comes out once start-up has added it.
+  for (size_t i = 0; i < 2; ++i) {
+    if (pictures[i].problem.empty()) continue;
+    tray.Tell(vantelo::shell::RefusedTableCause(layouts[i]), vantelo::shell::RefusedTableNotice(layouts[i]),
+              vantelo::state::NoticeLevel::Warning);
+  }
   if (tray.Form_Load() != vantelo::shell::StartResult::Running) return 0;
   return win32.Run();
 }

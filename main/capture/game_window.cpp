@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <utility>
 #include <string_view>
 
 namespace vantelo::capture {
@@ -22,10 +24,15 @@ bool IsGameWindowClass(const std::string& className) {
   return afxClass || thunderClass;
 }
 
-GameWindowCapture::GameWindowCapture(platform::Input& input, platform::WindowService& windows,
-                                     platform::Drawing& drawing, core::TableLayout& activeLayout,
-                                     const settings::VanteloSettings& settings)
-    : input_(input), windows_(windows), drawing_(drawing), layout_(activeLayout), settings_(settings) {}
+GameWindowCapture::GameWindowCapture(const platform::Ports& ports, core::TableLayout& activeLayout,
+                                     const settings::VanteloSettings& settings, OwnDrawingRecord& ownDrawing)
+    : input_(ports.input),
+      windows_(ports.windows),
+      drawing_(ports.drawing),
+      system_(ports.system),
+      layout_(activeLayout),
+      settings_(settings),
+      ownDrawing_(ownDrawing) {}
 
 bool GameWindowCapture::FindGameWindow() {
   const core::IntPoint cursor = input_.CursorPos();
@@ -46,13 +53,97 @@ bool GameWindowCapture::FindGameWindow() {
   return true;
 }
 
-void GameWindowCapture::CopyTableImage(core::Image& PicDeskCap) {
-  // Nothing of an earlier capture survives, even when the copy below fails.
-  PicDeskCap = core::Image(layout_.LayoutWidth, layout_.LayoutHeight, 0);
+CaptureVerdict GameWindowCapture::CopyTableImage(core::Image& PicDeskCap) {
+  CaptureVerdict verdict;
+  const std::optional<platform::Rect> client = windows_.ClientRectOnScreen(gameWindow_);
+  const platform::Rect area = client ? platform::Rect{client->left, client->top, client->left + layout_.LayoutWidth,
+                                                      client->top + layout_.LayoutHeight}
+                                     : platform::Rect{};
+  // Our windows step aside for the copy; another program's cannot be moved, only noted.
+  std::vector<platform::WindowHandle> hidden;
+  for (const platform::TopLevelWindow& w : WindowsOver(area)) {
+    if (w.ours) {
+      windows_.ShowWindowWithoutActivation(w.handle, false);
+      hidden.push_back(w.handle);
+    } else {
+      verdict.foreignWindowOver = true;
+    }
+  }
+  verdict.ownWindowsHidden = static_cast<int32_t>(hidden.size());
+
+  core::Image copy;
+  // What our drawing or a hidden window left stays on the screen until the game paints over it.
+  if (ownDrawing_.MayShowOn(gameWindow_) || !hidden.empty()) {
+    const Repaint repaint = RepaintAndCopy(copy);
+    verdict.copied = repaint == Repaint::Confirmed;
+    verdict.ownPixelsMayShow = repaint == Repaint::Unconfirmed;
+  } else {
+    verdict.copied = CopyOnce(copy);
+  }
+  // The window order as it stood at the copy.
+  for (const platform::TopLevelWindow& w : WindowsOver(area)) {
+    if (w.ours) {
+      verdict.ownWindowOver = true;
+    } else {
+      verdict.foreignWindowOver = true;
+    }
+  }
+  for (platform::WindowHandle w : hidden) windows_.ShowWindowWithoutActivation(w, true);
+
+  if (!verdict.FreeOfOurs()) return verdict;
+  if (verdict.copied) ownDrawing_.Repainted(gameWindow_);
+  // Nothing of an earlier capture survives, even when the copy failed.
+  PicDeskCap = verdict.copied ? std::move(copy) : core::Image(layout_.LayoutWidth, layout_.LayoutHeight, 0);
+  return verdict;
+}
+
+std::vector<platform::TopLevelWindow> GameWindowCapture::WindowsOver(const platform::Rect& area) {
+  std::vector<platform::TopLevelWindow> over;
+  const platform::WindowHandle own = windows_.TopLevelWindowOf(gameWindow_);
+  if (!own || area.Width() <= 0 || area.Height() <= 0) return over;
+  for (const platform::TopLevelWindow& w : windows_.TopLevelWindows()) {
+    if (w.handle == own) break;
+    const bool overlaps = w.outer.left < area.right && area.left < w.outer.right && w.outer.top < area.bottom &&
+                          area.top < w.outer.bottom;
+    if (w.visible && overlaps) over.push_back(w);
+  }
+  return over;
+}
+
+bool GameWindowCapture::CopyOnce(core::Image& out) {
   const platform::DcHandle dc = drawing_.GetClientDc(gameWindow_);
-  if (!dc) return;
-  drawing_.CopyToImage(dc, 0, 0, layout_.LayoutWidth, layout_.LayoutHeight, PicDeskCap);
+  if (!dc) return false;
+  const bool copied = drawing_.CopyToImage(dc, 0, 0, layout_.LayoutWidth, layout_.LayoutHeight, out);
   drawing_.ReleaseClientDc(gameWindow_, dc);
+  return copied;
+}
+
+GameWindowCapture::Repaint GameWindowCapture::RepaintAndCopy(core::Image& out) {
+  const int32_t start = system_.Milliseconds();
+  auto left = [&] {
+    const auto spent = static_cast<int32_t>(static_cast<uint32_t>(system_.Milliseconds()) - static_cast<uint32_t>(start));
+    return std::max(kRepaintBoundMs - spent, 0);
+  };
+  auto answers = [&](platform::WindowMessage message) {
+    return windows_.SendMessageWithin(gameWindow_, message, left());
+  };
+  // The game's answer to the paint says it painted; the answer to the next message says its
+  // thread went on to wait for messages, which under Wine is when a window's painting reaches the
+  // screen. Even so the copy may come a moment early, so it counts once the next one matches.
+  if (!windows_.InvalidateClientArea(gameWindow_) || !answers(platform::WindowMessage::Paint) ||
+      !answers(platform::WindowMessage::Null)) {
+    return Repaint::Unconfirmed;
+  }
+  if (!CopyOnce(out)) return Repaint::NoCopy;
+  for (int32_t i = 0; i < kConfirmingCopies; ++i) {
+    core::Image again;
+    if (!answers(platform::WindowMessage::Null)) return Repaint::Unconfirmed;
+    if (!CopyOnce(again)) return Repaint::NoCopy;
+    const bool alike = again.pixels == out.pixels;
+    out = std::move(again);
+    if (alike) return Repaint::Confirmed;
+  }
+  return Repaint::Unconfirmed;
 }
 
 void GameWindowCapture::ScreenToGameWindow(core::IntPoint& point) const {

@@ -1,13 +1,14 @@
 #pragma once
 // The game window: found under the cursor by its class and width, copied into the capture
-// picture, and the conversions between screen pixels and window pixels.
+// picture with nothing of ours on it, and the conversions between screen pixels and window
+// pixels.
 #include <cstdint>
+#include <vector>
 
 #include "core/image.h"
 #include "core/table_model.h"
-#include "platform/ports/drawing.h"
-#include "platform/ports/input.h"
-#include "platform/ports/window_service.h"
+#include "main/capture/own_drawing.h"
+#include "platform/ports/ports.h"
 #include "settings/program_settings.h"
 
 namespace vantelo::capture {
@@ -16,12 +17,34 @@ namespace vantelo::capture {
 /// first 10 are "ThunderRT6" (exact case; a shorter name does not match).
 bool IsGameWindowClass(const std::string& className);
 
+/// How long a capture waits, all told, for the game to repaint and answer before it gives up.
+inline constexpr int32_t kRepaintBoundMs = 250;
+/// Copies after the first that a repaint may take to show two alike.
+inline constexpr int32_t kConfirmingCopies = 2;
+
+/// What one copy of the table shows besides the game's own pixels, judged from the window order
+/// at the copy and from our own drawing.
+struct CaptureVerdict {
+  bool copied = false;             ///< a copy of the game window's pixels was made and counts
+  bool ownPixelsMayShow = false;   ///< our drawing, or what a window of ours hidden for the copy
+                                   ///< left on the screen, may show: the game's repaint was not confirmed
+  bool ownWindowOver = false;      ///< a window of ours lay over the table at the copy
+  bool foreignWindowOver = false;  ///< a window of another program lay over the table at the copy
+  int32_t ownWindowsHidden = 0;    ///< windows of ours hidden for the copy and shown again after it
+
+  /// Nothing of ours shows in the copy (another program's window may): it may be scanned.
+  bool FreeOfOurs() const { return !ownPixelsMayShow && !ownWindowOver; }
+  /// The game's own pixels and nothing else.
+  bool Clean() const { return copied && FreeOfOurs() && !foreignWindowOver; }
+};
+
 /// Owns the game window of the latest class match and its origin, and writes the active layout.
-/// The ports, the layout and the settings belong to the caller and outlive this object.
+/// The ports, the layout, the settings and the record of our drawing belong to the caller and
+/// outlive this object.
 class GameWindowCapture {
  public:
-  GameWindowCapture(platform::Input& input, platform::WindowService& windows, platform::Drawing& drawing,
-                    core::TableLayout& activeLayout, const settings::VanteloSettings& settings);
+  GameWindowCapture(const platform::Ports& ports, core::TableLayout& activeLayout,
+                    const settings::VanteloSettings& settings, OwnDrawingRecord& ownDrawing);
 
   /// True when the window under the cursor is a game window of width 800 or 1024; then
   /// GameWindow, its origin and the whole active layout (with the current diameter setting)
@@ -29,9 +52,15 @@ class GameWindowCapture {
   /// the origin only. A corner outside the 16-bit range is no game window: nothing changes.
   bool FindGameWindow();
 
-  /// Makes `PicDeskCap` a picture of the layout's size, cleared, and copies the table area of
-  /// GameWindow's client area into it with one bit-block copy.
-  void CopyTableImage(core::Image& PicDeskCap);
+  /// Copies the table area of GameWindow's client area (the layout's size from its corner) with
+  /// one bit-block copy, making sure that nothing of ours is in it: our windows over the table
+  /// are hidden for the copy and shown again without activation, and whenever our drawing may
+  /// be on the window or a window of ours uncovered it, the game is asked to repaint and the
+  /// copy counts only once a second copy after its answer shows the same (within
+  /// kRepaintBoundMs of waiting). A game that does not answer in time is never waited for
+  /// longer. When the verdict is FreeOfOurs, `PicDeskCap` holds the copy (black where it could
+  /// not be made); otherwise it is left as it was.
+  CaptureVerdict CopyTableImage(core::Image& PicDeskCap);
 
   /// Screen pixels to window pixels and back, in place. Results that would leave the 32-bit
   /// range saturate.
@@ -43,11 +72,20 @@ class GameWindowCapture {
   int16_t GameWindowTop() const { return gameWindowTop_; }
 
  private:
+  enum class Repaint { Confirmed, Unconfirmed, NoCopy };
+  /// Visible top-level windows above the game window's own that overlap `area` (screen pixels).
+  std::vector<platform::TopLevelWindow> WindowsOver(const platform::Rect& area);
+  bool CopyOnce(core::Image& out);
+  /// Asks the game to repaint, then copies until two copies after its answers are alike.
+  Repaint RepaintAndCopy(core::Image& out);
+
   platform::Input& input_;
   platform::WindowService& windows_;
   platform::Drawing& drawing_;
+  platform::System& system_;
   core::TableLayout& layout_;
   const settings::VanteloSettings& settings_;
+  OwnDrawingRecord& ownDrawing_;
   platform::WindowHandle gameWindow_;  ///< zero until the first class match
   int16_t gameWindowLeft_ = 0;         ///< screen pixels
   int16_t gameWindowTop_ = 0;          ///< screen pixels

@@ -2,11 +2,19 @@
 
 #include <optional>
 
+#include "core/utf8_text.h"
 #include "settings/link_settings.h"
 #include "settings/program_settings.h"
 #include "settings/settings_access.h"
 
 namespace vantelo::link {
+
+std::string RemoteAddressNotice(const std::string& address) {
+  // Named only when it can do no harm in the text: a host text of well-formed UTF-8.
+  const bool nameable = platform::IsUdpHostText(address) && core::Utf8FromUtf16(core::Utf16FromUtf8(address)) == address;
+  if (nameable) return "找不到“DovrelIP”中的计算机 " + address + "，Dovrel 收不到数据。请在连接设置中改正后保存。";
+  return "“DovrelIP”中不是可用的 IP 地址或计算机名，Dovrel 收不到数据。请在连接设置中改正后保存。";
+}
 
 FrmLinkSettings::FrmLinkSettings(const platform::Ports& ports, settings::IniService& ini,
                                  platform::UdpSocket& WSVantelo)
@@ -76,10 +84,14 @@ void FrmLinkSettings::LoadLinkSettings() {
   ports_.windows.SetText(txtDovrelIP_, link.RemoteIP);
   ports_.windows.SetText(txtDovrelPort_, link.RemotePort);
 
-  // An address the socket refuses (a name, say: nothing is looked up) leaves the socket without a
+  // An address the socket refuses (no host text, or a name not found) leaves the socket without a
   // destination, so nothing is sent; it does not stop the binding, since receiving and the
-  // replies to "[IPP]" do not depend on it.
-  WSVantelo_.SetRemoteHost(ports_.windows.Text(txtDovrelIP_));
+  // replies to "[IPP]" do not depend on it. Start-up goes on, and the player learns why Dovrel
+  // shows nothing.
+  const std::string address = ports_.windows.Text(txtDovrelIP_);
+  if (!WSVantelo_.SetRemoteHost(address) && notices_ != nullptr) {
+    notices_->Tell(kRemoteAddressCause, RemoteAddressNotice(address), state::NoticeLevel::Warning);
+  }
   const std::optional<int32_t> remotePort = settings::PortFromText(ports_.windows.Text(txtDovrelPort_));
   if (!remotePort || !WSVantelo_.SetRemotePort(*remotePort)) return;
   const std::optional<int32_t> localPort = settings::PortFromText(link.LocalPort);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "main/state/seams.h"
 #include "platform/ports/ports.h"
 #include "settings/ini_service.h"
 
@@ -30,6 +31,12 @@ inline constexpr const char* kBadPortMessage = "“端口”中不是端口号�
 inline constexpr const char* kBadAddressMessage =
     "“DovrelIP”中不是可用的 IP 地址或计算机名（如 192.168.1.2），未保存。";
 
+/// The cause under which the player is told that Dovrel's address from the settings is of no use.
+inline constexpr const char* kRemoteAddressCause = "RemoteIP";
+/// What the player is told when Dovrel's address `address` from the settings cannot be used: a
+/// machine name that is not found (named when it is a well-formed host text), or no address.
+std::string RemoteAddressNotice(const std::string& address);
+
 /// The form `FrmLinkSettings`. States: not loaded (no window) and loaded (window, shown or
 /// hidden). The socket belongs to the caller and outlives the form; loading configures and binds
 /// it, unloading leaves it as it is.
@@ -49,8 +56,11 @@ class FrmLinkSettings {
   /// Destroys the window; the socket keeps its settings and binding.
   void Unload();
 
-  /// Reads the link settings into the boxes and the socket, then binds the socket; the first
-  /// step that fails ends it silently (see the .cpp).
+  /// Where the player is told of an address that cannot be used; none: nobody is told.
+  void ConnectNotices(state::PlayerNotices& notices) { notices_ = &notices; }
+
+  /// Reads the link settings into the boxes and the socket, then binds the socket; a port that
+  /// fails ends it silently (see the .cpp), an address that cannot be used is told the player.
   void LoadLinkSettings();
   /// Applies the two boxes to the socket and stores them, or, when a box holds nothing the
   /// socket can use, says which and changes nothing.
@@ -71,6 +81,7 @@ class FrmLinkSettings {
   platform::Ports ports_;
   settings::IniService& ini_;
   platform::UdpSocket& WSVantelo_;  // we don't own it
+  state::PlayerNotices* notices_ = nullptr;  // we don't own it
 
   // Controls; all none while not loaded.
   platform::WindowHandle window_;

@@ -24,6 +24,8 @@ class VanteloLink final : public state::LinkReports, public state::LinkSettingsW
 
   /// Where a "[VTL]" sends its capture request; until this is called a "[VTL]" does nothing.
   void ConnectCapture(state::CaptureRequests& capture);
+  /// Where the link settings window tells the player of an address it cannot use.
+  void ConnectNotices(state::PlayerNotices& notices) { frmLinkSettings_.ConnectNotices(notices); }
 
   // state::LinkReports
   void SendBallList() override;

@@ -1,5 +1,7 @@
 #include "main/shell/frm_tray.h"
 
+#include <algorithm>
+
 #include "settings/program_settings.h"
 #include "settings/settings_access.h"
 
@@ -57,6 +59,16 @@ class HotkeyPause {
 };
 
 }  // namespace
+
+std::string RefusedTableCause(const core::TableLayout& layout) {
+  return "table" + std::to_string(layout.LayoutWidth);
+}
+
+std::string RefusedTableNotice(const core::TableLayout& layout) {
+  const std::string width = std::to_string(layout.LayoutWidth);
+  return "Vantelo 旁的球台图片 table" + width + " 不能用（须为 " + width + " × " + std::to_string(layout.LayoutHeight) +
+         " 像素的 BMP 或 PNG），现用内置的球台图片。";
+}
 
 bool InClickArea(const core::TableLayout& t, core::IntPoint p) {
   return p.x > t.InnerLeft - kClickMargin && p.x < t.InnerRight + kClickMargin &&
@@ -134,11 +146,14 @@ void FrmTray::InitMain() {
   if (state_.settings.ShowMenuReLoad) Item(kIdReload).visible = *state_.settings.ShowMenuReLoad != 0;
   settings::LoadTuningSettings(ini_, file, state_.settings);
   // The aim form was loaded hidden by the program's entry, which owns it.
+  holdNotices_ = true;
   AddTrayIcon(window_, mnuTray_, ImgIcon_);
   trayTipText_ = kTrayTipText;
   SetTrayTip(trayTipText_);
   linkSettings_.Load();
   linkSettings_.Show();
+  holdNotices_ = false;
+  ShowPendingNotices();
 }
 
 std::string FrmTray::SettingsFile() const { return appFolder_ + std::string(settings::kVanteloIniName); }
@@ -307,9 +322,10 @@ void FrmTray::mnuTrayClose_Click() { Unload(); }
 
 void FrmTray::showform() {
   if (!state_.gameWindow.FindGameWindow()) return;
+  lastVerdict_ = state_.gameWindow.CopyTableImage(aim_.PicDeskCap());
+  if (!lastVerdict_.FreeOfOurs()) return;
   exitTicks_ = 0;
   delayTicks_ = 0;
-  state_.gameWindow.CopyTableImage(aim_.PicDeskCap());
   aim_.ScanForTargetBalls();
   timerDelay_->SetEnabled(false);
   timerExit_->SetEnabled(true);
@@ -324,6 +340,27 @@ void FrmTray::SaveCaptureCopy() {
     if (!captureWriter_) captureWriter_ = std::make_unique<capture::CaptureWriter>(ports_.system);
     captureWriter_->Submit(aim_.PicDeskCap(), state_.layout, ports_.system.Now(), appFolder_);
   });
+}
+
+void FrmTray::Tell(const std::string& cause, const std::string& text, state::NoticeLevel level) {
+  if (std::find(toldCauses_.begin(), toldCauses_.end(), cause) != toldCauses_.end()) return;
+  toldCauses_.push_back(cause);
+  pendingNotices_.push_back(Notice{text, level});
+  ShowPendingNotices();
+}
+
+void FrmTray::ShowPendingNotices() {
+  if (pendingNotices_.empty() || holdNotices_ || !loaded_ || unloaded_ || state_.IconHidden) return;
+  std::string text;
+  auto level = state::NoticeLevel::Information;
+  for (const Notice& n : pendingNotices_) {
+    text += (text.empty() ? "" : "\n") + n.text;
+    if (n.level == state::NoticeLevel::Warning) level = n.level;
+  }
+  const platform::BalloonIcon icon =
+      level == state::NoticeLevel::Warning ? platform::BalloonIcon::Warning : platform::BalloonIcon::Information;
+  // Kept for the next chance when the icon could not be had.
+  if (ports_.tray.ShowBalloon(trayForm_, kTrayIconId, kNoticeTitle, text, icon)) pendingNotices_.clear();
 }
 
 void FrmTray::CaptureFromLink() {
@@ -354,6 +391,7 @@ void FrmTray::ToggleTrayIcon() {
     AddTrayIcon(window_, mnuTray_, ImgIcon_);
     SetTrayTip(trayTipText_);
     state_.IconHidden = false;
+    ShowPendingNotices();
   } else {
     RemoveTrayIcon();
     state_.IconHidden = true;

@@ -9,6 +9,7 @@
 #include "core/table_model.h"
 #include "main/aim/frm_real_time.h"
 #include "main/capture/capture_writer.h"
+#include "main/capture/game_window.h"
 #include "main/shell/product_version.h"
 #include "main/state/program_state.h"
 #include "main/state/seams.h"
@@ -28,6 +29,8 @@ inline constexpr const char* kUpdatePageAddress =
 /// The help page, looked up in the current directory first, then beside the executable.
 inline constexpr const char* kHelpFileName = "help.htm";
 inline constexpr const char* kHelpMissingText = "找不到文件help.htm";
+/// The title of the balloons in which the tray icon tells the player something.
+inline constexpr const char* kNoticeTitle = "Vantelo";
 
 inline constexpr int32_t kTrayIconId = 0;
 inline constexpr int32_t kTrayCallbackMessage = 2025;  ///< WM_USER + 1001
@@ -83,11 +86,19 @@ enum class StartResult {
   PreviousInstance,  ///< another Vantelo runs: ended silently, nothing read, shown or added
 };
 
+/// The cause and text of the notice that a table picture beside the program was refused.
+std::string RefusedTableCause(const core::TableLayout& layout);
+std::string RefusedTableNotice(const core::TableLayout& layout);
+
 /// The tray form. States of its timers: Idle (TimerExit and TimerDelay off), Cycle (after a
 /// capture: TimerExit on) and After shot (a click on the table: both on). The ports, the INI
 /// service, the program state, the aim form and the link window belong to the program's entry
 /// and outlive the form; everything runs on the GUI thread.
-class FrmTray final : public state::CaptureRequests {
+///
+/// Notices for the player come out as one balloon from the tray icon. Those told before the icon
+/// is there, during start-up or while the icon is hidden wait, and come out together as soon as
+/// the icon shows.
+class FrmTray final : public state::CaptureRequests, public state::PlayerNotices {
  public:
   FrmTray(const platform::Ports& ports, settings::IniService& ini, state::ProgramState& state,
           aim::FrmRealTime& aim, state::LinkSettingsWindow& linkSettings);
@@ -133,7 +144,9 @@ class FrmTray final : public state::CaptureRequests {
   void mnuTrayClose_Click();
 
   // ---- capture and timers ----
-  /// The whole capture: find the game window, copy it, scan, start the cycle's time-out.
+  /// The whole capture: find the game window, copy it, scan, start the cycle's time-out. A copy
+  /// that may show our own drawing or windows (the game did not repaint in time) is no capture:
+  /// nothing changes, as when no game window is found, and a running aim goes on.
   void showform();
   void TimerHotkey_Timer();
   void TimerCursor_Timer();
@@ -141,6 +154,8 @@ class FrmTray final : public state::CaptureRequests {
   void TimerExit_Timer();
   // state::CaptureRequests
   void CaptureFromLink() override;
+  // state::PlayerNotices
+  void Tell(const std::string& cause, const std::string& text, state::NoticeLevel level) override;
 
   // ---- read-only views (tests, tools) ----
   platform::WindowHandle hWnd() const { return window_; }
@@ -162,6 +177,10 @@ class FrmTray final : public state::CaptureRequests {
   int32_t KeyRepeatCount() const { return keyRepeatCount_; }
   /// The writer of saved captures (setting SaveCaptures); none before the first capture it saves.
   const capture::CaptureWriter* SavedCaptures() const { return captureWriter_.get(); }
+  /// What the latest copy of the game window showed besides the game's own pixels.
+  const capture::CaptureVerdict& LastCaptureVerdict() const { return lastVerdict_; }
+  /// Notices told and not yet shown.
+  size_t PendingNotices() const { return pendingNotices_.size(); }
 
  private:
   bool QuitIfPrevInstance();
@@ -174,6 +193,8 @@ class FrmTray final : public state::CaptureRequests {
   void ToggleTrayIcon();
   void LeftButtonActive();
   void SaveCaptureCopy();
+  /// Shows the waiting notices as one balloon when the icon is there.
+  void ShowPendingNotices();
   platform::MenuItem& Item(TrayMenuId id);
 
   platform::Ports ports_;
@@ -211,6 +232,15 @@ class FrmTray final : public state::CaptureRequests {
   core::IntPoint savedCursorPoint_;  ///< screen pixels; survives from one cycle to the next
   int32_t keyRepeatCount_ = 0;
   std::unique_ptr<capture::CaptureWriter> captureWriter_;  ///< started by the first saved capture
+  capture::CaptureVerdict lastVerdict_;
+
+  struct Notice {
+    std::string text;
+    state::NoticeLevel level = state::NoticeLevel::Information;
+  };
+  std::vector<std::string> toldCauses_;
+  std::vector<Notice> pendingNotices_;
+  bool holdNotices_ = false;  ///< start-up runs: notices wait for its end, to come out as one
 };
 
 }  // namespace vantelo::shell

@@ -5,6 +5,7 @@
 
 #include "core/table_model.h"
 #include "main/capture/game_window.h"
+#include "main/capture/own_drawing.h"
 #include "platform/ports/ports.h"
 #include "settings/program_settings.h"
 
@@ -21,8 +22,7 @@ struct PowerGauge {
 /// Everything the tray, the aim and the link share. Lives on the GUI thread for the whole run;
 /// not copyable, since the game window's capture refers to the layout and settings held here.
 struct ProgramState {
-  explicit ProgramState(const platform::Ports& ports)
-      : gameWindow(ports.input, ports.windows, ports.drawing, layout, settings) {}
+  explicit ProgramState(const platform::Ports& ports) : gameWindow(ports, layout, settings, ownDrawing) {}
   ProgramState(const ProgramState&) = delete;
   ProgramState& operator=(const ProgramState&) = delete;
 
@@ -37,6 +37,8 @@ struct ProgramState {
   /// Remote mode: the check mark of the tray item mnuTrayRemote. The menu item shows it; every
   /// send and arrival reads it here at that moment, and nobody keeps a copy.
   bool RemoteMode = false;
+  /// The windows on which the aim's drawing may still show; the capture keeps it out of copies.
+  capture::OwnDrawingRecord ownDrawing;
   /// The game window of the latest capture and its screen origin ((0, 0) before the first).
   capture::GameWindowCapture gameWindow;
 };

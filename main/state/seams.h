@@ -1,6 +1,8 @@
 #pragma once
 // The narrow interfaces between Vantelo's forms. Each form implements the ones it answers and
 // is handed the others, so the aim never depends on the shell or the link.
+#include <string>
+
 namespace vantelo::state {
 
 /// What the aim cycle tells the link (implemented by the link, recorded by tests).
@@ -38,6 +40,18 @@ class LinkSettingsWindow {
   virtual void Hide() = 0;
   /// Unloads it; the socket stays until the program ends.
   virtual void Unload() = 0;
+};
+
+enum class NoticeLevel { Information, Warning };
+
+/// Telling the player something where he looks (implemented by the tray form: a balloon from the
+/// tray icon). Never blocks and never asks anything back.
+class PlayerNotices {
+ public:
+  virtual ~PlayerNotices() = default;
+  /// Tells `text` (UTF-8, one or two short sentences) once per run for each `cause`: a later
+  /// notice of a cause already told is dropped.
+  virtual void Tell(const std::string& cause, const std::string& text, NoticeLevel level) = 0;
 };
 
 }  // namespace vantelo::state

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
 #include <utility>
 
 namespace platform::fake {
@@ -93,7 +96,26 @@ void FakeDesktop::MoveWindowTo(WindowHandle window, int32_t left, int32_t top) {
 }
 
 void FakeDesktop::SetWindowPixels(WindowHandle window, core::Image pixels) {
-  if (FakeWindow* w = FindMutable(window)) w->pixels = std::move(pixels);
+  FakeWindow* w = FindMutable(window);
+  if (w == nullptr) return;
+  w->pixels = std::move(pixels);
+  w->invalid = false;
+  w->unrepainted.clear();
+  w->leftBehind.clear();
+}
+
+void FakeDesktop::SetAnswerDelay(WindowHandle window, int32_t ms) {
+  if (FakeWindow* w = FindMutable(window)) w->answerDelayMs = ms;
+}
+
+std::vector<const FakeWindow*> FakeDesktop::TopLevelOrder() const {
+  std::vector<const FakeWindow*> order;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+      if (!it->parent && it->topmost == (pass == 0)) order.push_back(&*it);
+    }
+  }
+  return order;
 }
 
 WindowHandle FakeDesktop::WindowAtPoint(int32_t x, int32_t y) {
@@ -133,6 +155,55 @@ std::optional<Rect> FakeDesktop::OuterRect(WindowHandle window) {
   const FakeWindow* w = Find(window);
   if (w == nullptr) return std::nullopt;
   return w->outer;
+}
+
+std::optional<Rect> FakeDesktop::ClientRectOnScreen(WindowHandle window) {
+  const FakeWindow* w = Find(window);
+  if (w == nullptr) return std::nullopt;
+  const int32_t left = w->outer.left + w->frameLeft;
+  const int32_t top = w->outer.top + w->frameTop;
+  // A window given pixels shows them as its client area; otherwise the frame is as wide below
+  // and on the right as on the left.
+  const int32_t width = !w->pixels.pixels.empty() ? w->pixels.width : w->outer.Width() - 2 * w->frameLeft;
+  const int32_t height = !w->pixels.pixels.empty() ? w->pixels.height : w->outer.Height() - w->frameTop - w->frameLeft;
+  return Rect{left, top, left + std::max(width, 0), top + std::max(height, 0)};
+}
+
+WindowHandle FakeDesktop::TopLevelWindowOf(WindowHandle window) {
+  const FakeWindow* w = Find(window);
+  while (w != nullptr && w->parent) w = Find(w->parent);
+  return w != nullptr ? w->handle : WindowHandle{};
+}
+
+std::vector<TopLevelWindow> FakeDesktop::TopLevelWindows() {
+  std::vector<TopLevelWindow> out;
+  for (const FakeWindow* w : TopLevelOrder()) out.push_back(TopLevelWindow{w->handle, w->outer, w->visible, w->ours});
+  return out;
+}
+
+bool FakeDesktop::InvalidateClientArea(WindowHandle window) {
+  FakeWindow* w = FindMutable(window);
+  if (w == nullptr) return false;
+  w->invalid = true;
+  return true;
+}
+
+bool FakeDesktop::SendMessageWithin(WindowHandle window, WindowMessage message, int32_t timeoutMs) {
+  FakeWindow* w = FindMutable(window);
+  if (w == nullptr) return false;
+  const int32_t wait = std::max(timeoutMs, 0);
+  if (w->answerDelayMs < 0 || w->answerDelayMs > wait) {
+    blockedMs_ += wait;
+    return false;  // the message stays queued; this fake forgets it
+  }
+  blockedMs_ += w->answerDelayMs;
+  if (message == WindowMessage::Paint && w->invalid) {
+    w->invalid = false;
+    w->unrepainted.clear();
+    w->leftBehind.clear();
+    ++w->paints;
+  }
+  return true;
 }
 
 WindowHandle FakeDesktop::CreateForm(const FormOptions& options, WindowEventHandler handler) {
@@ -185,8 +256,30 @@ void FakeDesktop::DestroyWindow(WindowHandle window) {
   }
 }
 
-void FakeDesktop::ShowWindow(WindowHandle window, bool visible) {
-  if (FakeWindow* w = FindMutable(window)) w->visible = visible;
+void FakeDesktop::ShowWindow(WindowHandle window, bool visible) { SetVisible(window, visible); }
+
+void FakeDesktop::ShowWindowWithoutActivation(WindowHandle window, bool visible) { SetVisible(window, visible); }
+
+void FakeDesktop::SetVisible(WindowHandle window, bool visible) {
+  FakeWindow* w = FindMutable(window);
+  if (w == nullptr || w->visible == visible) return;
+  w->visible = visible;
+  if (visible || w->parent) return;
+  // The screen keeps showing the hidden window over the windows below it until they paint.
+  const Rect gone = w->outer;
+  bool below = false;
+  for (const FakeWindow* other : TopLevelOrder()) {
+    if (other == w) {
+      below = true;
+      continue;
+    }
+    if (!below || !other->visible) continue;
+    const Rect area{std::max(gone.left, other->outer.left), std::max(gone.top, other->outer.top),
+                    std::min(gone.right, other->outer.right), std::min(gone.bottom, other->outer.bottom)};
+    if (area.Width() > 0 && area.Height() > 0) {
+      FindMutable(other->handle)->leftBehind.emplace_back(area, kFormScreenColour);
+    }
+  }
 }
 
 bool FakeDesktop::IsWindowVisible(WindowHandle window) {
@@ -479,6 +572,7 @@ bool FakeDesktop::LineTo(DcHandle dc, int32_t x, int32_t y) {
   op.penWidth = pen != pens_.end() ? pen->second.width : kStockPenWidth;
   op.colour = pen != pens_.end() ? pen->second.colour : kStockPenColour;
   drawOps_.push_back(op);
+  if (FakeWindow* w = FindMutable(r->target); w != nullptr && r->borrowed) w->unrepainted.push_back(op);
   r->pos = core::IntPoint{x, y};
   return true;
 }
@@ -499,6 +593,7 @@ bool FakeDesktop::Arc(DcHandle dc, const Rect& box, int32_t xStart, int32_t ySta
   op.penWidth = pen != pens_.end() ? pen->second.width : kStockPenWidth;
   op.colour = pen != pens_.end() ? pen->second.colour : kStockPenColour;
   drawOps_.push_back(op);
+  if (FakeWindow* w = FindMutable(r->target); w != nullptr && r->borrowed) w->unrepainted.push_back(op);
   return true;
 }
 
@@ -514,7 +609,80 @@ bool FakeDesktop::CopyToImage(DcHandle source, int32_t x, int32_t y, int32_t wid
       if (w->pixels.Contains(x + i, y + j)) out.At(i, j) = w->pixels.At(x + i, y + j);
     }
   }
+  // A picture's context reads its own bitmap; a window's reads the screen.
+  if (r->borrowed) ComposeScreen(*w, x, y, out);
   return true;
+}
+
+namespace {
+
+/// A square of the pen's width around (x, y), in the pixels of `out` whose (0, 0) is (ox, oy).
+void Stamp(core::Image& out, int32_t ox, int32_t oy, int32_t x, int32_t y, int32_t penWidth, uint32_t colour) {
+  const int32_t from = -(std::max(penWidth, 1) - 1) / 2;
+  const int32_t to = from + std::max(penWidth, 1);
+  for (int32_t dy = from; dy < to; ++dy) {
+    for (int32_t dx = from; dx < to; ++dx) {
+      if (out.Contains(x + dx - ox, y + dy - oy)) out.At(x + dx - ox, y + dy - oy) = colour;
+    }
+  }
+}
+
+/// Roughly what the system draws for a line or a circle of ours; close enough to spoil a copy
+/// the way the real drawing does.
+void Rasterise(const DrawOp& op, core::Image& out, int32_t ox, int32_t oy) {
+  const auto colour = static_cast<uint32_t>(op.colour) & 0x00FFFFFFu;
+  if (op.kind == DrawKind::Line) {
+    const int32_t steps = std::max(std::abs(op.x2 - op.x1), std::abs(op.y2 - op.y1));
+    for (int32_t k = 0; k <= steps; ++k) {
+      const double t = steps == 0 ? 0.0 : static_cast<double>(k) / steps;
+      Stamp(out, ox, oy, static_cast<int32_t>(std::lround(op.x1 + t * (op.x2 - op.x1))),
+            static_cast<int32_t>(std::lround(op.y1 + t * (op.y2 - op.y1))), op.penWidth, colour);
+    }
+  } else if (op.kind == DrawKind::Arc) {
+    const double cx = (op.box.left + op.box.right - 1) / 2.0;
+    const double cy = (op.box.top + op.box.bottom - 1) / 2.0;
+    const double r = (op.box.Width() - 1) / 2.0;
+    const int32_t steps = std::max(16, static_cast<int32_t>(8 * r));
+    for (int32_t k = 0; k < steps; ++k) {
+      const double a = 6.283185307179586 * k / steps;
+      Stamp(out, ox, oy, static_cast<int32_t>(std::lround(cx + r * std::cos(a))),
+            static_cast<int32_t>(std::lround(cy + r * std::sin(a))), op.penWidth, colour);
+    }
+  }
+}
+
+}  // namespace
+
+void FakeDesktop::ComposeScreen(const FakeWindow& w, int32_t x, int32_t y, core::Image& out) const {
+  const int32_t clientLeft = w.outer.left + w.frameLeft;
+  const int32_t clientTop = w.outer.top + w.frameTop;
+  // Screen pixels of `out`: its (0, 0) lies at (left, top).
+  const int32_t left = clientLeft + x;
+  const int32_t top = clientTop + y;
+  auto fill = [&](const Rect& screen, const auto& colourAt) {
+    for (int32_t sy = std::max(screen.top, top); sy < std::min(screen.bottom, top + out.height); ++sy) {
+      for (int32_t sx = std::max(screen.left, left); sx < std::min(screen.right, left + out.width); ++sx) {
+        out.At(sx - left, sy - top) = colourAt(sx, sy);
+      }
+    }
+  };
+  for (const auto& [area, colour] : w.leftBehind) fill(area, [c = colour](int32_t, int32_t) { return c; });
+  for (const DrawOp& op : w.unrepainted) Rasterise(op, out, x, y);
+  // Windows above the one that holds `w`, lowest first so that the top one shows.
+  const FakeWindow* root = &w;
+  while (root->parent) root = Find(root->parent);
+  const std::vector<const FakeWindow*> order = TopLevelOrder();
+  auto at = std::find(order.begin(), order.end(), root);
+  for (auto it = std::make_reverse_iterator(at); it != order.rend(); ++it) {
+    const FakeWindow& above = **it;
+    if (!above.visible) continue;
+    const int32_t aLeft = above.outer.left + above.frameLeft;
+    const int32_t aTop = above.outer.top + above.frameTop;
+    fill(above.outer, [&](int32_t sx, int32_t sy) {
+      if (!above.ours && above.pixels.Contains(sx - aLeft, sy - aTop)) return above.pixels.At(sx - aLeft, sy - aTop);
+      return kFormScreenColour;
+    });
+  }
 }
 
 std::optional<uint32_t> FakeDesktop::Pixel(DcHandle dc, int32_t x, int32_t y) {
@@ -545,6 +713,14 @@ bool FakeDesktop::SetIconTip(WindowHandle owner, int32_t iconId, const std::stri
   if (it != icons_.end()) it->second.tip = cut;
   trayCalls_.push_back({TrayAction::Modify, owner, iconId, 0, {}, cut, it != icons_.end()});
   return it != icons_.end();
+}
+
+bool FakeDesktop::ShowBalloon(WindowHandle owner, int32_t iconId, const std::string& title,
+                              const std::string& text, BalloonIcon icon) {
+  const bool ok = icons_.count({owner.value, iconId}) != 0;
+  balloons_.push_back({owner, iconId, CutToCodePoints(title, kBalloonTitleChars),
+                       CutToCodePoints(text, kBalloonTextChars), icon, ok});
+  return ok;
 }
 
 bool FakeDesktop::DeleteIcon(WindowHandle owner, int32_t iconId) {
@@ -646,7 +822,8 @@ bool FakeDesktop::WriteWholeFile(const std::string& path, const std::vector<uint
 }
 
 int32_t FakeDesktop::Milliseconds() {
-  return static_cast<int32_t>(static_cast<uint32_t>(clockBase_) + static_cast<uint32_t>(loop_.Now()));
+  return static_cast<int32_t>(static_cast<uint32_t>(clockBase_) + static_cast<uint32_t>(loop_.Now()) +
+                              static_cast<uint32_t>(blockedMs_));
 }
 
 }  // namespace platform::fake

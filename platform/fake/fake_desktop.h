@@ -56,6 +56,15 @@ struct TrayCall {
   bool ok = false;
 };
 
+struct BalloonCall {
+  WindowHandle owner;
+  int32_t iconId = 0;
+  std::string title;  ///< as shown, cut
+  std::string text;   ///< as shown, cut
+  BalloonIcon icon = BalloonIcon::Information;
+  bool ok = false;    ///< the icon was there
+};
+
 struct ShownIcon {
   int32_t callbackMessage = 0;
   IconHandle icon;
@@ -96,7 +105,17 @@ struct FakeWindow {
   bool isControl = false;
   std::string text;
   WindowEventHandler handler;  ///< forms only
+
+  // What the screen shows of the client area besides `pixels`, until the window paints again.
+  bool invalid = false;               ///< marked for repainting
+  int32_t answerDelayMs = 0;          ///< its thread handles a sent message after this; < 0: never
+  int32_t paints = 0;                 ///< paints made at a Paint message
+  std::vector<DrawOp> unrepainted;    ///< drawn on its client area since it last painted
+  std::vector<std::pair<Rect, uint32_t>> leftBehind;  ///< screen areas of hidden windows, their colour
 };
+
+/// The flat colour in which the screen shows our own forms over other windows.
+inline constexpr uint32_t kFormScreenColour = 0x00F0F0F0;
 
 class FakeDesktop : public Input,
                     public WindowService,
@@ -117,7 +136,13 @@ class FakeDesktop : public Input,
   // ---- Test controls ----
   WindowHandle AddWindow(const WindowSetup& setup);
   void MoveWindowTo(WindowHandle window, int32_t left, int32_t top);
+  /// The window paints new content: the screen shows `pixels` and nothing else of it.
   void SetWindowPixels(WindowHandle window, core::Image pixels);
+  /// How long the window's thread takes to handle a sent message; < 0: it does not respond.
+  void SetAnswerDelay(WindowHandle window, int32_t ms);
+  /// Milliseconds spent waiting in SendMessageWithin so far. The loop's clock stands still
+  /// meanwhile, as timers wait for a blocked thread; the millisecond clock moves on.
+  int64_t BlockedMilliseconds() const { return blockedMs_; }
   /// A window of the desktop, ours included; null when unknown or destroyed.
   const FakeWindow* Find(WindowHandle window) const;
   /// Our forms and controls, in creation order.
@@ -167,6 +192,7 @@ class FakeDesktop : public Input,
 
   // Tray, menu, message box, shell and process records.
   const std::vector<TrayCall>& TrayCalls() const { return trayCalls_; }
+  const std::vector<BalloonCall>& Balloons() const { return balloons_; }
   const std::map<std::pair<uint64_t, int32_t>, ShownIcon>& ShownIcons() const { return icons_; }
   /// The id PopupMenu returns next; 0 = the menu is dismissed. An id that is not a visible,
   /// non-separator item is dismissed too.
@@ -186,7 +212,7 @@ class FakeDesktop : public Input,
   void SetLocalTime(const LocalTime& start) { localTimeStart_ = start; }
   void SetProcessFolder(std::string folder) { processFolder_ = std::move(folder); }
   void SetCurrentDirectory(std::string folder) { currentDirectory_ = std::move(folder); }
-  /// The millisecond clock reads this plus the loop's time.
+  /// The millisecond clock reads this plus the loop's time plus the time spent waiting.
   void SetClockBase(int32_t base) { clockBase_ = base; }
   std::optional<bool> TaskListVisible() const { return taskListVisible_; }
   std::optional<int32_t> QuitCode() const { return quitCode_; }
@@ -202,11 +228,17 @@ class FakeDesktop : public Input,
   WindowHandle WindowAtPoint(int32_t x, int32_t y) override;
   std::string ClassName(WindowHandle window) override;
   std::optional<Rect> OuterRect(WindowHandle window) override;
+  std::optional<Rect> ClientRectOnScreen(WindowHandle window) override;
+  WindowHandle TopLevelWindowOf(WindowHandle window) override;
+  std::vector<TopLevelWindow> TopLevelWindows() override;
+  bool InvalidateClientArea(WindowHandle window) override;
+  bool SendMessageWithin(WindowHandle window, WindowMessage message, int32_t timeoutMs) override;
   WindowHandle CreateForm(const FormOptions& options, WindowEventHandler handler) override;
   WindowHandle CreateControl(WindowHandle form, ControlKind kind, const Rect& rect,
                              const std::string& text) override;
   void DestroyWindow(WindowHandle window) override;
   void ShowWindow(WindowHandle window, bool visible) override;
+  void ShowWindowWithoutActivation(WindowHandle window, bool visible) override;
   bool IsWindowVisible(WindowHandle window) override;
   void SetText(WindowHandle window, const std::string& text) override;
   std::string Text(WindowHandle window) override;
@@ -248,6 +280,8 @@ class FakeDesktop : public Input,
   bool AddIcon(WindowHandle owner, int32_t iconId, int32_t callbackMessage,
                IconHandle icon) override;
   bool SetIconTip(WindowHandle owner, int32_t iconId, const std::string& tip) override;
+  bool ShowBalloon(WindowHandle owner, int32_t iconId, const std::string& title, const std::string& text,
+                   BalloonIcon icon) override;
   bool DeleteIcon(WindowHandle owner, int32_t iconId) override;
   int32_t PopupMenu(WindowHandle owner, const std::vector<MenuItem>& items) override;
 
@@ -286,6 +320,13 @@ class FakeDesktop : public Input,
   };
 
   FakeWindow* FindMutable(WindowHandle window);
+  /// Visible or not, top-level windows from the top of the window order down.
+  std::vector<const FakeWindow*> TopLevelOrder() const;
+  /// Hides or shows; a window hidden over others stays on the screen above them until they paint.
+  void SetVisible(WindowHandle window, bool visible);
+  /// The screen over the client area of `w` from its (x, y): its pixels, what our drawing and
+  /// hidden windows left on it, and the windows above it.
+  void ComposeScreen(const FakeWindow& w, int32_t x, int32_t y, core::Image& out) const;
   DcRecord* Dc(DcHandle dc, const char* operation);
   void Fault(std::string what) { drawingFaults_.push_back(std::move(what)); }
   void PostEvent(WindowHandle target, WindowEvent event);
@@ -311,11 +352,13 @@ class FakeDesktop : public Input,
   std::map<uint64_t, DcHandle> pictureDcs_;  ///< picture -> its persistent context
   std::vector<DrawOp> drawOps_;
   int32_t flushes_ = 0;
+  int64_t blockedMs_ = 0;
   std::vector<std::string> drawingFaults_;
 
   IconHandle appIcon_;
   std::map<std::pair<uint64_t, int32_t>, ShownIcon> icons_;
   std::vector<TrayCall> trayCalls_;
+  std::vector<BalloonCall> balloons_;
   std::deque<int32_t> menuChoices_;
   std::vector<MenuPopup> menuPopups_;
   std::vector<MessageBoxCall> messageBoxes_;

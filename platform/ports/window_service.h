@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ports/handles.h"
 
@@ -24,6 +25,20 @@ struct WindowEvent {
   WindowHandle source;  ///< the form or the control concerned
   int32_t id = 0;       ///< hot key id or callback message
   int32_t param = 0;    ///< mouse message of a tray callback (514 left up, 517 right up, ...)
+};
+
+/// One top-level window as the window order lists it.
+struct TopLevelWindow {
+  WindowHandle handle;
+  Rect outer;            ///< screen pixels, frame included
+  bool visible = false;  ///< shown (a minimised window is shown, but lies off the screen)
+  bool ours = false;     ///< made by this process
+};
+
+/// Messages a program may send to a window of another process and wait for.
+enum class WindowMessage {
+  Paint,  ///< paint what is marked for repainting (WM_PAINT)
+  Null,   ///< nothing; its answer shows that the window's thread took its next message (WM_NULL)
 };
 
 /// Receives every event of one form and of its controls.
@@ -52,6 +67,21 @@ class WindowService {
   virtual std::string ClassName(WindowHandle window) = 0;
   /// The window's outer rectangle in screen pixels; empty when the window is gone.
   virtual std::optional<Rect> OuterRect(WindowHandle window) = 0;
+  /// The window's client area in screen pixels; empty when the window is gone.
+  virtual std::optional<Rect> ClientRectOnScreen(WindowHandle window) = 0;
+  /// The top-level window that holds `window` (the window itself when it is one); none when it
+  /// is gone.
+  virtual WindowHandle TopLevelWindowOf(WindowHandle window) = 0;
+  /// Every top-level window of the desktop, from the top of the window order down: the topmost
+  /// ones first, then the others, each above the ones after it.
+  virtual std::vector<TopLevelWindow> TopLevelWindows() = 0;
+  /// Marks the whole client area of a window of any process for repainting and returns at once;
+  /// the window paints at its next Paint message. False when the window is gone.
+  virtual bool InvalidateClientArea(WindowHandle window) = 0;
+  /// Sends `message` to a window of any process and waits at most `timeoutMs` for its thread to
+  /// handle it; other programs' messages to our windows are handled meanwhile. False when it was
+  /// not handled in time, when the thread does not respond at all, or when the window is gone.
+  virtual bool SendMessageWithin(WindowHandle window, WindowMessage message, int32_t timeoutMs) = 0;
 
   // Our own forms and controls.
   /// Creates a form; every event of it and its controls goes to `handler`. None on failure.
@@ -62,6 +92,9 @@ class WindowService {
   /// Destroys a form (with its controls) or a control; unknown handles are ignored.
   virtual void DestroyWindow(WindowHandle window) = 0;
   virtual void ShowWindow(WindowHandle window, bool visible) = 0;
+  /// Shows or hides a top-level window without activating it, without activating another one and
+  /// without changing its place in the window order.
+  virtual void ShowWindowWithoutActivation(WindowHandle window, bool visible) = 0;
   virtual bool IsWindowVisible(WindowHandle window) = 0;
   /// The caption of a form or the text of a control, UTF-8.
   virtual void SetText(WindowHandle window, const std::string& text) = 0;

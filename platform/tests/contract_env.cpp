@@ -31,6 +31,12 @@ class FakeEnv : public ContractEnv {
     desktop.AddFile(path);
     return path;
   }
+  // The fake's clock stands still while a handler waits, so its stall never ends.
+  WindowHandle StalledWindow(const Rect& outer, int32_t) override {
+    const WindowHandle w = desktop.AddWindow(fake::WindowSetup{"Stalled", outer});
+    desktop.SetAnswerDelay(w, -1);
+    return w;
+  }
 
   fake::EventLoop loop;
   fake::FakeNetwork network{loop};

@@ -23,6 +23,9 @@ class ContractEnv {
   virtual int32_t PortBase(int32_t testSlot) = 0;
   /// Creates an empty file named `name` in a folder of the test's own; returns its full path.
   virtual std::string MakeFile(const std::string& name) = 0;
+  /// A visible window of another thread that handles no message for `stallMs` after it appears,
+  /// as a program that hangs for a while; it goes with the environment.
+  virtual WindowHandle StalledWindow(const Rect& outer, int32_t stallMs) = 0;
 };
 
 /// "Fake" always; "Win32" in the Windows build.

@@ -3,9 +3,12 @@
 #define NOMINMAX
 #include <windows.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/tests/contract_env.h"
 #include "platform/win32/win32_platform.h"
@@ -40,7 +43,29 @@ class Win32Env : public ContractEnv {
     std::ofstream(path).put('\n');
     return path.string();
   }
+  WindowHandle StalledWindow(const Rect& outer, int32_t stallMs) override {
+    std::atomic<HWND> made{nullptr};
+    std::atomic<bool> ready{false};
+    stalled_.emplace_back([&made, &ready, outer, stallMs] {
+      HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"stalled", WS_POPUP | WS_VISIBLE, outer.left,
+                                  outer.top, outer.Width(), outer.Height(), nullptr, nullptr, nullptr, nullptr);
+      made = hwnd;
+      ready = true;
+      Sleep(static_cast<DWORD>(stallMs));
+      // Then a thread like any other until the environment closes the window.
+      MSG msg;
+      while (hwnd != nullptr && IsWindow(hwnd) && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message == WM_APP) DestroyWindow(hwnd);
+        DispatchMessageW(&msg);
+      }
+    });
+    while (!ready) Sleep(1);
+    stalledWindows_.push_back(made);
+    return WindowHandle{reinterpret_cast<uintptr_t>(made.load())};
+  }
   ~Win32Env() override {
+    for (HWND hwnd : stalledWindows_) PostMessageW(hwnd, WM_APP, 0, 0);
+    for (std::thread& t : stalled_) t.join();
     std::error_code ignored;
     if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
   }
@@ -49,6 +74,8 @@ class Win32Env : public ContractEnv {
 
  private:
   std::filesystem::path folder_;
+  std::vector<std::thread> stalled_;
+  std::vector<HWND> stalledWindows_;
 };
 
 }  // namespace

@@ -85,11 +85,17 @@ class Win32Windows : public WindowService {
   WindowHandle WindowAtPoint(int32_t x, int32_t y) override;
   std::string ClassName(WindowHandle window) override;
   std::optional<Rect> OuterRect(WindowHandle window) override;
+  std::optional<Rect> ClientRectOnScreen(WindowHandle window) override;
+  WindowHandle TopLevelWindowOf(WindowHandle window) override;
+  std::vector<TopLevelWindow> TopLevelWindows() override;
+  bool InvalidateClientArea(WindowHandle window) override;
+  bool SendMessageWithin(WindowHandle window, WindowMessage message, int32_t timeoutMs) override;
   WindowHandle CreateForm(const FormOptions& options, WindowEventHandler handler) override;
   WindowHandle CreateControl(WindowHandle form, ControlKind kind, const Rect& rect,
                              const std::string& text) override;
   void DestroyWindow(WindowHandle window) override;
   void ShowWindow(WindowHandle window, bool visible) override;
+  void ShowWindowWithoutActivation(WindowHandle window, bool visible) override;
   bool IsWindowVisible(WindowHandle window) override;
   void SetText(WindowHandle window, const std::string& text) override;
   std::string Text(WindowHandle window) override;
@@ -166,6 +172,8 @@ class Win32Tray : public Tray {
   bool AddIcon(WindowHandle owner, int32_t iconId, int32_t callbackMessage,
                IconHandle icon) override;
   bool SetIconTip(WindowHandle owner, int32_t iconId, const std::string& tip) override;
+  bool ShowBalloon(WindowHandle owner, int32_t iconId, const std::string& title, const std::string& text,
+                   BalloonIcon icon) override;
   bool DeleteIcon(WindowHandle owner, int32_t iconId) override;
   int32_t PopupMenu(WindowHandle owner, const std::vector<MenuItem>& items) override;
 

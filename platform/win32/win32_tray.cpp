@@ -42,6 +42,24 @@ bool Win32Tray::SetIconTip(WindowHandle owner, int32_t iconId, const std::string
   return Shell_NotifyIconW(NIM_MODIFY, &nid) != FALSE;
 }
 
+bool Win32Tray::ShowBalloon(WindowHandle owner, int32_t iconId, const std::string& title, const std::string& text,
+                            BalloonIcon icon) {
+  NOTIFYICONDATAW nid = IconData(owner, iconId);
+  // The balloon fields came with the second version of the record.
+  nid.cbSize = NOTIFYICONDATAW_V2_SIZE;
+  nid.uFlags = NIF_INFO;
+  const std::wstring wideTitle = Widen(title);
+  const std::wstring wideText = Widen(text);
+  const size_t titleLength = std::min<size_t>(wideTitle.size(), kBalloonTitleChars);
+  const size_t textLength = std::min<size_t>(wideText.size(), kBalloonTextChars);
+  std::copy_n(wideTitle.begin(), titleLength, nid.szInfoTitle);
+  nid.szInfoTitle[titleLength] = L'\0';
+  std::copy_n(wideText.begin(), textLength, nid.szInfo);
+  nid.szInfo[textLength] = L'\0';
+  nid.dwInfoFlags = icon == BalloonIcon::Warning ? NIIF_WARNING : NIIF_INFO;
+  return Shell_NotifyIconW(NIM_MODIFY, &nid) != FALSE;
+}
+
 bool Win32Tray::DeleteIcon(WindowHandle owner, int32_t iconId) {
   NOTIFYICONDATAW nid = IconData(owner, iconId);
   nid.uFlags = 0;

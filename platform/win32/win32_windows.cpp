@@ -217,6 +217,53 @@ std::optional<Rect> Win32Windows::OuterRect(WindowHandle window) {
   return Rect{r.left, r.top, r.right, r.bottom};
 }
 
+std::optional<Rect> Win32Windows::ClientRectOnScreen(WindowHandle window) {
+  RECT r;
+  POINT origin{0, 0};
+  if (!window || !GetClientRect(ToHwnd(window), &r) || !ClientToScreen(ToHwnd(window), &origin)) return std::nullopt;
+  return Rect{origin.x, origin.y, origin.x + r.right, origin.y + r.bottom};
+}
+
+WindowHandle Win32Windows::TopLevelWindowOf(WindowHandle window) {
+  return window ? FromHwnd(GetAncestor(ToHwnd(window), GA_ROOT)) : WindowHandle{};
+}
+
+std::vector<TopLevelWindow> Win32Windows::TopLevelWindows() {
+  std::vector<TopLevelWindow> windows;
+  // The system lists top-level windows in their window order, the top one first.
+  EnumWindows(
+      [](HWND hwnd, LPARAM out) -> BOOL {
+        TopLevelWindow w;
+        w.handle = FromHwnd(hwnd);
+        RECT r;
+        if (GetWindowRect(hwnd, &r)) w.outer = Rect{r.left, r.top, r.right, r.bottom};
+        w.visible = ::IsWindowVisible(hwnd) != FALSE;
+        DWORD process = 0;
+        GetWindowThreadProcessId(hwnd, &process);
+        w.ours = process == GetCurrentProcessId();
+        reinterpret_cast<std::vector<TopLevelWindow>*>(out)->push_back(w);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+bool Win32Windows::InvalidateClientArea(WindowHandle window) {
+  // No erasing: the window paints all of its client area, and an erased background would only
+  // flicker in between.
+  return window && InvalidateRect(ToHwnd(window), nullptr, FALSE) != FALSE;
+}
+
+bool Win32Windows::SendMessageWithin(WindowHandle window, WindowMessage message, int32_t timeoutMs) {
+  if (!window) return false;
+  const UINT msg = message == WindowMessage::Paint ? WM_PAINT : WM_NULL;
+  DWORD_PTR result = 0;
+  // The bounded form of a plain send (which UpdateWindow makes): a program that does not answer
+  // costs at most the time-out, and one the system already knows to be hung costs nothing.
+  return SendMessageTimeoutW(ToHwnd(window), msg, 0, 0, SMTO_ABORTIFHUNG, static_cast<UINT>(std::max(timeoutMs, 0)),
+                             &result) != 0;
+}
+
 WindowHandle Win32Windows::CreateForm(const FormOptions& options, WindowEventHandler handler) {
   const DWORD style = options.framed ? (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX) : WS_POPUP;
   HWND owner = shared_.taskListVisible ? nullptr : shared_.owner;
@@ -278,6 +325,14 @@ void Win32Windows::DestroyWindow(WindowHandle window) {
 
 void Win32Windows::ShowWindow(WindowHandle window, bool visible) {
   ::ShowWindow(ToHwnd(window), visible ? SW_SHOW : SW_HIDE);
+}
+
+void Win32Windows::ShowWindowWithoutActivation(WindowHandle window, bool visible) {
+  // ShowWindow would hand the activation on when it hides the active window, and take it when it
+  // shows one; the player's game keeps the keyboard.
+  SetWindowPos(ToHwnd(window), nullptr, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE |
+                   (visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
 }
 
 bool Win32Windows::IsWindowVisible(WindowHandle window) { return ::IsWindowVisible(ToHwnd(window)) != FALSE; }

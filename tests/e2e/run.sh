@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end scenarios under Wine on a virtual display: the stand-in game and our capture and
 # drawing code as real Windows processes, then Dovrel and Vantelo. Prints "N passed, N failed";
-# logs and screenshots are kept in build/e2e, build/e2e-dovrel, build/e2e-link and build/e2e-vantelo.
+# logs and screenshots are kept in build/e2e, build/e2e-dovrel, build/e2e-link, build/e2e-vantelo,
+# build/e2e-clean-capture and build/e2e-calibrate.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 # shellcheck source=scripts/wine_env.sh
@@ -25,6 +26,10 @@ bash tests/e2e/run_link_e2e.sh || status=1
 # Vantelo as a real process: its tray icon and tip, one instance, a capture, the exit item.
 cmake --build --preset win64 --target Vantelo >/dev/null
 bash tests/e2e/run_vantelo_e2e.sh || status=1
+
+# Held triggers over a game that paints only when asked, our link window over it, the game hung:
+# every capture holds the game's own pixels only.
+bash tests/e2e/run_clean_capture_e2e.sh || status=1
 
 # Learning the empty table: captures saved by Vantelo, vantelo-cli calibrate, Vantelo on the result.
 bash tests/e2e/run_calibrate_e2e.sh || status=1

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Vantelo's end-to-end scenarios: Vantelo.exe under Wine in a virtual display, its tray icon, its
-# single instance, a capture cycle against the stand-in game, and its exit. Prints
-# "N passed, N failed"; screenshots stay in OUT_DIR.
+# single instance, a capture cycle against the stand-in game, and its exit; then the balloon in
+# which start-up tells the player of a bad address and a refused table picture. Prints
+# "N passed, N failed" for each; screenshots stay in OUT_DIR.
 # Usage: run_vantelo_e2e.sh [VANTELO_EXE PROBE_EXE OUT_DIR [GAME_EXE [VANTELO_CLI [DOVREL_EXE]]]]
 # (default: the win64 build, and the native vantelo-cli for the expected drawing)
 set -euo pipefail
@@ -18,7 +19,11 @@ mkdir -p "$out"
 # shellcheck source=scripts/wine_env.sh
 source "$root/scripts/wine_env.sh"
 wine_prepare_prefix
+status=0
 wine_session python3 "$here/vantelo_scenarios.py" --exe "$exe" --probe "$probe" --out "$out" \
   --game "$game" --scene "$here/scenes/scene22_800.txt" --scene1024 "$here/scenes/scene22_1024.txt" --cli "$cli" \
   --breakoff "$here/scenes/breakoff_800.txt" \
-  --dovrel "$dovrel"
+  --dovrel "$dovrel" || status=1
+# What start-up tells the player, on a display of its own: a fresh notification area.
+wine_session python3 "$here/notice_scenarios.py" --exe "$exe" --out "$out" || status=1
+exit $status

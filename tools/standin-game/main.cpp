@@ -1,6 +1,7 @@
 // The stand-in game: a window that looks and behaves, for our purposes, like the game client's
 // table window. It draws the table of its layout with the balls of a scene, repaints on request
-// (and by option on a timer), and logs the mouse clicks and key messages it receives.
+// (and by option on a timer, or slowly), logs the mouse clicks and key messages it receives, and
+// by option stops answering for a while on a middle click.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
@@ -80,6 +81,8 @@ LRESULT CALLBACK GameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd, &ps);
+      // A slow game is slow at painting; with nothing to paint it answers at once.
+      if (g->options.paintDelayMs > 0 && !IsRectEmpty(&ps.rcPaint)) Sleep(static_cast<DWORD>(g->options.paintDelayMs));
       BitBlt(dc, 0, 0, g->width, g->height, g->memDc, 0, 0, SRCCOPY);
       EndPaint(hwnd, &ps);
       return 0;
@@ -98,6 +101,14 @@ LRESULT CALLBACK GameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP: Log("mouse lbuttonup %d,%d", x, y); return 0;
     case WM_RBUTTONDOWN: Log("mouse rbuttondown %d,%d", x, y); return 0;
     case WM_RBUTTONUP: Log("mouse rbuttonup %d,%d", x, y); return 0;
+    case WM_MBUTTONDOWN:
+      Log("mouse mbuttondown %d,%d", x, y);
+      if (g->options.stallMs > 0) {
+        Log("stall %d ms", g->options.stallMs);
+        Sleep(static_cast<DWORD>(g->options.stallMs));
+        Log("stall over");
+      }
+      return 0;
     case WM_LBUTTONDBLCLK: Log("mouse lbuttondblclk %d,%d", x, y); return 0;
     case WM_KEYDOWN: Log("key keydown %u", static_cast<unsigned>(wParam)); return 0;
     case WM_KEYUP: Log("key keyup %u", static_cast<unsigned>(wParam)); return 0;

@@ -74,7 +74,8 @@ ParseResult ParseStandinOptions(const std::vector<std::string>& args) {
       continue;
     }
     if (a != "--class" && a != "--width" && a != "--height" && a != "--at" && a != "--ball" && a != "--scene" &&
-        a != "--repaint-ms" && a != "--quit-after-ms" && a != "--log" && a != "--title" && a != "--table") {
+        a != "--repaint-ms" && a != "--paint-delay-ms" && a != "--stall-ms" && a != "--quit-after-ms" &&
+        a != "--log" && a != "--title" && a != "--table") {
       return fail("unknown option " + a);
     }
     if (!hasValue) return fail(a + " needs a value");
@@ -109,6 +110,9 @@ ParseResult ParseStandinOptions(const std::vector<std::string>& args) {
       if (!ParseInt(value, o.repaintMs) || o.repaintMs < 0 || o.repaintMs > 60000) {
         return fail("--repaint-ms must be 0 to 60000");
       }
+    } else if (a == "--paint-delay-ms" || a == "--stall-ms") {
+      int32_t& ms = a == "--paint-delay-ms" ? o.paintDelayMs : o.stallMs;
+      if (!ParseInt(value, ms) || ms < 0 || ms > 60000) return fail(a + " must be 0 to 60000");
     } else if (a == "--quit-after-ms") {
       if (!ParseInt(value, o.quitAfterMs) || o.quitAfterMs < 0) return fail("--quit-after-ms must be 0 or more");
     } else if (a == "--log") {

@@ -20,6 +20,8 @@ struct StandinOptions {
   bool framed = false;                  ///< caption and border (none by default)
   std::vector<artwork::SceneBall> balls;  ///< drawn in order on the table
   int32_t repaintMs = 0;                ///< repaint the whole window this often; 0 = only on WM_PAINT
+  int32_t paintDelayMs = 0;             ///< every paint of something takes this long (a slow game)
+  int32_t stallMs = 0;                  ///< a middle click stops the game answering this long
   int32_t quitAfterMs = 0;              ///< close after this many milliseconds; 0 = run until closed
   std::string logPath;                  ///< where clicks and keys are logged; empty = stdout
   std::string title = "Stand-in game";
@@ -44,6 +46,10 @@ struct ParseResult {
 ///                         repeatable
 ///   --scene FILE          balls from a file, one "X,Y,COLOUR" per line; '#' starts a comment
 ///   --repaint-ms N        repaint every N milliseconds as a real game does (default: never)
+///   --paint-delay-ms N    every paint of something takes N milliseconds more, as a slow game's
+///                         (default: 0)
+///   --stall-ms N          a middle click on the window stops it answering messages for N
+///                         milliseconds, as a game that hangs for a while (default: never)
 ///   --quit-after-ms N     close by itself after N milliseconds (default: when closed)
 ///   --log FILE            log clicks and keys there (default: standard output)
 ///   --title TEXT          window caption

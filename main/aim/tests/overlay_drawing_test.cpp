@@ -29,7 +29,8 @@ class OverlayDrawingTest : public ::testing::Test {
   platform::fake::FakeNetwork network{loop};
   platform::fake::FakeDesktop desktop{loop, network};
   platform::WindowHandle game;
-  OverlayDrawing overlay{desktop};
+  capture::OwnDrawingRecord record;
+  OverlayDrawing overlay{desktop, record};
 };
 
 TEST_F(OverlayDrawingTest, LineEndsRoundHalfToEvenWithAPenOfWidthThree) {
@@ -121,6 +122,23 @@ TEST_F(OverlayDrawingTest, NothingIsDrawnOrCreatedWithoutAContextOrWithBrokenCoo
   EXPECT_TRUE(desktop.DrawOps().empty());
   EXPECT_EQ(desktop.PensCreated(), 1) << "only the setup pen";
   overlay.EndOverlayDrawing();
+  ExpectAllGivenBack();
+  EXPECT_FALSE(record.MayShowOn(game)) << "nothing drawn, nothing to keep out of a capture";
+}
+
+// The record of our drawing follows what reached the window: a primitive drawn marks it, one
+// whose pen failed does not, and ending the drawing leaves the mark, since the pixels stay.
+TEST_F(OverlayDrawingTest, WhatIsDrawnIsRecordedUntilARepaintClearsIt) {
+  overlay.BeginOverlayDrawing(game);
+  desktop.FailNextPenCreations(1);
+  overlay.DrawAimCircle(50, 50, 10, 1, 0x00FF00);
+  EXPECT_FALSE(record.MayShowOn(game));
+  overlay.DrawAimLine(1, 2, 3, 4, 0xFF0000);
+  EXPECT_TRUE(record.MayShowOn(game));
+  overlay.EndOverlayDrawing();
+  EXPECT_TRUE(record.MayShowOn(game));
+  record.Repainted(game);
+  EXPECT_FALSE(record.MayShowOn(game));
   ExpectAllGivenBack();
 }
 

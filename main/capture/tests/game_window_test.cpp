@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
+#include "artwork/scene.h"
+#include "artwork/table_artwork.h"
 #include "platform/fake/fake_desktop.h"
 
 namespace vantelo::capture {
@@ -33,7 +36,8 @@ class GameWindowTest : public ::testing::Test {
   platform::fake::FakeDesktop desktop{loop, network};
   core::TableLayout layout;
   settings::VanteloSettings settings;
-  GameWindowCapture capture{desktop, desktop, desktop, layout, settings};
+  OwnDrawingRecord ownDrawing;
+  GameWindowCapture capture{desktop.ports(), layout, settings, ownDrawing};
 };
 
 TEST_F(GameWindowTest, ClassAndWidthDecideAndARejectedWidthKeepsTheLayout) {
@@ -58,7 +62,7 @@ TEST_F(GameWindowTest, ClassAndWidthDecideAndARejectedWidthKeepsTheLayout) {
     SCOPED_TRACE(c.name);
     platform::fake::FakeDesktop d{loop, network};
     core::TableLayout active;
-    GameWindowCapture cap{d, d, d, active, settings};
+    GameWindowCapture cap{d.ports(), active, settings, ownDrawing};
     // An earlier capture of a 1024 window at (5, 6).
     d.AddWindow(WindowSetup{"AfxWnd42s", {5, 6, 5 + 1024, 6 + 700}});
     d.MoveMouse(10, 10);
@@ -92,7 +96,7 @@ TEST_F(GameWindowTest, NothingUnderTheCursorOrACornerBeyond16BitsChangesNothing)
   EXPECT_FALSE(capture.FindGameWindow());
 
   platform::fake::FakeDesktop wide{loop, network, "127.0.0.1", 50000, 1024};
-  GameWindowCapture cap{wide, wide, wide, layout, settings};
+  GameWindowCapture cap{wide.ports(), layout, settings, ownDrawing};
   wide.AddWindow(WindowSetup{"AfxWnd42s", {40000, 0, 40800, 600}});
   wide.MoveMouse(40100, 300);
   EXPECT_FALSE(cap.FindGameWindow());
@@ -184,6 +188,158 @@ TEST_F(GameWindowTest, ConversionsUseTheOriginOfTheLatestMatch) {
     }
     EXPECT_EQ(p, c.want);
   }
+}
+
+// ------------------------------------------------------------------ copies free of our own
+
+/// A game on the 800 table at (100, 50) that repaints only when asked, its capture, and what the
+/// aim draws on it.
+struct CleanCopyRig {
+  CleanCopyRig() {
+    const core::TableLayout l = core::Layout800(0);
+    scene = artwork::RenderScene(l, std::vector<artwork::SceneBall>{{722, 288, artwork::BallStyle::Cue},
+                                                                     {640, 58, artwork::BallStyle::Black},
+                                                                     {519, 265, artwork::BallStyle::Yellow},
+                                                                     {558, 194, artwork::BallStyle::Green},
+                                                                     {410, 200, artwork::BallStyle::Red},
+                                                                     {421, 210, artwork::BallStyle::Red}});
+    WindowSetup setup{"AfxWnd42s", {100, 50, 900, 486}};
+    setup.pixels = scene;
+    game = desktop.AddWindow(setup);
+    desktop.MoveMouse(700, 400);  // the table, away from the windows the cases lay over it
+  }
+
+  /// Rings and a path as the aim draws them, through the game window's context.
+  void DrawAim() {
+    const platform::DcHandle dc = desktop.GetClientDc(game);
+    const platform::PenHandle pen = desktop.CreateSolidPen(3, 0xFFFFFF);
+    const platform::PenHandle stock = desktop.SelectPen(dc, pen);
+    desktop.MoveTo(dc, 722, 288);
+    desktop.LineTo(dc, 300, 120);
+    desktop.Arc(dc, {700, 266, 745, 311}, 700, 266, 700, 266);
+    desktop.Arc(dc, {388, 178, 433, 223}, 388, 178, 388, 178);
+    desktop.SelectPen(dc, stock);
+    desktop.DeletePen(pen);
+    desktop.ReleaseClientDc(game, dc);
+    ownDrawing.Drew(game);
+  }
+
+  platform::fake::EventLoop loop;
+  platform::fake::FakeNetwork network{loop};
+  platform::fake::FakeDesktop desktop{loop, network};
+  core::TableLayout layout;
+  settings::VanteloSettings settings;
+  OwnDrawingRecord ownDrawing;
+  GameWindowCapture capture{desktop.ports(), layout, settings, ownDrawing};
+  core::Image scene;
+  WindowHandle game;
+};
+
+TEST(CleanCopy, OurDrawingAndOurWindowsNeverReachTheCopy) {
+  struct Case {
+    const char* name;
+    bool drawn;                 ///< the aim drew on the game since it last painted
+    int32_t answerMs;           ///< the game's answer to a sent message; < 0: it hangs
+    std::optional<Rect> ours;   ///< a form of ours at this place
+    std::optional<Rect> other;  ///< another program's window above the game
+    bool freeOfOurs, clean;
+    int32_t hidden, paints;
+    int64_t waitedMs;  ///< time spent waiting for the game
+  };
+  const Rect overTable{300, 250, 640, 318};  // the link window's size, over a red ball
+  const Rect offTable{1000, 100, 1100, 200};
+  const Case cases[] = {
+      {"nothing of ours: one copy, nothing asked", false, 0, std::nullopt, std::nullopt, true, true, 0, 0, 0},
+      {"our form elsewhere", false, 0, offTable, std::nullopt, true, true, 0, 0, 0},
+      {"our drawing, the game answers", true, 0, std::nullopt, std::nullopt, true, true, 0, 1, 0},
+      // The paint, the next message, and the one before the copy that confirms the first.
+      {"our drawing, a slow game", true, 60, std::nullopt, std::nullopt, true, true, 0, 1, 60 * 3},
+      {"our drawing, the game answers too late", true, 300, std::nullopt, std::nullopt, false, false, 0, 0,
+       kRepaintBoundMs},
+      {"our drawing, the game hangs", true, -1, std::nullopt, std::nullopt, false, false, 0, 0, kRepaintBoundMs},
+      {"our form over the table", false, 0, overTable, std::nullopt, true, true, 1, 1, 0},
+      {"our form over the table, the game hangs", false, -1, overTable, std::nullopt, false, false, 1, 0,
+       kRepaintBoundMs},
+      {"another program's window over the table", false, 0, std::nullopt, Rect{150, 80, 250, 180}, true, false, 0, 0,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CleanCopyRig t;
+    WindowHandle form;
+    if (c.ours) form = t.desktop.CreateForm(platform::FormOptions{"ours", *c.ours, true, true}, {});
+    if (form) t.desktop.SetTopmost(form);
+    if (c.other) {
+      WindowSetup other{"Other", *c.other};
+      other.pixels = core::Image(c.other->Width(), c.other->Height(), 0x00AA00AA);
+      t.desktop.AddWindow(other);
+    }
+    if (c.drawn) t.DrawAim();
+    t.desktop.SetAnswerDelay(t.game, c.answerMs);
+    ASSERT_TRUE(t.capture.FindGameWindow());
+    const core::Image before(3, 3, 0x123456);
+    core::Image pic = before;
+
+    const CaptureVerdict v = t.capture.CopyTableImage(pic);
+    EXPECT_TRUE(v.copied || !c.freeOfOurs);
+    EXPECT_EQ(v.FreeOfOurs(), c.freeOfOurs);
+    EXPECT_EQ(v.Clean(), c.clean);
+    EXPECT_EQ(v.foreignWindowOver, c.other.has_value());
+    EXPECT_FALSE(v.ownWindowOver) << "ours stepped aside";
+    EXPECT_EQ(v.ownWindowsHidden, c.hidden);
+    EXPECT_EQ(t.desktop.Find(t.game)->paints, c.paints);
+    EXPECT_EQ(t.desktop.BlockedMilliseconds(), c.waitedMs);
+    EXPECT_EQ(t.ownDrawing.MayShowOn(t.game), c.drawn && !c.freeOfOurs) << "kept until a repaint is confirmed";
+    if (form) {
+      EXPECT_TRUE(t.desktop.IsWindowVisible(form)) << "shown again";
+    }
+    if (!c.freeOfOurs) {
+      EXPECT_EQ(pic.pixels, before.pixels) << "no capture: the picture stays as it was";
+    } else if (!c.other) {
+      EXPECT_EQ(pic.pixels, t.scene.pixels) << "the game's own pixels and nothing else";
+    } else {
+      EXPECT_EQ(pic.At(100, 100), 0x00AA00AAu) << "another program's window shows: the verdict says so";
+    }
+    EXPECT_TRUE(t.desktop.DrawingFaults().empty());
+    EXPECT_EQ(t.desktop.LiveDcCount(), 0);
+  }
+}
+
+// Without the repaint the copy holds the aim's strokes: the case the verdict above keeps out.
+TEST(CleanCopy, TheScreenKeepsTheAimUntilTheGamePaints) {
+  CleanCopyRig t;
+  t.DrawAim();
+  const platform::DcHandle dc = t.desktop.GetClientDc(t.game);
+  core::Image shown;
+  ASSERT_TRUE(t.desktop.CopyToImage(dc, 0, 0, 800, 436, shown));
+  t.desktop.ReleaseClientDc(t.game, dc);
+  EXPECT_EQ(shown.At(722, 266), 0xFFFFFFu) << "the cue ball's ring";
+  EXPECT_NE(shown.pixels, t.scene.pixels);
+
+  ASSERT_TRUE(t.capture.FindGameWindow());
+  core::Image pic;
+  EXPECT_TRUE(t.capture.CopyTableImage(pic).Clean());
+  EXPECT_EQ(pic.pixels, t.scene.pixels);
+  core::Image again;
+  EXPECT_TRUE(t.capture.CopyTableImage(again).Clean());
+  EXPECT_EQ(t.desktop.Find(t.game)->paints, 1) << "once repainted, the next copy costs nothing extra";
+}
+
+TEST(OwnDrawingRecord, KeepsTheLatestWindowsUntilEachRepaints) {
+  OwnDrawingRecord record;
+  EXPECT_FALSE(record.MayShowOn(WindowHandle{}));
+  record.Drew(WindowHandle{});
+  EXPECT_FALSE(record.MayShowOn(WindowHandle{})) << "no window, nothing drawn";
+  for (uint64_t w = 1; w <= 9; ++w) record.Drew(WindowHandle{w});
+  EXPECT_FALSE(record.MayShowOn(WindowHandle{1})) << "the oldest of nine is forgotten";
+  for (uint64_t w = 2; w <= 9; ++w) EXPECT_TRUE(record.MayShowOn(WindowHandle{w})) << w;
+  record.Drew(WindowHandle{2});  // drawn on again: now the latest
+  record.Drew(WindowHandle{10});
+  EXPECT_TRUE(record.MayShowOn(WindowHandle{2}));
+  EXPECT_FALSE(record.MayShowOn(WindowHandle{3}));
+  record.Repainted(WindowHandle{2});
+  EXPECT_FALSE(record.MayShowOn(WindowHandle{2}));
+  EXPECT_TRUE(record.MayShowOn(WindowHandle{10}));
 }
 
 }  // namespace

@@ -118,6 +118,41 @@ TEST(FrmLinkSettings, LoadFillsTheBoxesAndTheSocketAndStopsAtTheFirstFailure) {
   }
 }
 
+// Start-up goes on with an address the socket cannot use, and the player is told why Dovrel will
+// show nothing; a name is repeated only when it is a well-formed host text.
+TEST(FrmLinkSettings, AnAddressThatCannotBeUsedIsToldThePlayer) {
+  const std::string notFound = "RemoteIP: 找不到“DovrelIP”中的计算机 ";
+  const std::string noAddress =
+      "RemoteIP: “DovrelIP”中不是可用的 IP 地址或计算机名，Dovrel 收不到数据。请在连接设置中改正后保存。";
+  const std::string tail = "，Dovrel 收不到数据。请在连接设置中改正后保存。";
+  struct Case {
+    const char* name;
+    std::string address;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"an address", "192.168.1.9", {}},
+      {"a name that is found", "dovrel-pc", {}},
+      {"a name that is not found", "other-pc", {notFound + "other-pc" + tail}},
+      {"a Chinese name that is not found", "台球室", {notFound + "台球室" + tail}},
+      {"digits that are no address", "192.168.1", {noAddress}},
+      {"no host text", "dovrel pc;rm", {noAddress}},
+      {"bytes that are no UTF-8", "pc\xff\xfe", {noAddress}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LinkRig rig;
+    rig.net.SetHostName("dovrel-pc", "192.168.1.7");
+    rig.Start(DovrelSection(c.address, "3001"));
+    EXPECT_EQ(rig.notices.told, c.want);
+    EXPECT_TRUE(rig.Socket().Bound()) << "start-up went on";
+    EXPECT_TRUE(rig.desk.MessageBoxes().empty()) << "no message box holds it up";
+    if (!c.want.empty()) {
+      EXPECT_EQ(rig.notices.levels, std::vector<vantelo::state::NoticeLevel>{vantelo::state::NoticeLevel::Warning});
+    }
+  }
+}
+
 TEST(FrmLinkSettings, SaveAppliesAndStoresBothBoxesAsTyped) {
   LinkRig rig;
   rig.Start(DovrelSection("127.0.0.1", "3001", "3000"));

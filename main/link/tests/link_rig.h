@@ -23,6 +23,16 @@ struct CaptureRecorder final : state::CaptureRequests {
   int calls = 0;
 };
 
+/// What the link tells the player: "cause: text".
+struct NoticeRecorder final : state::PlayerNotices {
+  void Tell(const std::string& cause, const std::string& text, state::NoticeLevel level) override {
+    told.push_back(cause + ": " + text);
+    levels.push_back(level);
+  }
+  std::vector<std::string> told;
+  std::vector<state::NoticeLevel> levels;
+};
+
 struct LinkRig {
   LinkRig() { desk.SetProcessFolder(kFolder); }
 
@@ -31,6 +41,7 @@ struct LinkRig {
     if (!iniText.empty()) ini.PutFile(kIniPath, iniText);
     link = std::make_unique<VanteloLink>(desk.ports(), ini, state);
     link->ConnectCapture(capture);
+    link->ConnectNotices(notices);
     link->Load();
     loop.RunPending();
   }
@@ -65,6 +76,7 @@ struct LinkRig {
   settings::MemoryIniService ini;
   state::ProgramState state{desk.ports()};
   CaptureRecorder capture;
+  NoticeRecorder notices;
   std::unique_ptr<VanteloLink> link;
 };
 

@@ -427,6 +427,50 @@ TEST_F(TrayTest, ExitCarriesOnWhenAStepFails) {
   EXPECT_EQ(journal.size(), 2u);
 }
 
+// ------------------------------------------------------------------ notices
+
+// Told before the icon is there (the refused table file, by the program's entry) or during
+// start-up (Dovrel's address, by the link window): one balloon once start-up is done. Then each
+// new cause at once, each cause only once per run, and while the icon is hidden nothing until
+// the icon comes back.
+TEST_F(TrayTest, NoticesComeOutAsBalloonsFromTheIconOncePerCause) {
+  const std::string table = RefusedTableNotice(core::Layout800(0));
+  linkWindow.onLoad = [&] { tray->Tell("RemoteIP", "address", state::NoticeLevel::Warning); };
+  ASSERT_EQ(Start("", [&] { tray->Tell(RefusedTableCause(core::Layout800(0)), table, state::NoticeLevel::Warning); }),
+            StartResult::Running);
+  EXPECT_EQ(Entries(journal, "balloon"), Journal{"balloon " + table + "\naddress"});
+  EXPECT_EQ(journal.back(), "balloon " + table + "\naddress") << "after start-up, the icon and the link window";
+  ASSERT_EQ(desk.Balloons().size(), 1u);
+  EXPECT_EQ(desk.Balloons()[0].title, "Vantelo");
+  EXPECT_EQ(desk.Balloons()[0].icon, platform::BalloonIcon::Warning);
+  EXPECT_TRUE(desk.Balloons()[0].ok);
+
+  tray->Tell("RemoteIP", "address", state::NoticeLevel::Warning);
+  tray->mnuTrayAbout_Click();  // the link window shows again; it loaded once only
+  tray->Tell("learning", "learning", state::NoticeLevel::Information);
+  ASSERT_EQ(desk.Balloons().size(), 2u) << "a cause already told is dropped";
+  EXPECT_EQ(desk.Balloons()[1].text, "learning");
+  EXPECT_EQ(desk.Balloons()[1].icon, platform::BalloonIcon::Information);
+
+  Choose(kIdHideIcon);
+  tray->Tell("learned", "learned", state::NoticeLevel::Information);
+  EXPECT_EQ(desk.Balloons().size(), 2u) << "no icon, no balloon";
+  EXPECT_EQ(tray->PendingNotices(), 1u);
+  Tap(kVkIconToggle);
+  ASSERT_EQ(desk.Balloons().size(), 3u);
+  EXPECT_EQ(desk.Balloons()[2].text, "learned");
+  EXPECT_TRUE(desk.Balloons()[2].ok);
+  EXPECT_EQ(tray->PendingNotices(), 0u);
+  EXPECT_TRUE(desk.MessageBoxes().empty());
+}
+
+TEST(FrmTray, RefusedTableNoticeNamesTheFileAndItsSize) {
+  EXPECT_EQ(RefusedTableCause(core::Layout800(0)), "table800");
+  EXPECT_EQ(RefusedTableCause(core::Layout1024(0)), "table1024");
+  EXPECT_EQ(RefusedTableNotice(core::Layout1024(0)),
+            "Vantelo 旁的球台图片 table1024 不能用（须为 1024 × 559 像素的 BMP 或 PNG），现用内置的球台图片。");
+}
+
 // SaveCaptures: each capture, whether or not it starts an aim, goes into "captures" beside the
 // program as a PNG, named by layout and time; without the setting nothing is written.
 TEST_F(TrayTest, SaveCapturesWritesEveryCaptureBesideTheProgram) {

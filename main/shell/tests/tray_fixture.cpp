@@ -29,6 +29,12 @@ bool JournalTray::SetIconTip(platform::WindowHandle owner, int32_t iconId, const
   return tray_.SetIconTip(owner, iconId, tip);
 }
 
+bool JournalTray::ShowBalloon(platform::WindowHandle owner, int32_t iconId, const std::string& title,
+                              const std::string& text, platform::BalloonIcon icon) {
+  journal_.push_back("balloon " + text);
+  return tray_.ShowBalloon(owner, iconId, title, text, icon);
+}
+
 bool JournalTray::DeleteIcon(platform::WindowHandle owner, int32_t iconId) {
   journal_.emplace_back("icon delete");
   return tray_.DeleteIcon(owner, iconId);
@@ -41,6 +47,7 @@ int32_t JournalTray::PopupMenu(platform::WindowHandle owner, const std::vector<p
 
 void LinkWindowDouble::Load() {
   journal_.emplace_back("link Load");
+  if (onLoad) onLoad();
   if (loaded) return;
   loaded = true;
   ++loads;
@@ -71,6 +78,14 @@ void LinkWindowDouble::Unload() {
 void RecordingReports::SendBallList() {
   ++ballLists;
   hotkeyOnAtBallList.push_back(tray != nullptr && tray->TimerHotkey().Enabled());
+  if (state == nullptr) return;
+  const core::BallTable& t = state->table;
+  std::string text = "cue " + std::to_string(t.Cue.X) + "," + std::to_string(t.Cue.Y);
+  for (int16_t i = 0; i <= t.HighestIndex; ++i) {
+    const core::BallRecord& b = t.Balls[static_cast<size_t>(i)];
+    text += " " + std::to_string(b.X) + "," + std::to_string(b.Y) + "," + std::to_string(b.Colour);
+  }
+  ballListTexts.push_back(text);
 }
 
 namespace {
@@ -86,13 +101,15 @@ Program::Program() {
   desk.SetCurrentDirectory("C:\\Users\\player");
 }
 
-StartResult Program::Start(const std::string& iniText) {
+StartResult Program::Start(const std::string& iniText, const std::function<void()>& beforeLoad) {
   if (!iniText.empty()) files.PutFile(kIniPath, iniText);
   aim = std::make_unique<aim::FrmRealTime>(
       ports, state, reports,
       aim::ReferencePictures{artwork::DrawTable(core::Layout800(0)), artwork::DrawTable(core::Layout1024(0))});
   tray = std::make_unique<FrmTray>(ports, ini, state, *aim, linkWindow);
   reports.tray = tray.get();
+  reports.state = &state;
+  if (beforeLoad) beforeLoad();
   const StartResult r = tray->Form_Load();
   loop.RunPending();
   return r;
@@ -104,6 +121,15 @@ void Program::OpenGame(std::span<const artwork::SceneBall> balls) {
                                                                 kGameTop + layout.LayoutHeight}};
   setup.pixels = artwork::RenderScene(layout, balls);
   game = desk.AddWindow(setup);
+}
+
+platform::WindowHandle Program::OpenOwnWindowOverTable(int32_t x, int32_t y) {
+  const int32_t left = kGameLeft + x;
+  const int32_t top = kGameTop + y;
+  const platform::WindowHandle form =
+      desk.CreateForm(platform::FormOptions{"ours", {left, top, left + 340, top + 68}, true, true}, {});
+  desk.SetTopmost(form);
+  return form;
 }
 
 core::IntPoint Program::CursorInGame() const {

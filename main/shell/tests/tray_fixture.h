@@ -35,7 +35,8 @@ class JournalIni final : public settings::IniService {
   Journal& journal_;
 };
 
-/// The fake's tray, journaling "icon add", "icon tip <text>", "icon delete" and "menu".
+/// The fake's tray, journaling "icon add", "icon tip <text>", "balloon <text>", "icon delete" and
+/// "menu".
 class JournalTray final : public platform::Tray {
  public:
   JournalTray(platform::Tray& tray, Journal& journal) : tray_(tray), journal_(journal) {}
@@ -43,6 +44,8 @@ class JournalTray final : public platform::Tray {
   bool AddIcon(platform::WindowHandle owner, int32_t iconId, int32_t callbackMessage,
                platform::IconHandle icon) override;
   bool SetIconTip(platform::WindowHandle owner, int32_t iconId, const std::string& tip) override;
+  bool ShowBalloon(platform::WindowHandle owner, int32_t iconId, const std::string& title, const std::string& text,
+                   platform::BalloonIcon icon) override;
   bool DeleteIcon(platform::WindowHandle owner, int32_t iconId) override;
   int32_t PopupMenu(platform::WindowHandle owner, const std::vector<platform::MenuItem>& items) override;
 
@@ -66,13 +69,14 @@ class LinkWindowDouble final : public state::LinkSettingsWindow {
   int loads = 0;
   bool failUnload = false;  ///< Unload throws, as a failing step of the exit sequence
   std::function<void()> onHide;  ///< runs inside Hide
+  std::function<void()> onLoad;  ///< runs inside Load, as the settings are read
 
  private:
   Journal& journal_;
 };
 
-/// The aim's reports; counts the end notices (one per reset_all in remote mode) and notes
-/// whether TimerHotkey ran while a ball list went out (that is, inside showform).
+/// The aim's reports; counts the end notices (one per reset_all in remote mode), notes whether
+/// TimerHotkey ran while a ball list went out (that is, inside showform) and the balls it held.
 class RecordingReports final : public state::LinkReports {
  public:
   void SendBallList() override;
@@ -80,9 +84,21 @@ class RecordingReports final : public state::LinkReports {
   void SendEnd() override { ++ends; }
 
   const FrmTray* tray = nullptr;
+  const state::ProgramState* state = nullptr;
   int ballLists = 0;
   int ends = 0;
   std::vector<bool> hotkeyOnAtBallList;
+  /// Each ball list as "cue x,y" and one "x,y,colour" per object ball.
+  std::vector<std::string> ballListTexts;
+};
+
+/// Notices as a form tells them: "cause: text".
+class RecordingNotices final : public state::PlayerNotices {
+ public:
+  void Tell(const std::string& cause, const std::string& text, state::NoticeLevel) override {
+    told.push_back(cause + ": " + text);
+  }
+  std::vector<std::string> told;
 };
 
 inline constexpr const char* kFolder = "C:\\Games\\Vantelo";
@@ -102,8 +118,9 @@ struct Program {
   static constexpr int32_t kGameTop = 100;   ///< screen pixels
 
   Program();
-  /// Writes `iniText` as the settings file (none when empty), makes the forms and loads the tray.
-  StartResult Start(const std::string& iniText = "");
+  /// Writes `iniText` as the settings file (none when empty), makes the forms and loads the tray;
+  /// `beforeLoad` runs between the two, as the program's entry may tell something then.
+  StartResult Start(const std::string& iniText = "", const std::function<void()>& beforeLoad = {});
   /// Opens the game window showing `balls`.
   void OpenGame(std::span<const artwork::SceneBall> balls);
 
@@ -132,6 +149,9 @@ struct Program {
   state::ProgramState state{ports};
   RecordingReports reports;
   LinkWindowDouble linkWindow{journal};
+  /// A form of ours lying over the table: (x, y) to (x + 340, y + 68) of the game window, as the
+  /// link settings window may; topmost.
+  platform::WindowHandle OpenOwnWindowOverTable(int32_t x, int32_t y);
   std::unique_ptr<aim::FrmRealTime> aim;
   std::unique_ptr<FrmTray> tray;
   platform::WindowHandle game;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "artwork/table_artwork.h"
 #include "main/shell/tests/tray_fixture.h"
 
 namespace vantelo::shell::testing {
@@ -237,6 +238,68 @@ TEST(TrayTimers, AHeldTriggerCapturesOnEveryTick) {
   run.desk.PressKey(kF1);
   run.loop.RunFor(300);
   EXPECT_EQ(run.reports.ballLists, 3);
+}
+
+// ------------------------------------------------------------------ copies free of our own
+
+// The game repaints only when asked. Every capture of a held trigger comes after the aim drew on
+// the game, and every one must see the game's own pixels: the same balls each time.
+TEST(TrayTimers, AHeldTriggerCapturesTheGameAndNeverTheAim) {
+  for (const int32_t vk : {kF1, kVkRightButton}) {
+    SCOPED_TRACE(vk == kF1 ? "F1" : "right button");
+    CycleRun run(true);
+    run.MoveMouseTo(300, 150);  // on the table: the live loop draws rings and paths
+    run.desk.PressKey(vk);
+    run.loop.RunFor(1500);
+    run.desk.ReleaseKey(vk);
+    ASSERT_EQ(run.reports.ballLists, 15);
+    for (const std::string& list : run.reports.ballListTexts) EXPECT_EQ(list, run.reports.ballListTexts[0]);
+    EXPECT_TRUE(run.aim->PicDeskCap().pixels == artwork::RenderScene(core::Layout800(0), SceneWithCue()).pixels)
+        << "the last capture holds the game's own pixels";
+    EXPECT_EQ(run.desk.Find(run.game)->paints, 14) << "asked to repaint before each copy after the first";
+    EXPECT_TRUE(run.tray->LastCaptureVerdict().Clean());
+  }
+}
+
+TEST(TrayTimers, AGameThatDoesNotRepaintKeepsTheRunningAimAndNeverHolds) {
+  CycleRun run(true);
+  run.MoveMouseTo(300, 150);
+  run.desk.TapKey(kF1);
+  run.loop.RunFor(1000);  // the aim drew on the game for a while
+  ASSERT_TRUE(run.aim->Aiming());
+  const int endsBefore = run.reports.ends;
+  const int16_t exitTicksBefore = run.tray->ExitTicks();
+  run.desk.SetAnswerDelay(run.game, -1);
+  run.desk.PressKey(kF1);
+  run.loop.RunFor(1000);
+  EXPECT_EQ(run.reports.ballLists, 1) << "no capture while the game does not answer";
+  EXPECT_EQ(run.reports.ends, endsBefore) << "and no teardown of the aim";
+  EXPECT_TRUE(run.aim->Aiming());
+  EXPECT_FALSE(run.tray->LastCaptureVerdict().FreeOfOurs());
+  EXPECT_EQ(run.tray->ExitTicks(), exitTicksBefore + 2) << "the cycle's time-out counts on from the capture";
+  EXPECT_EQ(run.desk.BlockedMilliseconds(), 10 * capture::kRepaintBoundMs) << "ten triggers, each waits its bound";
+
+  run.desk.SetAnswerDelay(run.game, 0);  // the game answers again
+  run.loop.RunFor(100);
+  run.desk.ReleaseKey(kF1);
+  EXPECT_EQ(run.reports.ballLists, 2);
+  EXPECT_EQ(run.reports.ballListTexts[1], run.reports.ballListTexts[0]);
+  EXPECT_TRUE(run.tray->LastCaptureVerdict().Clean());
+}
+
+// A window of ours over a ball (the link settings window, dragged there) steps aside for every
+// copy and comes back where it was.
+TEST(TrayTimers, OurWindowOverABallStepsAsideForTheCopy) {
+  CycleRun run(true);
+  const platform::WindowHandle form = run.OpenOwnWindowOverTable(330, 216);  // over the red at (500, 250)
+  run.Run(Capture());
+  ASSERT_EQ(run.reports.ballLists, 1);
+  EXPECT_NE(run.reports.ballListTexts[0].find(" 500.000000,250.000000,"), std::string::npos)
+      << run.reports.ballListTexts[0];
+  EXPECT_EQ(run.tray->LastCaptureVerdict().ownWindowsHidden, 1);
+  EXPECT_TRUE(run.tray->LastCaptureVerdict().Clean());
+  EXPECT_TRUE(run.desk.IsWindowVisible(form));
+  EXPECT_EQ(run.desk.Find(form)->outer, (platform::Rect{430, 316, 770, 384}));
 }
 
 // ------------------------------------------------------------------ TimerCursor

@@ -114,6 +114,64 @@ TEST_F(FakeDesktopTest, CopyTakesTheClientAreaWithBlackBeyondIt) {
   EXPECT_FALSE(desktop.CopyToImage(dc, 0, 0, 1, 1, out)) << "a released context copies nothing";
 }
 
+// A window's context copies the screen: our drawing stays on it, and a window hidden over it
+// stays on the screen, until the window paints at a Paint message it answers; the windows above
+// it show in the copy. A picture's context copies its own bitmap.
+TEST_F(FakeDesktopTest, CopyShowsTheScreenUntilTheWindowPaints) {
+  WindowSetup setup{"Game", {100, 50, 300, 150}};
+  setup.pixels = core::Image(200, 100, 0x00336633);
+  const WindowHandle game = desktop.AddWindow(setup);
+  WindowSetup otherSetup{"Other", {250, 120, 260, 130}};
+  otherSetup.pixels = core::Image(10, 10, 0x000000FF);
+  const WindowHandle other = desktop.AddWindow(otherSetup);
+  const WindowHandle ours = desktop.CreateForm(FormOptions{"ours", {110, 60, 130, 80}, true, false}, {});
+  const WindowHandle under = desktop.AddWindow(WindowSetup{"Under", {0, 0, 50, 50}});
+  desktop.SetTopmost(ours);
+  (void)under;
+  auto copy = [&] {
+    const DcHandle dc = desktop.GetClientDc(game);
+    core::Image out;
+    EXPECT_TRUE(desktop.CopyToImage(dc, 0, 0, 200, 100, out));
+    desktop.ReleaseClientDc(game, dc);
+    return out;
+  };
+  const DcHandle dc = desktop.GetClientDc(game);
+  const PenHandle pen = desktop.CreateSolidPen(3, 0x00FFFFFF);
+  const PenHandle stock = desktop.SelectPen(dc, pen);
+  desktop.MoveTo(dc, 40, 50);
+  desktop.LineTo(dc, 90, 50);
+  desktop.SelectPen(dc, stock);
+  desktop.DeletePen(pen);
+  desktop.ReleaseClientDc(game, dc);
+
+  core::Image shown = copy();
+  EXPECT_EQ(shown.At(60, 49), 0x00FFFFFFu) << "our line, three pixels wide";
+  EXPECT_EQ(shown.At(60, 51), 0x00FFFFFFu);
+  EXPECT_EQ(shown.At(60, 53), 0x00336633u);
+  EXPECT_EQ(shown.At(15, 15), kFormScreenColour) << "our form lies above";
+  EXPECT_EQ(shown.At(155, 75), 0x000000FFu) << "another program's window lies above";
+
+  desktop.ShowWindowWithoutActivation(ours, false);
+  desktop.ShowWindow(other, false);
+  shown = copy();
+  EXPECT_EQ(shown.At(15, 15), kFormScreenColour) << "left on the screen until the game paints";
+  EXPECT_EQ(shown.At(155, 75), kFormScreenColour);
+
+  desktop.SetAnswerDelay(game, 40);
+  EXPECT_TRUE(desktop.SendMessageWithin(game, WindowMessage::Paint, 100));
+  EXPECT_EQ(copy().At(60, 50), 0x00FFFFFFu) << "nothing marked for repainting, nothing painted";
+  EXPECT_TRUE(desktop.InvalidateClientArea(game));
+  EXPECT_FALSE(desktop.SendMessageWithin(game, WindowMessage::Paint, 30)) << "too slow";
+  EXPECT_EQ(desktop.BlockedMilliseconds(), 40 + 30);
+  EXPECT_TRUE(desktop.SendMessageWithin(game, WindowMessage::Paint, 100));
+  EXPECT_EQ(desktop.Find(game)->paints, 1);
+  EXPECT_EQ(copy().pixels, setup.pixels.pixels) << "the game's own pixels only";
+
+  desktop.SetAnswerDelay(game, -1);
+  EXPECT_FALSE(desktop.SendMessageWithin(game, WindowMessage::Null, 250)) << "a thread that does not respond";
+  EXPECT_EQ(desktop.BlockedMilliseconds(), 40 + 30 + 40 + 250);
+}
+
 TEST_F(FakeDesktopTest, DrawingRecorderCountsPensAndContextsAndRecordsThePenInUse) {
   const WindowHandle w = desktop.AddWindow(WindowSetup{"Game", {0, 0, 800, 600}});
   const DcHandle dc = desktop.GetClientDc(w);
@@ -321,6 +379,21 @@ TEST_F(FakeDesktopTest, TrayLogKeepsEveryCallWithTheTipCut) {
   ASSERT_EQ(desktop.TrayCalls().size(), 4u);
   EXPECT_EQ(desktop.TrayCalls()[3].action, TrayAction::Modify);
   EXPECT_FALSE(desktop.TrayCalls()[2].ok);
+}
+
+TEST_F(FakeDesktopTest, BalloonsAreRecordedCutAndOnlyShownFromAnIcon) {
+  const WindowHandle form = desktop.CreateForm(FormOptions{}, {});
+  EXPECT_FALSE(desktop.ShowBalloon(form, 0, "Vantelo", "text", BalloonIcon::Warning)) << "no icon yet";
+  ASSERT_TRUE(desktop.AddIcon(form, 0, 2025, desktop.AppIcon()));
+  const std::string longText = std::string(254, 'a') + "\xe7\x89\x88" "b";
+  EXPECT_TRUE(desktop.ShowBalloon(form, 0, std::string(70, 't'), longText, BalloonIcon::Information));
+  ASSERT_EQ(desktop.Balloons().size(), 2u);
+  EXPECT_FALSE(desktop.Balloons()[0].ok);
+  const BalloonCall& b = desktop.Balloons()[1];
+  EXPECT_TRUE(b.ok);
+  EXPECT_EQ(b.title, std::string(63, 't'));
+  EXPECT_EQ(b.text, std::string(254, 'a') + "\xe7\x89\x88");
+  EXPECT_EQ(b.icon, BalloonIcon::Information);
 }
 
 TEST_F(FakeDesktopTest, SystemServicesFollowTheirSettings) {

@@ -84,7 +84,8 @@ struct Session {
   platform::Ports ports = win.ports();
   settings::VanteloSettings settings;
   core::TableLayout layout;
-  vantelo::capture::GameWindowCapture capture{ports.input, ports.windows, ports.drawing, layout, settings};
+  vantelo::capture::OwnDrawingRecord ownDrawing;
+  vantelo::capture::GameWindowCapture capture{ports, layout, settings, ownDrawing};
 
   bool FindGameAt(core::IntPoint cursor) {
     ports.input.SetCursorPos(cursor.x, cursor.y);
@@ -170,7 +171,7 @@ int Draw(const Args& a) {
   if (!s.FindGameAt(a.Point("--cursor"))) return Result(false, "no game window under the cursor");
   const int32_t frames = a.Int("--frames", 300);
   const int32_t left = s.capture.GameWindowLeft(), top = s.capture.GameWindowTop();
-  vantelo::aim::OverlayDrawing overlay(s.ports.drawing);
+  vantelo::aim::OverlayDrawing overlay(s.ports.drawing, s.ownDrawing);
   overlay.BeginOverlayDrawing(s.capture.GameWindow());
   auto timer = s.ports.timers.CreateTimer();
   int32_t frame = 0, framesOk = 0;
@@ -260,7 +261,7 @@ int Gdi(const Args& a) {
   Session s;
   if (!s.FindGameAt(a.Point("--cursor"))) return Result(false, "no game window under the cursor");
   const int32_t frames = a.Int("--frames", 10000);
-  vantelo::aim::OverlayDrawing overlay(s.ports.drawing);
+  vantelo::aim::OverlayDrawing overlay(s.ports.drawing, s.ownDrawing);
   auto frameOnce = [&](int32_t i) {
     overlay.DrawAimCircle(200, 200, 10, 1, 0xFFFFFF);
     overlay.DrawAimCircle(static_cast<int16_t>(300 + i % 50), 250, 22, 1, 0x2030C0);
@@ -636,11 +637,24 @@ int GdiCount(const Args& a) {
   return Result(n.has_value(), how);
 }
 
+// The picture of the table that the stand-in game shows for --scene (and --width, --table): what
+// every capture of it must equal. Written to --out.
+int Frame(const Args& a) {
+  std::vector<std::string> options{"--width", a.Get("--width", "800")};
+  for (const char* key : {"--scene", "--table"}) {
+    if (!a.Get(key).empty()) options.insert(options.end(), {key, a.Get(key)});
+  }
+  const standin::ParseResult parsed = standin::ParseStandinOptions(options);
+  if (!parsed.error.empty()) return Result(false, parsed.error);
+  const std::string error = artwork::WriteImageFile(a.Get("--out"), standin::TablePicture(parsed.options));
+  return Result(error.empty(), error.empty() ? "the frame is written" : error);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: e2e-probe copy|draw|gdi|hotkeys|close|tooltip|first-frame|sweep|gdi-count [--option value]...\n");
+    std::fprintf(stderr, "usage: e2e-probe copy|draw|gdi|hotkeys|close|tooltip|first-frame|sweep|gdi-count|frame [--option value]...\n");
     return 2;
   }
   Args a;
@@ -662,6 +676,7 @@ int main(int argc, char** argv) {
   if (command == "first-frame") return FirstFrame(a);
   if (command == "sweep") return Sweep(a);
   if (command == "gdi-count") return GdiCount(a);
+  if (command == "frame") return Frame(a);
   std::fprintf(stderr, "e2e-probe: unknown command %s\n", command.c_str());
   return 2;
 }

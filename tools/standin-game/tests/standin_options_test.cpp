@@ -44,6 +44,9 @@ TEST(StandinOptions, OptionsAreTakenOrRefusedWithOneLine) {
       {"below the 1024 table", {"--width", "1024", "--ball", "10,559,red"}, "off the table picture"},
       {"missing scene file", {"--scene", "/nonexistent/scene.txt"}, "cannot read the scene file"},
       {"missing table picture", {"--table", "/nonexistent/table.png"}, "--table: cannot open"},
+      {"slow paint and stall", {"--paint-delay-ms", "40", "--stall-ms", "3000"}, ""},
+      {"negative paint delay", {"--paint-delay-ms", "-1"}, "--paint-delay-ms must be 0 to 60000"},
+      {"stall of no number", {"--stall-ms", "3s"}, "--stall-ms must be 0 to 60000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -64,6 +67,9 @@ TEST(StandinOptions, OptionsAreTakenOrRefusedWithOneLine) {
   EXPECT_EQ(all.options.balls[1].x, 43);
   EXPECT_EQ(all.options.balls[1].style, artwork::BallStyle::Black);
   EXPECT_EQ(all.options.quitAfterMs, 9000);
+  const ParseResult slow = ParseStandinOptions({"--paint-delay-ms", "40", "--stall-ms", "3000"});
+  EXPECT_EQ(slow.options.paintDelayMs, 40);
+  EXPECT_EQ(slow.options.stallMs, 3000);
 }
 
 TEST(StandinOptions, SceneTextSkipsCommentsAndNamesTheBadLine) {
