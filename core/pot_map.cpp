@@ -26,10 +26,12 @@ using Pockets = std::array<PocketPots, kPocketCount>;
 struct SweepPlan {
   double turn = 0;
   std::array<PointF, kPocketCount> targets;  // PocketTargetPoint, indexed by Pocket
-  // Per object ball, how far its centre lies from the nearest pocket target, less the reach of
-  // a pot; the object-ball phase of an aim is skipped when the ball's travel falls short of it.
-  // −∞ turns the skip off.
-  std::array<double, kObjectBallSlots> outOfReach{};
+  // A ball that a collision stops, or that still rolls when the steps run out, rests at (0, 0):
+  // true when that point lies out of reach of every pocket (it does in both layouts).
+  bool originOutOfReach = false;
+  // A ball's travel bounds where it comes to rest (see Plan), so that a ball too far from every
+  // pocket for its travel is given up; false turns that off.
+  bool reachBounds = false;
 };
 
 // A rest point rounds to whole pixels (up to √0.5 ≈ 0.71 pixel away) and scores at most
@@ -42,25 +44,97 @@ constexpr double kTravelSlack = 1e-4;
 SweepPlan Plan(const PotSweepInput& input) {
   SweepPlan plan;
   plan.turn = MinimumFineTurn(input.layout);
-  std::array<PointF, kPocketCount>& targets = plan.targets;
-  for (int p = 0; p < kPocketCount; ++p) targets[p] = PocketTargetPoint(input.layout, static_cast<Pocket>(p));
-  const auto nearest = [&](double x, double y) {
-    double d = HUGE_VAL;
-    for (const PointF& t : targets) d = std::min(d, std::hypot(x - t.x, y - t.y));
-    return d;
-  };
-  // The skip holds because a ball's travel never grows: a cushion keeps ReboundRate ≤ 1 of the
+  for (int p = 0; p < kPocketCount; ++p) plan.targets[p] = PocketTargetPoint(input.layout, static_cast<Pocket>(p));
+  // The bound holds because a ball's travel never grows: a cushion keeps ReboundRate ≤ 1 of the
   // rest, a collision |cos|^AnglePower ≤ 1 of it, and every segment spends its length, so the
-  // rest point lies within the travel the ball was given. A ball still rolling when the steps
-  // run out rests at (0, 0), which must lie out of reach as well (it does in both layouts).
+  // rest point lies within the travel the ball has left, or at (0, 0).
   const bool travelShrinks = input.ReboundRate >= 0 && input.ReboundRate <= 1 && input.AnglePower >= 0;
-  const bool originOutOfReach = nearest(0, 0) > kPotReach;
-  for (int i = 0; i < kObjectBallSlots; ++i) {
-    const BallRecord& b = input.table.Balls[i];
-    const double d = nearest(b.X, b.Y) - kPotReach;
-    plan.outOfReach[i] = travelShrinks && originOutOfReach && std::isfinite(d) ? d : -HUGE_VAL;
-  }
+  double origin = HUGE_VAL;
+  for (const PointF& t : plan.targets) origin = std::min<double>(origin, std::hypot(t.x, t.y));
+  plan.originOutOfReach = origin > kPotReach;
+  plan.reachBounds = travelShrinks && plan.originOutOfReach;
   return plan;
+}
+
+// True when a ball at (x, y) with `power` of travel left surely comes to rest beyond the reach of
+// every pocket. Anything not finite is never given up: a fault in the prediction lands a ball at
+// the top-left corner, which is a pot.
+bool OutOfReach(const SweepPlan& plan, float x, float y, float power) {
+  if (!plan.reachBounds || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(power)) return false;
+  const double reach = power * (1 + kTravelSlack) + kPotReach;
+  for (const PointF& t : plan.targets) {
+    const double dx = static_cast<double>(x) - t.x, dy = static_cast<double>(y) - t.y;
+    if (dx * dx + dy * dy <= reach * reach) return false;
+  }
+  return true;
+}
+
+// What one thread of the sweep works on.
+struct SweepScratch {
+  BallTable table;  // the prediction writes into the table; each thread has its own
+  ShotState shot;
+  NoLine line;
+  ShotContext ctx;
+  // The state before the first object ball's last step, for when that step must be run again.
+  BallTable savedTable;
+  ShotState savedShot;
+  uint32_t savedStruck = 0;
+
+  explicit SweepScratch(const PotSweepInput& input)
+      : table(input.table), ctx{input.layout, input.ReboundRate, input.AnglePower, table, shot, line} {
+    ctx.ballsStayPut = true;
+  }
+};
+
+// The object-ball phase of SimulateObjectPhase as far as the first object ball's rest point
+// depends on it; false when that ball can no longer reach a pocket (its rest point is then of no
+// use and left as it is). The other balls of the chain only matter through the balls they mark
+// struck, which the first ball's last step can then no longer strike. That step is therefore
+// run first without them: when it strikes no ball, fewer balls left to strike could not change
+// it, and the chain is never run. Only when it strikes one is everything put back and run in
+// the full order.
+bool FirstBallRest(SweepScratch& s, const SweepPlan& plan) {
+  ShotContext& ctx = s.ctx;
+  BallTable& table = s.table;
+  ShotState& shot = s.shot;
+  const int16_t first = shot.CueHits[0];
+  BallRecord& ball = table.Balls[first];
+  const auto givenUp = [&] { return OutOfReach(plan, ball.SegEndX, ball.SegEndY, ball.Power); };
+  if (givenUp()) return false;
+  shot.MovingIndex = first;
+  StepBall(ctx, ball);
+  // SimulateObjectPhase's three further steps of the moving ball: the first ball's own while it
+  // strikes nothing, then the chain's.
+  int chainSteps = 3;
+  for (; chainSteps > 0 && shot.MovingIndex == first; --chainSteps) {
+    if (!(ball.Power > 0)) return true;
+    if (givenUp()) return false;
+    StepBall(ctx, ball);
+  }
+  if (!(ball.Power > 0)) return true;
+  if (givenUp()) return false;
+  if (chainSteps == 0) {
+    StepBall(ctx, ball);
+    return true;
+  }
+  s.savedTable = table;
+  s.savedShot = shot;
+  s.savedStruck = ctx.lanes.struck;
+  StepBall(ctx, ball);
+  const uint32_t struck = ctx.lanes.struck & ~s.savedStruck;
+  if (struck == 0) return true;
+  // It struck a ball, which leaves it without a rest point ((0, 0), out of reach). The chain can
+  // only take balls away, so the full order strikes the same ball unless the chain struck it.
+  table = s.savedTable;
+  shot = s.savedShot;
+  ctx.lanes.struck = s.savedStruck;
+  for (; chainSteps > 0; --chainSteps) {
+    BallRecord& moving = table.Balls[shot.MovingIndex];
+    if (moving.Power > 0) StepBall(ctx, moving);
+  }
+  if ((ctx.lanes.struck & struck) == 0 && plan.originOutOfReach) return false;
+  StepBall(ctx, ball);
+  return true;
 }
 
 // Aims are dealt to the threads in blocks of this many neighbouring steps, in turn, so that
@@ -69,14 +143,12 @@ constexpr int32_t kBlock = 64;
 
 // Predicts the aims of the blocks `part`, `part` + `parts`, ... below `last` and keeps the best
 // pots of each pocket, in sweep order. Each aim runs the shared prediction up to the point where
-// its first object ball's rest point is final (the last cue step cannot move it), or skips the
-// object-ball phase when that ball cannot reach a pocket.
+// its first object ball's rest point is final (the last cue step cannot move it).
 Pockets SweepBlocks(const PotSweepInput& input, const SweepPlan& plan, int32_t last, int part, int parts) {
   Pockets best;
-  BallTable table = input.table;  // the prediction writes into the table; each range has its own
-  ShotState shot;
-  NoLine line;
-  ShotContext ctx{input.layout, input.ReboundRate, input.AnglePower, table, shot, line};
+  SweepScratch scratch(input);
+  BallTable& table = scratch.table;
+  const ShotState& shot = scratch.shot;
   std::array<AimState, kPocketCount> chosen;
   for (int p = 0; p < kPocketCount; ++p) chosen[p].PocketFlags[p] = true;
 
@@ -85,12 +157,11 @@ Pockets SweepBlocks(const PotSweepInput& input, const SweepPlan& plan, int32_t l
       const double direction = step * plan.turn;
       table.Cue.Direction = direction;
       table.Cue.Power = input.power;
-      if (!SimulateCuePhase(ctx)) continue;
+      if (!SimulateCuePhase(scratch.ctx)) continue;
       const int16_t f = shot.CueHits[0];
       if (f < 0 || f >= kObjectBallSlots) continue;
+      if (!FirstBallRest(scratch, plan)) continue;
       const BallRecord& ball = table.Balls[f];
-      if (ball.Power * (1 + kTravelSlack) < plan.outOfReach[f]) continue;
-      SimulateObjectPhase(ctx);
       const int16_t x = RoundPixel16(ball.RestX), y = RoundPixel16(ball.RestY);
       for (int p = 0; p < kPocketCount; ++p) {
         // A score within the limit needs the rounded rest point within kPotScoreLimit + 0.5 of

@@ -57,6 +57,10 @@ struct ShotContext {
   ShotState& shot;            ///< hit lists and MovingIndex, rewritten by each prediction
   LinePrimitive& line;        ///< the host's line primitive
   std::vector<DrawnSegment>* record = nullptr;  ///< when set, every drawn segment is appended
+  /// The caller sweeps aims over the same balls and calls SimulateCuePhase again without
+  /// SimulateShot in between, changing nothing but the cue ball's aim: the later predictions
+  /// then reset only the balls the previous one struck.
+  bool ballsStayPut = false;
   /// Kept by the prediction itself: from SimulateCuePhase until SimulateShot ends, StepBall reads
   /// the centres and Struck flags from here, so the balls must not be moved or marked in between.
   BallLanes lanes{};
