@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -225,7 +226,13 @@ PotMap SweepPots(const PotSweepInput& input, int threads) {
     return map;
   }
   Pockets other;
-  std::thread worker([&] { other = SweepBlocks(input, plan, map.steps, 1, 2); });
+  std::thread worker;
+  try {
+    worker = std::thread([&] { other = SweepBlocks(input, plan, map.steps, 1, 2); });
+  } catch (const std::system_error&) {
+    map.pockets = SweepBlocks(input, plan, map.steps, 0, 1);  // no second thread to be had
+    return map;
+  }
   map.pockets = SweepBlocks(input, plan, map.steps, 0, 2);
   worker.join();
   Join(map.pockets, std::move(other));
@@ -246,6 +253,127 @@ const PotAim* ShownPot(const PocketPots& pots) {
     start = end;
   }
   return &aims[bestStart + (bestLength - 1) / 2];
+}
+
+std::vector<IntPoint> AimPixels(const TableLayout& layout, float cueX, float cueY, double direction) {
+  std::vector<IntPoint> pixels;
+  const double c = std::cos(direction), s = std::sin(direction);
+  if (!std::isfinite(c) || !std::isfinite(s) || !std::isfinite(cueX) || !std::isfinite(cueY)) return pixels;
+  // The ray is walked one whole pixel at a time along its faster-changing coordinate (the
+  // major one); the two pixels either side of it are taken at every step: at a given major
+  // coordinate the aim turns steadily with the other one, so these two come nearest.
+  const bool xMajor = std::fabs(c) >= std::fabs(s);
+  const double major = xMajor ? c : s, minor = xMajor ? s : c;
+  const double from = xMajor ? cueX : cueY, across = xMajor ? cueY : cueX;
+  // The aim area's bounds are exclusive: whole coordinates strictly between low and high.
+  const int32_t majorLow = xMajor ? layout.InnerLeft - 21 : layout.InnerTop - 21;
+  const int32_t majorHigh = xMajor ? layout.InnerRight + 21 : layout.InnerBottom + 21;
+  const int32_t minorLow = xMajor ? layout.InnerTop - 21 : layout.InnerLeft - 21;
+  const int32_t minorHigh = xMajor ? layout.InnerBottom + 21 : layout.InnerRight + 21;
+  const int32_t sign = major > 0 ? 1 : -1;
+  struct Scored {
+    double error;
+    int32_t distance;  // steps along the ray
+    IntPoint p;
+  };
+  std::vector<Scored> scored;
+  int32_t m = static_cast<int32_t>(sign > 0 ? std::floor(from) + 1 : std::ceil(from) - 1);
+  for (int32_t distance = 1; m > majorLow && m < majorHigh; m += sign, ++distance) {
+    const double n = across + (m - from) * minor / major;
+    const double below = std::floor(n);
+    // Out of the area across the ray: a ray from inside never comes back.
+    if (below + 1 <= minorLow || below >= minorHigh) break;
+    for (const double k : {below, below + 1}) {
+      const IntPoint p = xMajor ? IntPoint{m, static_cast<int32_t>(k)} : IntPoint{static_cast<int32_t>(k), m};
+      if (!InAimArea(layout, p.x, p.y)) continue;
+      double error = AngleOf(static_cast<float>(p.x) - cueX, static_cast<float>(p.y) - cueY) - direction;
+      WrapSigned(error);
+      scored.push_back({std::fabs(error), distance, p});
+    }
+  }
+  std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
+    return a.error < b.error || (a.error == b.error && a.distance > b.distance);
+  });
+  for (const Scored& x : scored) pixels.push_back(x.p);
+  return pixels;
+}
+
+namespace {
+
+// Cursors tried for a shown pot, nearest its direction first, until one pots.
+constexpr size_t kCursorTries = 64;
+
+// The first of `pixels` (at most kCursorTries) from which the live loop's prediction pots the
+// first object ball into `pocket`; the first pixel when none does; empty without pixels.
+std::optional<IntPoint> PottingCursor(const PotSweepInput& input, Pocket pocket, const std::vector<IntPoint>& pixels) {
+  if (pixels.empty()) return std::nullopt;
+  BallTable table = input.table;
+  ShotState shot;
+  NoLine line;
+  ShotContext ctx{input.layout, input.ReboundRate, input.AnglePower, table, shot, line};
+  AimState chosen;
+  chosen.PocketFlags[static_cast<int>(pocket)] = true;
+  for (size_t i = 0; i < std::min(pixels.size(), kCursorTries); ++i) {
+    const IntPoint p = pixels[i];
+    table.Cue.Direction = AngleOf(static_cast<float>(p.x) - table.Cue.X, static_cast<float>(p.y) - table.Cue.Y);
+    table.Cue.Power = input.power;
+    SimulateShot(ctx);
+    const int16_t f = shot.CueHits[0];
+    if (f < 0 || f >= kObjectBallSlots) continue;
+    const BallRecord& ball = table.Balls[f];
+    if (PocketScore(input.layout, chosen, RoundPixel16(ball.RestX), RoundPixel16(ball.RestY)) <= kPotScoreLimit) {
+      return p;
+    }
+  }
+  return pixels.front();
+}
+
+PotPath TracePot(const PotSweepInput& input, Pocket pocket, const PotAim& aim) {
+  PotPath path;
+  path.aim = aim;
+  BallTable table = input.table;
+  ShotState shot;
+  NoLine line;
+  std::vector<DrawnSegment> drawn;
+  ShotContext ctx{input.layout, input.ReboundRate, input.AnglePower, table, shot, line, &drawn};
+  table.Cue.Direction = aim.direction;
+  table.Cue.Power = input.power;
+  if (SimulateCuePhase(ctx)) {
+    path.cuePath = drawn;
+    path.ghost = {table.Cue.SegEndX, table.Cue.SegEndY};
+    drawn.clear();
+    SimulateObjectPhase(ctx);
+    for (const DrawnSegment& s : drawn) {
+      if (s.ball == aim.objectBall) path.objectPath.push_back(s);
+    }
+  }
+  path.cursor = PottingCursor(input, pocket, AimPixels(input.layout, input.table.Cue.X, input.table.Cue.Y, aim.direction));
+  return path;
+}
+
+}  // namespace
+
+ShownPots TraceShownPots(const PotSweepInput& input, const PotMap& map) {
+  ShownPots shown;
+  for (int p = 0; p < kPocketCount; ++p) {
+    if (const PotAim* aim = ShownPot(map.pockets[p])) shown[p] = TracePot(input, static_cast<Pocket>(p), *aim);
+  }
+  return shown;
+}
+
+void DrawPotMap(const TableLayout& layout, const ShownPots& shown, LinePrimitive& line, ThinLinePrimitive& thin,
+                CirclePrimitive& circle) {
+  const auto drawn = [](const DrawnSegment& s) { return s.x1 != s.x2 || s.y1 != s.y2; };
+  for (const std::optional<PotPath>& path : shown) {
+    if (!path) continue;
+    for (const DrawnSegment& s : path->cuePath) {
+      if (drawn(s)) thin.ThinLine(s.x1, s.y1, s.x2, s.y2, kWhite);
+    }
+    circle.Circle(RoundPixel16(path->ghost.x), RoundPixel16(path->ghost.y), layout.BallRadius, 1, kWhite);
+    for (const DrawnSegment& s : path->objectPath) {
+      if (drawn(s)) line.Line(s.x1, s.y1, s.x2, s.y2, s.colour);
+    }
+  }
 }
 
 }  // namespace core

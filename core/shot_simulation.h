@@ -37,6 +37,7 @@ struct DrawnSegment {
   int16_t ball = 0;  ///< Number of the moving ball; −1 for the cue ball
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;  ///< end points as handed to the line primitive, pixels
   int32_t colour = 0;                    ///< 0x00BBGGRR
+  friend bool operator==(const DrawnSegment&, const DrawnSegment&) = default;
 };
 
 /// The object balls' centres as the collision screen reads them during one prediction.
