@@ -10,7 +10,7 @@ namespace vantelo::aim {
 
 /// The drawing state of the program: at most one borrowed context of the game window and at
 /// most two pens of its own. The drawing port belongs to the caller.
-class OverlayDrawing : public core::LinePrimitive, public core::CirclePrimitive {
+class OverlayDrawing : public core::LinePrimitive, public core::ThinLinePrimitive, public core::CirclePrimitive {
  public:
   explicit OverlayDrawing(platform::Drawing& drawing) : drawing_(drawing) {}
   ~OverlayDrawing() override { EndOverlayDrawing(); }
@@ -25,6 +25,8 @@ class OverlayDrawing : public core::LinePrimitive, public core::CirclePrimitive 
   /// nothing without a context, when an end cannot be a pixel coordinate or when its pen cannot
   /// be had (the next primitive tries again).
   void DrawAimLine(float x1, float y1, float x2, float y2, int32_t colour);
+  /// The same line 1 pixel wide (the potting map's path to the ghost ball).
+  void DrawAimThinLine(float x1, float y1, float x2, float y2, int32_t colour);
   /// A circle outline of pen `width`: the full arc in the box (cx - r, cy - r) to
   /// (cx + r + 1, cy + r + 1), right and bottom exclusive, starting and ending at its top-left
   /// corner. Draws nothing without a context or when its pen cannot be had.
@@ -39,6 +41,9 @@ class OverlayDrawing : public core::LinePrimitive, public core::CirclePrimitive 
   bool IsDrawing() const { return static_cast<bool>(dc_); }
 
   void Line(float x1, float y1, float x2, float y2, int32_t colour) override { DrawAimLine(x1, y1, x2, y2, colour); }
+  void ThinLine(float x1, float y1, float x2, float y2, int32_t colour) override {
+    DrawAimThinLine(x1, y1, x2, y2, colour);
+  }
   void Circle(int16_t cx, int16_t cy, int16_t radius, int16_t penWidth, int32_t colour) override {
     DrawAimCircle(cx, cy, radius, penWidth, colour);
   }
@@ -46,6 +51,7 @@ class OverlayDrawing : public core::LinePrimitive, public core::CirclePrimitive 
  private:
   /// Retires the replaced pen and selects a new one; false (and nothing changed) on failure.
   bool ReplacePen(int32_t width, int32_t colour);
+  void StraightLine(float x1, float y1, float x2, float y2, int32_t width, int32_t colour);
 
   platform::Drawing& drawing_;
   platform::WindowHandle window_;  ///< the window the context was borrowed from
