@@ -239,20 +239,35 @@ PotMap SweepPots(const PotSweepInput& input, int threads) {
   return map;
 }
 
-const PotAim* ShownPot(const PocketPots& pots) {
+const PotAim* ShownPot(const PocketPots& pots, int32_t steps) {
   const std::vector<PotAim>& aims = pots.aims;
   if (aims.empty()) return nullptr;
+  const size_t n = aims.size();
+  // The sweep goes once round: the last step and step 0 are neighbours, so a run through
+  // direction 0 starts at the last run's start and goes on into the first.
+  const bool wraps = n > 1 && aims.front().step == 0 && aims.back().step == steps - 1;
   size_t bestStart = 0, bestLength = 0;
-  for (size_t start = 0; start < aims.size();) {
+  for (size_t start = 0; start < n;) {
     size_t end = start + 1;
-    while (end < aims.size() && aims[end].step == aims[end - 1].step + 1) ++end;
-    if (end - start > bestLength) {
+    while (end < n && aims[end].step == aims[end - 1].step + 1) ++end;
+    const size_t length = end - start;
+    if (wraps && start == 0 && end < n) {
+      start = end;  // counted with the last run
+      continue;
+    }
+    size_t total = length;
+    if (wraps && end == n && start > 0) {
+      size_t first = 1;
+      while (first < n && aims[first].step == aims[first - 1].step + 1) ++first;
+      total += first;
+    }
+    if (total > bestLength) {
       bestStart = start;
-      bestLength = end - start;
+      bestLength = total;
     }
     start = end;
   }
-  return &aims[bestStart + (bestLength - 1) / 2];
+  return &aims[(bestStart + (bestLength - 1) / 2) % n];
 }
 
 std::vector<IntPoint> AimPixels(const TableLayout& layout, float cueX, float cueY, double direction) {
@@ -356,7 +371,9 @@ PotPath TracePot(const PotSweepInput& input, Pocket pocket, const PotAim& aim) {
 ShownPots TraceShownPots(const PotSweepInput& input, const PotMap& map) {
   ShownPots shown;
   for (int p = 0; p < kPocketCount; ++p) {
-    if (const PotAim* aim = ShownPot(map.pockets[p])) shown[p] = TracePot(input, static_cast<Pocket>(p), *aim);
+    if (const PotAim* aim = ShownPot(map.pockets[p], map.steps)) {
+      shown[p] = TracePot(input, static_cast<Pocket>(p), *aim);
+    }
   }
   return shown;
 }

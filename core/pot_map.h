@@ -62,9 +62,10 @@ int32_t PotSweepSteps(const TableLayout& layout);
 PotMap SweepPots(const PotSweepInput& input, int threads = 1);
 
 /// The aim of a pocket's pots to show: the middle aim of the longest run of neighbouring steps
-/// (the first such run on a tie), the one that forgives the most error either side. Empty aims
+/// (the first such run on a tie), the one that forgives the most error either side. The sweep
+/// of `steps` aims goes once round, so its last step and step 0 are neighbours too. Empty aims
 /// give nullptr.
-const PotAim* ShownPot(const PocketPots& pots);
+const PotAim* ShownPot(const PocketPots& pots, int32_t steps);
 
 /// The pixels inside the aim area next to the ray from the cue ball at (cueX, cueY) in
 /// `direction`, ordered by how near their aim, as the live loop takes it from the cursor

@@ -254,7 +254,7 @@ TEST(PotMap, StraightPotIntoEveryPocket) {
     ASSERT_FALSE(pots.aims.empty());
     EXPECT_GE(pots.score, 0);
     EXPECT_LE(pots.score, kPotScoreLimit);
-    const PotAim* shown = ShownPot(pots);
+    const PotAim* shown = ShownPot(pots, map.steps);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->objectBall, 0);
     // The straight line back from the cue ball through the object ball: at most a few pixels
@@ -297,7 +297,7 @@ TEST(PotMap, PositionsWithoutAPot) {
     for (const PocketPots& pots : map.pockets) {
       EXPECT_EQ(pots.score, -1);
       EXPECT_TRUE(pots.aims.empty());
-      EXPECT_EQ(ShownPot(pots), nullptr);
+      EXPECT_EQ(ShownPot(pots, map.steps), nullptr);
     }
   }
 }
@@ -307,6 +307,7 @@ TEST(PotMap, ShownPotIsTheMiddleOfTheLongestRun) {
     const char* name;
     std::vector<int32_t> steps;
     int32_t shown;
+    int32_t sweep = 100;  // the sweep's size: its last step and step 0 are neighbours
   };
   const Case cases[] = {
       {"one aim", {40}, 40},
@@ -314,13 +315,17 @@ TEST(PotMap, ShownPotIsTheMiddleOfTheLongestRun) {
       {"one run, even length takes the earlier middle", {10, 11, 12, 13}, 11},
       {"longest run wins", {3, 4, 50, 51, 52, 53, 54, 90}, 52},
       {"first of equally long runs", {5, 6, 7, 20, 21, 22}, 6},
+      {"a run through direction 0 goes on round", {0, 1, 2, 40, 41, 42, 43, 97, 98, 99}, 99},
+      {"a run through direction 0, its middle before it", {0, 50, 51, 95, 96, 97, 98, 99}, 97},
+      {"step 0 alone and the last step: one run of two", {0, 60, 99}, 99},
+      {"the whole round", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 4, 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PocketPots pots;
     pots.score = 3;
     for (int32_t s : c.steps) pots.aims.push_back({s, s * 0.001, 0, 0, 0});
-    const PotAim* shown = ShownPot(pots);
+    const PotAim* shown = ShownPot(pots, c.sweep);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->step, c.shown);
   }
@@ -345,7 +350,7 @@ TEST(PotMap, ShownPotPathsRunFromTheCueBallIntoThePocket) {
   int pockets = 0;
   for (int p = 0; p < kPocketCount; ++p) {
     SCOPED_TRACE(p);
-    const PotAim* aim = ShownPot(map.pockets[p]);
+    const PotAim* aim = ShownPot(map.pockets[p], map.steps);
     ASSERT_EQ(shown[p].has_value(), aim != nullptr);
     if (!aim) continue;
     ++pockets;

@@ -149,7 +149,7 @@ void DrawMap(const Source& s, const core::PotMap& map, const Tuning& tuning, cor
   const core::ShotState none;
   core::DrawBallMarkers(s.layout, table, none, pen);
   for (int p = 0; p < core::kPocketCount; ++p) {
-    const core::PotAim* shown = core::ShownPot(map.pockets[p]);
+    const core::PotAim* shown = core::ShownPot(map.pockets[p], map.steps);
     if (shown == nullptr) continue;
     core::AimState aim;
     aim.PocketFlags[p] = true;
@@ -202,7 +202,7 @@ void RunPots(const PotsArgs& a) {
   out["pockets"] = ordered_json::array();
   for (int p = 0; p < core::kPocketCount; ++p) {
     const core::PocketPots& pots = map.pockets[p];
-    const core::PotAim* shown = core::ShownPot(pots);
+    const core::PotAim* shown = core::ShownPot(pots, map.steps);
     ordered_json entry;
     entry["pocket"] = kPocketNames[p];
     entry["score"] = shown ? ordered_json(pots.score) : ordered_json();

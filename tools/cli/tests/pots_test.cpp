@@ -70,8 +70,8 @@ TEST_F(CliPots, PrintsWhatTheSweepFinds) {
       EXPECT_EQ(static_cast<float>(entry["aims"][i]["rest"][0].get<double>()), pots.aims[i].restX);
       EXPECT_EQ(static_cast<float>(entry["aims"][i]["rest"][1].get<double>()), pots.aims[i].restY);
     }
-    EXPECT_EQ(entry["best"]["step"], core::ShownPot(pots)->step);
-    EXPECT_EQ(entry["object_ball"], core::ShownPot(pots)->objectBall);
+    EXPECT_EQ(entry["best"]["step"], core::ShownPot(pots, map.steps)->step);
+    EXPECT_EQ(entry["object_ball"], core::ShownPot(pots, map.steps)->objectBall);
     const std::optional<core::PotPath>& path = shown[static_cast<size_t>(p)];
     ASSERT_TRUE(path.has_value());
     EXPECT_EQ(static_cast<float>(entry["best"]["ghost"][0].get<double>()), path->ghost.x);
