@@ -17,7 +17,9 @@ namespace core {
 
 /// What a map is computed from.
 struct PotMapRequest {
-  uint64_t tableId = 0;  ///< the host's count of its ball tables: a new one for every scan or ball list
+  /// The host's count of its ball tables: a new one for every scan or ball list. Requests with
+  /// the same id hold the same balls, which are therefore not compared.
+  uint64_t tableId = 0;
   TableLayout layout;    ///< active layout
   BallTable table;       ///< the balls; only their places and colours are read
   float power = 0;       ///< Cue.Power of the aim, pixels of travel

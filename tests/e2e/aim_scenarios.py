@@ -349,31 +349,37 @@ class Aim:
 
     @staticmethod
     def ghost_rings(grab, base, origin, pots):
-        """Per pot, how many of 16 points of a white ring of radius 10 around its ghost ball
-        (rounded half to even) show white, and how many points of the rings of radius 7 and 13 do;
-        points that `base` already shows white are left out. With the grab's origin at `origin`."""
+        """Per pot, (white, tried) for 16 points of a white ring of radius 10 around its ghost ball
+        (rounded half to even), and for the rings of radius 7 and 13 around it, which must stay
+        clear of it. Points that `base` already shows white are left out, and on the inner and
+        outer rings those next to another pot's ring (ghost balls may lie close together). With
+        the grab's origin at `origin`."""
+        centres = [(round_half_even(g[0]), round_half_even(g[1])) for _, _, g, _ in pots]
         out = []
-        for _, _, ghost, _ in pots:
-            gx, gy = round_half_even(ghost[0]), round_half_even(ghost[1])
+        for i, (gx, gy) in enumerate(centres):
             counts = []
             for radius in (R800, R800 - 3, R800 + 3):
                 white = taken = 0
                 for k in range(16):
-                    x = origin[0] + gx + round(radius * math.cos(k * math.pi / 8))
-                    y = origin[1] + gy + round(radius * math.sin(k * math.pi / 8))
-                    if base.rgb(x, y) == WHITE:
+                    px = gx + round(radius * math.cos(k * math.pi / 8))
+                    py = gy + round(radius * math.sin(k * math.pi / 8))
+                    if base.rgb(origin[0] + px, origin[1] + py) == WHITE:
+                        continue
+                    if radius != R800 and any(abs(math.hypot(px - cx, py - cy) - R800) < 2
+                                              for j, (cx, cy) in enumerate(centres) if j != i):
                         continue
                     taken += 1
-                    white += grab.rgb(x, y) == WHITE
+                    white += grab.rgb(origin[0] + px, origin[1] + py) == WHITE
                 counts.append((white, taken))
             out.append(counts)
         return out
 
     @staticmethod
     def rings_shown(rings):
-        """Every ghost ring drawn where it belongs: most points of radius 10 white, few of the
-        rings inside and outside it (a path may cross them)."""
-        return all(on[1] >= 10 and on[0] >= on[1] - 3 and inner[0] <= 4 and outer[0] <= 4
+        """Every ghost ring drawn where it belongs: of the points of radius 10 that can be told
+        (at least half), all but three white, and few of the rings inside and outside it (a path
+        may cross them)."""
+        return all(on[1] >= 8 and on[0] >= on[1] - 3 and inner[0] <= 4 and outer[0] <= 4
                    for on, inner, outer in rings)
 
     def pot_map(self):
@@ -384,14 +390,17 @@ class Aim:
         self.check(len(pots) >= 3, f"vantelo-cli pots finds pots into {len(pots)} pockets of the scene")
         if not pots:
             return
-        at = (400, 250)
+        # On the game's panel below the table, outside the aim area: the markers are drawn but
+        # no prediction, which keeps the picture of the map clear.
+        at = (600, 500)
         self.start(at)
-        time.sleep(0.3)
+        # The aim without the map: the ball markers, whose white rings are not the map's.
+        base = wait_for(lambda: (lambda shot: shot if self.shown(shot) else None)(self.shot()), 5) or self.plain
         xdo("keydown", "Tab")
 
         def drawn():
             shot = self.shot()
-            rings = self.ghost_rings(shot, self.plain, (self.left, self.top), pots)
+            rings = self.ghost_rings(shot, base, (self.left, self.top), pots)
             if os.environ.get("E2E_DEBUG"):
                 print("  rings", rings)
             return (rings, shot) if self.rings_shown(rings) else None
@@ -399,10 +408,12 @@ class Aim:
         last = found[1] if found else self.shot()
         last.save(os.path.join(self.out, "aim-pot-map.png"))
         Grab(self.left, self.top, 800, 436).save(os.path.join(self.out, "aim-pot-map-table.png"))
-        rings = found[0] if found else self.ghost_rings(last, self.plain, (self.left, self.top), pots)
+        rings = found[0] if found else self.ghost_rings(last, base, (self.left, self.top), pots)
         self.check(bool(found), "holding Tab draws the ghost ball of every pocket's pot at the pixel of vantelo-cli "
                                 "pots (" + ", ".join(f"{p[0]} {p[2][0]:.1f},{p[2][1]:.1f}: {r[0][0]}/{r[0][1]}"
-                                                    for p, r in zip(pots, rings)) + " ring points white)")
+                                                    for p, r in zip(pots, rings)) + " ring points white; "
+                                "radius 7 and 13: " + ", ".join(f"{r[1][0]}/{r[1][1]} {r[2][0]}/{r[2][1]}" for r in rings)
+                   + ")")
         for pocket, key, _, want in pots[:3]:
             self.move(*at)
             time.sleep(0.3)
@@ -710,7 +721,8 @@ class Aim:
         rings = found[0] if found else self.ghost_rings(grab, base, origin, pots)
         self.check(bool(found), "holding F3, Dovrel's map key, shows the ghost ball of every pocket's pot at the pixel "
                                 "of vantelo-cli pots (" + ", ".join(f"{p[0]}: {r[0][0]}/{r[0][1]}"
-                                                                   for p, r in zip(pots, rings)) + ")")
+                                                                   for p, r in zip(pots, rings)) + "; radius 7 and 13: "
+                   + ", ".join(f"{r[1][0]}/{r[1][1]} {r[2][0]}/{r[2][1]}" for r in rings) + ")")
         pocket, _, _, want = pots[0]
         key = "uiojkl"[[p for p, _ in POCKETS].index(pocket)]
         xdo("keydown", key)
