@@ -709,6 +709,20 @@ class Aim:
         self.move(*a)
         time.sleep(0.5)
         base = Grab(wx, wy, ww, wh)
+
+        def aim_ring_points(fx, fy):
+            """How many of 16 points of Dovrel's aim ring (radius 11, one pixel wide, around
+            Vantelo's cursor at `a`) show white with the view's origin at (fx, fy); a path may
+            cross a few, one pixel off most miss."""
+            return sum(base.rgb(fx + a[0] + round(11 * math.cos(k * math.pi / 8)),
+                                fy + a[1] + round(11 * math.sin(k * math.pi / 8))) == WHITE for k in range(16))
+        # The balls' discs place the view only to a pixel or so; the aim ring places it exactly.
+        scored = sorted(((aim_ring_points(origin[0] + dx, origin[1] + dy), (origin[0] + dx, origin[1] + dy))
+                         for dy in range(-3, 4) for dx in range(-3, 4)), reverse=True)
+        if scored[0][0] >= 10 and scored[0][0] > scored[1][0]:
+            origin = scored[0][1]
+        else:
+            print(f"  Dovrel's aim ring does not place the view ({scored[:2]}); keeping {origin}")
         xdo("keydown", "F3")
 
         def drawn():
