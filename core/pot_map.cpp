@@ -70,6 +70,40 @@ bool OutOfReach(const SweepPlan& plan, float x, float y, float power) {
   return true;
 }
 
+// True when (x, y), rounded half to even, scores within the limit for some pocket.
+bool ScoresAsAPot(const TableLayout& layout, const SweepPlan& plan, float x, float y) {
+  const int16_t rx = RoundPixel16(x), ry = RoundPixel16(y);
+  for (int p = 0; p < kPocketCount; ++p) {
+    AimState chosen;
+    chosen.PocketFlags[p] = true;
+    if (std::fabs(rx - plan.targets[p].x) <= kPotScoreLimit + 0.5 &&
+        std::fabs(ry - plan.targets[p].y) <= kPotScoreLimit + 0.5 &&
+        PocketScore(layout, chosen, rx, ry) <= kPotScoreLimit) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// True when the first object ball's last step surely ends without a pot. That step is the last:
+// a ball struck on the way leaves it without a rest point ((0, 0)), and so does a cushion
+// outside a pocket mouth (it would roll on, but has no step left). Only the end of the step
+// with no ball in the way can pot, and StepBall's own operations give it here.
+bool LastStepCannotPot(const TableLayout& layout, const SweepPlan& plan, const BallRecord& ball) {
+  const float px = ball.SegEndX, py = ball.SegEndY;
+  const double theta = ball.Direction;
+  if (!plan.originOutOfReach || !std::isfinite(px) || !std::isfinite(py) || !std::isfinite(theta) ||
+      !std::isfinite(ball.Power)) {
+    return false;
+  }
+  const PointF c = CushionPoint(layout, px, py, theta);
+  if (Distance(px, py, c.x, c.y) < ball.Power) {
+    return !InPocketMouth(layout, RoundPixel16(c.x), RoundPixel16(c.y)) || !ScoresAsAPot(layout, plan, c.x, c.y);
+  }
+  const PointF rest = PointAlong(layout, px, py, theta, ball.Power);
+  return !ScoresAsAPot(layout, plan, rest.x, rest.y);
+}
+
 // What one thread of the sweep works on.
 struct SweepScratch {
   BallTable table;  // the prediction writes into the table; each thread has its own
@@ -113,7 +147,7 @@ bool FirstBallRest(SweepScratch& s, const SweepPlan& plan) {
     StepBall(ctx, ball);
   }
   if (!(ball.Power > 0)) return true;
-  if (givenUp()) return false;
+  if (givenUp() || LastStepCannotPot(ctx.layout, plan, ball)) return false;
   if (chainSteps == 0) {
     StepBall(ctx, ball);
     return true;

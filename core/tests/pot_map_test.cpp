@@ -183,12 +183,24 @@ std::vector<Position> EqualityPositions() {
        1.0, 2.0},
       {"no diameter", Layout800(0), MakeTable({722, 288}, scene), 4000},
   };
+  // Random tables of either layout at powers from soft to full, for the ways a first object
+  // ball's chain and last step can end.
+  for (uint32_t seed = 100; seed < 108; ++seed) {
+    const TableLayout& layout = seed % 2 == 0 ? l1024 : l800;
+    std::mt19937 random(seed);
+    const int count = 1 + static_cast<int>(random() % 21);
+    const float power = static_cast<float>(300 + random() % 3700);
+    positions.push_back({"random table", layout,
+                         MakeTable(RandomBalls(seed * 7, 1, layout)[0], RandomBalls(seed, count, layout)), power});
+  }
   return positions;
 }
 
 TEST(PotMap, SweepEqualsThePlainLoopOverTheUnmodifiedPrediction) {
-  for (const Position& p : EqualityPositions()) {
-    SCOPED_TRACE(p.name);
+  const std::vector<Position> positions = EqualityPositions();
+  for (size_t i = 0; i < positions.size(); ++i) {
+    const Position& p = positions[i];
+    SCOPED_TRACE(testing::Message() << "position " << i << ": " << p.name);
     int differingAims = 0;
     const PotMap plain = PlainMap(p, differingAims);
     EXPECT_EQ(differingAims, 0) << "aims whose shared prediction differs from the unmodified one";
