@@ -122,12 +122,13 @@ struct SweepScratch {
 };
 
 // The object-ball phase of SimulateObjectPhase as far as the first object ball's rest point
-// depends on it; false when that ball can no longer reach a pocket (its rest point is then of no
-// use and left as it is). The other balls of the chain only matter through the balls they mark
-// struck, which the first ball's last step can then no longer strike. That step is therefore
-// run first without them: when it strikes no ball, fewer balls left to strike could not change
-// it, and the chain is never run. Only when it strikes one is everything put back and run in
-// the full order.
+// depends on it; false when that ball can no longer end in a pocket (its rest point is then of
+// no use and left as it is): too far from every pocket for its travel, or a last step that
+// could not pot (LastStepCannotPot). The other balls of the chain only matter through the balls
+// they mark struck, which the first ball's last step can then no longer strike. That step is
+// therefore run first without them: when it strikes no ball, fewer balls left to strike could
+// not change it, and the chain is never run. Only when it strikes one is everything put back
+// and run in the full order.
 bool FirstBallRest(SweepScratch& s, const SweepPlan& plan) {
   ShotContext& ctx = s.ctx;
   BallTable& table = s.table;
