@@ -1,5 +1,5 @@
 // One tick of the live aim loop on a full table: markers, pocket marker, prediction and pocket
-// lock, drawn through a port that only counts its calls.
+// lock, drawn through a port that only counts its calls; and the same with the potting map shown.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -7,6 +7,7 @@
 
 #include "artwork/scene.h"
 #include "artwork/table_artwork.h"
+#include "core/pot_map_worker.h"
 #include "main/aim/frm_real_time.h"
 #include "platform/fake/fake_desktop.h"
 
@@ -78,7 +79,9 @@ const artwork::SceneBall kScene[] = {
     {651, 384, artwork::BallStyle::Red},
 };
 
-void BM_LiveAimTickFullTable(benchmark::State& bench) {
+// The form aiming at the stand-in scene through the counting port, its map worker computing only
+// when asked.
+struct LiveAimRig {
   platform::fake::EventLoop loop;
   platform::fake::FakeNetwork network{loop};
   platform::fake::FakeDesktop desktop{loop, network};
@@ -91,56 +94,110 @@ void BM_LiveAimTickFullTable(benchmark::State& bench) {
     void ReportPosition() override {}
     void SendEnd() override {}
   } link;
-  const core::TableLayout layout = core::Layout800(0);
-  vantelo::aim::FrmRealTime form(ports, state, link,
-                                 vantelo::aim::ReferencePictures{artwork::DrawTable(layout), {}});
-  const core::Image scene = artwork::RenderScene(layout, kScene);
-  platform::fake::WindowSetup game{"AfxWnd42s", {kLeft, kTop, kLeft + 800, kTop + 466}};
-  game.pixels = scene;
-  desktop.AddWindow(game);
-  input.cursor = {kLeft + 400, kTop + 200};
-  if (!state.gameWindow.FindGameWindow()) {
-    bench.SkipWithError("no game window");
-    return;
-  }
-  form.PicDeskCap() = scene;  // what the copy of the window gives
-  form.ScanForTargetBalls();
-  if (!form.Aiming() || state.table.HighestIndex != 20) {
-    bench.SkipWithError("the scan did not find the 22 balls");
-    return;
-  }
+  core::PotMapWorker potMap{core::PotMapWorker::Threading::Manual};
+  vantelo::aim::FrmRealTime form{ports, state, link,
+                                 vantelo::aim::ReferencePictures{artwork::DrawTable(core::Layout800(0)), {}}, &potMap};
 
+  /// Empty when the aim started; else why not.
+  const char* Start() {
+    const core::Image scene = artwork::RenderScene(core::Layout800(0), kScene);
+    platform::fake::WindowSetup game{"AfxWnd42s", {kLeft, kTop, kLeft + 800, kTop + 466}};
+    game.pixels = scene;
+    desktop.AddWindow(game);
+    input.cursor = {kLeft + 400, kTop + 200};
+    if (!state.gameWindow.FindGameWindow()) return "no game window";
+    form.PicDeskCap() = scene;  // what the copy of the window gives
+    form.ScanForTargetBalls();
+    if (!form.Aiming() || state.table.HighestIndex != 20) return "the scan did not find the 22 balls";
+    return nullptr;
+  }
+  void Hold(int16_t key) { input.keys[static_cast<size_t>(key)] = static_cast<int16_t>(0x8000); }
+  void Release(int16_t key) { input.keys[static_cast<size_t>(key)] = 0; }
+};
+
+const int16_t kPocketKeys[] = {81, 87, 69, 65, 83, 68};
+constexpr int16_t kPotMapKey = 9;
+
+void Report(benchmark::State& bench, const LiveAimRig& rig, int64_t callsBefore, int64_t movesBefore) {
+  const auto ticks = static_cast<double>(bench.iterations());
+  bench.counters["drawing_calls"] = static_cast<double>(rig.drawing.calls - callsBefore) / ticks;
+  bench.counters["cursor_moves"] = static_cast<double>(rig.input.moves - movesBefore) / ticks;
+  bench.counters["first_ball"] = rig.state.shot.CueHits[0];
+}
+
+void BM_LiveAimTickFullTable(benchmark::State& bench) {
+  LiveAimRig rig;
+  if (const char* failed = rig.Start()) {
+    bench.SkipWithError(failed);
+    return;
+  }
   // Looks round the cue ball for an aim that pots the first object ball in one of the pockets,
   // so that the timed ticks run the whole pocket lock, cursor move included.
-  const int16_t pocketKeys[] = {81, 87, 69, 65, 83, 68};
   bool locked = false;
-  for (int16_t key : pocketKeys) {
-    input.keys[static_cast<size_t>(key)] = static_cast<int16_t>(0x8000);
+  for (int16_t key : kPocketKeys) {
+    rig.Hold(key);
     for (int32_t dx = -60; dx <= 60 && !locked; ++dx) {
       for (int32_t dy = -60; dy <= 60 && !locked; dy += 2) {
-        input.cursor = {kLeft + 722 + dx, kTop + 288 + dy};
-        const int64_t before = input.moves;
-        form.TimerDrawLines_Timer();
-        locked = input.moves > before;
+        rig.input.cursor = {kLeft + 722 + dx, kTop + 288 + dy};
+        const int64_t before = rig.input.moves;
+        rig.form.TimerDrawLines_Timer();
+        locked = rig.input.moves > before;
       }
     }
     if (locked) break;
-    input.keys[static_cast<size_t>(key)] = 0;
-    form.TimerDrawLines_Timer();  // a tick without the key forgets the search
+    rig.Release(key);
+    rig.form.TimerDrawLines_Timer();  // a tick without the key forgets the search
   }
 
-  const int64_t callsBefore = drawing.calls;
-  const int64_t movesBefore = input.moves;
+  const int64_t callsBefore = rig.drawing.calls;
+  const int64_t movesBefore = rig.input.moves;
   for (auto _ : bench) {
-    form.TimerDrawLines_Timer();
-    benchmark::DoNotOptimize(state.table.Cue.Power);
+    rig.form.TimerDrawLines_Timer();
+    benchmark::DoNotOptimize(rig.state.table.Cue.Power);
   }
-  const auto ticks = static_cast<double>(bench.iterations());
-  bench.counters["drawing_calls"] = static_cast<double>(drawing.calls - callsBefore) / ticks;
-  bench.counters["cursor_moves"] = static_cast<double>(input.moves - movesBefore) / ticks;
-  bench.counters["first_ball"] = state.shot.CueHits[0];
-  form.reset_all();
+  Report(bench, rig, callsBefore, movesBefore);
+  rig.form.reset_all();
 }
 BENCHMARK(BM_LiveAimTickFullTable)->Unit(benchmark::kMicrosecond);
+
+// The same tick with the potting map's key held and a pocket key with a pot: the map of every
+// pocket drawn over the prediction and the cursor moved to the pocket's shown pot. The map is
+// computed once before the timed ticks, which only ask for it again.
+void BM_LiveAimTickFullTableWithPotMap(benchmark::State& bench) {
+  LiveAimRig rig;
+  if (const char* failed = rig.Start()) {
+    bench.SkipWithError(failed);
+    return;
+  }
+  rig.Hold(kPotMapKey);
+  rig.form.TimerDrawLines_Timer();
+  if (!rig.potMap.RunPending() || !rig.potMap.Latest()) {
+    bench.SkipWithError("no map was asked for");
+    return;
+  }
+  int pots = 0;
+  const int16_t* pocketKey = nullptr;
+  for (int p = 0; p < core::kPocketCount; ++p) {
+    if (!rig.potMap.Latest()->shown[static_cast<size_t>(p)]) continue;
+    ++pots;
+    if (!pocketKey) pocketKey = &kPocketKeys[p];
+  }
+  if (!pocketKey) {
+    bench.SkipWithError("the map has no pot");
+    return;
+  }
+  rig.Hold(*pocketKey);
+
+  const int64_t callsBefore = rig.drawing.calls;
+  const int64_t movesBefore = rig.input.moves;
+  for (auto _ : bench) {
+    rig.form.TimerDrawLines_Timer();
+    benchmark::DoNotOptimize(rig.state.table.Cue.Power);
+  }
+  Report(bench, rig, callsBefore, movesBefore);
+  bench.counters["pockets_with_pots"] = pots;
+  rig.form.reset_all();
+}
+BENCHMARK(BM_LiveAimTickFullTableWithPotMap)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -12,6 +12,14 @@ class LinePrimitive {
   virtual void Line(float x1, float y1, float x2, float y2, int32_t colour) = 0;
 };
 
+/// A solid line of width 1 between two points in window pixels (DrawAimThinLine,
+/// DrawTableThinLine).
+class ThinLinePrimitive {
+ public:
+  virtual ~ThinLinePrimitive() = default;
+  virtual void ThinLine(float x1, float y1, float x2, float y2, int32_t colour) = 0;
+};
+
 /// A circle outline of the given pen width (DrawAimCircle, DrawTableCircle).
 class CirclePrimitive {
  public:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -26,10 +27,12 @@ using Pockets = std::array<PocketPots, kPocketCount>;
 struct SweepPlan {
   double turn = 0;
   std::array<PointF, kPocketCount> targets;  // PocketTargetPoint, indexed by Pocket
-  // Per object ball, how far its centre lies from the nearest pocket target, less the reach of
-  // a pot; the object-ball phase of an aim is skipped when the ball's travel falls short of it.
-  // −∞ turns the skip off.
-  std::array<double, kObjectBallSlots> outOfReach{};
+  // A ball that a collision stops, or that still rolls when the steps run out, rests at (0, 0):
+  // true when that point lies out of reach of every pocket (it does in both layouts).
+  bool originOutOfReach = false;
+  // A ball's travel bounds where it comes to rest (see Plan), so that a ball too far from every
+  // pocket for its travel is given up; false turns that off.
+  bool reachBounds = false;
 };
 
 // A rest point rounds to whole pixels (up to √0.5 ≈ 0.71 pixel away) and scores at most
@@ -42,25 +45,132 @@ constexpr double kTravelSlack = 1e-4;
 SweepPlan Plan(const PotSweepInput& input) {
   SweepPlan plan;
   plan.turn = MinimumFineTurn(input.layout);
-  std::array<PointF, kPocketCount>& targets = plan.targets;
-  for (int p = 0; p < kPocketCount; ++p) targets[p] = PocketTargetPoint(input.layout, static_cast<Pocket>(p));
-  const auto nearest = [&](double x, double y) {
-    double d = HUGE_VAL;
-    for (const PointF& t : targets) d = std::min(d, std::hypot(x - t.x, y - t.y));
-    return d;
-  };
-  // The skip holds because a ball's travel never grows: a cushion keeps ReboundRate ≤ 1 of the
+  for (int p = 0; p < kPocketCount; ++p) plan.targets[p] = PocketTargetPoint(input.layout, static_cast<Pocket>(p));
+  // The bound holds because a ball's travel never grows: a cushion keeps ReboundRate ≤ 1 of the
   // rest, a collision |cos|^AnglePower ≤ 1 of it, and every segment spends its length, so the
-  // rest point lies within the travel the ball was given. A ball still rolling when the steps
-  // run out rests at (0, 0), which must lie out of reach as well (it does in both layouts).
+  // rest point lies within the travel the ball has left, or at (0, 0).
   const bool travelShrinks = input.ReboundRate >= 0 && input.ReboundRate <= 1 && input.AnglePower >= 0;
-  const bool originOutOfReach = nearest(0, 0) > kPotReach;
-  for (int i = 0; i < kObjectBallSlots; ++i) {
-    const BallRecord& b = input.table.Balls[i];
-    const double d = nearest(b.X, b.Y) - kPotReach;
-    plan.outOfReach[i] = travelShrinks && originOutOfReach && std::isfinite(d) ? d : -HUGE_VAL;
-  }
+  double origin = HUGE_VAL;
+  for (const PointF& t : plan.targets) origin = std::min<double>(origin, std::hypot(t.x, t.y));
+  plan.originOutOfReach = origin > kPotReach;
+  plan.reachBounds = travelShrinks && plan.originOutOfReach;
   return plan;
+}
+
+// True when a ball at (x, y) with `power` of travel left surely comes to rest beyond the reach of
+// every pocket. Anything not finite is never given up: a fault in the prediction lands a ball at
+// the top-left corner, which is a pot.
+bool OutOfReach(const SweepPlan& plan, float x, float y, float power) {
+  if (!plan.reachBounds || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(power)) return false;
+  const double reach = power * (1 + kTravelSlack) + kPotReach;
+  for (const PointF& t : plan.targets) {
+    const double dx = static_cast<double>(x) - t.x, dy = static_cast<double>(y) - t.y;
+    if (dx * dx + dy * dy <= reach * reach) return false;
+  }
+  return true;
+}
+
+// True when (x, y), rounded half to even, scores within the limit for some pocket.
+bool ScoresAsAPot(const TableLayout& layout, const SweepPlan& plan, float x, float y) {
+  const int16_t rx = RoundPixel16(x), ry = RoundPixel16(y);
+  for (int p = 0; p < kPocketCount; ++p) {
+    AimState chosen;
+    chosen.PocketFlags[p] = true;
+    if (std::fabs(rx - plan.targets[p].x) <= kPotScoreLimit + 0.5 &&
+        std::fabs(ry - plan.targets[p].y) <= kPotScoreLimit + 0.5 &&
+        PocketScore(layout, chosen, rx, ry) <= kPotScoreLimit) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// True when the first object ball's last step surely ends without a pot. That step is the last:
+// a ball struck on the way leaves it without a rest point ((0, 0)), and so does a cushion
+// outside a pocket mouth (it would roll on, but has no step left). Only the end of the step
+// with no ball in the way can pot, and StepBall's own operations give it here.
+bool LastStepCannotPot(const TableLayout& layout, const SweepPlan& plan, const BallRecord& ball) {
+  const float px = ball.SegEndX, py = ball.SegEndY;
+  const double theta = ball.Direction;
+  if (!plan.originOutOfReach || !std::isfinite(px) || !std::isfinite(py) || !std::isfinite(theta) ||
+      !std::isfinite(ball.Power)) {
+    return false;
+  }
+  const PointF c = CushionPoint(layout, px, py, theta);
+  if (Distance(px, py, c.x, c.y) < ball.Power) {
+    return !InPocketMouth(layout, RoundPixel16(c.x), RoundPixel16(c.y)) || !ScoresAsAPot(layout, plan, c.x, c.y);
+  }
+  const PointF rest = PointAlong(layout, px, py, theta, ball.Power);
+  return !ScoresAsAPot(layout, plan, rest.x, rest.y);
+}
+
+// What one thread of the sweep works on.
+struct SweepScratch {
+  BallTable table;  // the prediction writes into the table; each thread has its own
+  ShotState shot;
+  NoLine line;
+  ShotContext ctx;
+  // The state before the first object ball's last step, for when that step must be run again.
+  BallTable savedTable;
+  ShotState savedShot;
+  uint32_t savedStruck = 0;
+
+  explicit SweepScratch(const PotSweepInput& input)
+      : table(input.table), ctx{input.layout, input.ReboundRate, input.AnglePower, table, shot, line} {
+    ctx.ballsStayPut = true;
+  }
+};
+
+// The object-ball phase of SimulateObjectPhase as far as the first object ball's rest point
+// depends on it; false when that ball can no longer end in a pocket (its rest point is then of
+// no use and left as it is): too far from every pocket for its travel, or a last step that
+// could not pot (LastStepCannotPot). The other balls of the chain only matter through the balls
+// they mark struck, which the first ball's last step can then no longer strike. That step is
+// therefore run first without them: when it strikes no ball, fewer balls left to strike could
+// not change it, and the chain is never run. Only when it strikes one is everything put back
+// and run in the full order.
+bool FirstBallRest(SweepScratch& s, const SweepPlan& plan) {
+  ShotContext& ctx = s.ctx;
+  BallTable& table = s.table;
+  ShotState& shot = s.shot;
+  const int16_t first = shot.CueHits[0];
+  BallRecord& ball = table.Balls[first];
+  const auto givenUp = [&] { return OutOfReach(plan, ball.SegEndX, ball.SegEndY, ball.Power); };
+  if (givenUp()) return false;
+  shot.MovingIndex = first;
+  StepBall(ctx, ball);
+  // SimulateObjectPhase's three further steps of the moving ball: the first ball's own while it
+  // strikes nothing, then the chain's.
+  int chainSteps = 3;
+  for (; chainSteps > 0 && shot.MovingIndex == first; --chainSteps) {
+    if (!(ball.Power > 0)) return true;
+    if (givenUp()) return false;
+    StepBall(ctx, ball);
+  }
+  if (!(ball.Power > 0)) return true;
+  if (givenUp() || LastStepCannotPot(ctx.layout, plan, ball)) return false;
+  if (chainSteps == 0) {
+    StepBall(ctx, ball);
+    return true;
+  }
+  s.savedTable = table;
+  s.savedShot = shot;
+  s.savedStruck = ctx.lanes.struck;
+  StepBall(ctx, ball);
+  const uint32_t struck = ctx.lanes.struck & ~s.savedStruck;
+  if (struck == 0) return true;
+  // It struck a ball, which leaves it without a rest point ((0, 0), out of reach). The chain can
+  // only take balls away, so the full order strikes the same ball unless the chain struck it.
+  table = s.savedTable;
+  shot = s.savedShot;
+  ctx.lanes.struck = s.savedStruck;
+  for (; chainSteps > 0; --chainSteps) {
+    BallRecord& moving = table.Balls[shot.MovingIndex];
+    if (moving.Power > 0) StepBall(ctx, moving);
+  }
+  if ((ctx.lanes.struck & struck) == 0 && plan.originOutOfReach) return false;
+  StepBall(ctx, ball);
+  return true;
 }
 
 // Aims are dealt to the threads in blocks of this many neighbouring steps, in turn, so that
@@ -69,14 +179,12 @@ constexpr int32_t kBlock = 64;
 
 // Predicts the aims of the blocks `part`, `part` + `parts`, ... below `last` and keeps the best
 // pots of each pocket, in sweep order. Each aim runs the shared prediction up to the point where
-// its first object ball's rest point is final (the last cue step cannot move it), or skips the
-// object-ball phase when that ball cannot reach a pocket.
+// its first object ball's rest point is final (the last cue step cannot move it).
 Pockets SweepBlocks(const PotSweepInput& input, const SweepPlan& plan, int32_t last, int part, int parts) {
   Pockets best;
-  BallTable table = input.table;  // the prediction writes into the table; each range has its own
-  ShotState shot;
-  NoLine line;
-  ShotContext ctx{input.layout, input.ReboundRate, input.AnglePower, table, shot, line};
+  SweepScratch scratch(input);
+  BallTable& table = scratch.table;
+  const ShotState& shot = scratch.shot;
   std::array<AimState, kPocketCount> chosen;
   for (int p = 0; p < kPocketCount; ++p) chosen[p].PocketFlags[p] = true;
 
@@ -85,12 +193,11 @@ Pockets SweepBlocks(const PotSweepInput& input, const SweepPlan& plan, int32_t l
       const double direction = step * plan.turn;
       table.Cue.Direction = direction;
       table.Cue.Power = input.power;
-      if (!SimulateCuePhase(ctx)) continue;
+      if (!SimulateCuePhase(scratch.ctx)) continue;
       const int16_t f = shot.CueHits[0];
       if (f < 0 || f >= kObjectBallSlots) continue;
+      if (!FirstBallRest(scratch, plan)) continue;
       const BallRecord& ball = table.Balls[f];
-      if (ball.Power * (1 + kTravelSlack) < plan.outOfReach[f]) continue;
-      SimulateObjectPhase(ctx);
       const int16_t x = RoundPixel16(ball.RestX), y = RoundPixel16(ball.RestY);
       for (int p = 0; p < kPocketCount; ++p) {
         // A score within the limit needs the rounded rest point within kPotScoreLimit + 0.5 of
@@ -154,27 +261,171 @@ PotMap SweepPots(const PotSweepInput& input, int threads) {
     return map;
   }
   Pockets other;
-  std::thread worker([&] { other = SweepBlocks(input, plan, map.steps, 1, 2); });
+  std::thread worker;
+  try {
+    worker = std::thread([&] { other = SweepBlocks(input, plan, map.steps, 1, 2); });
+  } catch (const std::system_error&) {
+    map.pockets = SweepBlocks(input, plan, map.steps, 0, 1);  // no second thread to be had
+    return map;
+  }
   map.pockets = SweepBlocks(input, plan, map.steps, 0, 2);
   worker.join();
   Join(map.pockets, std::move(other));
   return map;
 }
 
-const PotAim* ShownPot(const PocketPots& pots) {
+const PotAim* ShownPot(const PocketPots& pots, int32_t steps) {
   const std::vector<PotAim>& aims = pots.aims;
   if (aims.empty()) return nullptr;
+  const size_t n = aims.size();
+  // The sweep goes once round: the last step and step 0 are neighbours, so a run through
+  // direction 0 starts at the last run's start and goes on into the first.
+  const bool wraps = n > 1 && aims.front().step == 0 && aims.back().step == steps - 1;
   size_t bestStart = 0, bestLength = 0;
-  for (size_t start = 0; start < aims.size();) {
+  for (size_t start = 0; start < n;) {
     size_t end = start + 1;
-    while (end < aims.size() && aims[end].step == aims[end - 1].step + 1) ++end;
-    if (end - start > bestLength) {
+    while (end < n && aims[end].step == aims[end - 1].step + 1) ++end;
+    const size_t length = end - start;
+    if (wraps && start == 0 && end < n) {
+      start = end;  // counted with the last run
+      continue;
+    }
+    size_t total = length;
+    if (wraps && end == n && start > 0) {
+      size_t first = 1;
+      while (first < n && aims[first].step == aims[first - 1].step + 1) ++first;
+      total += first;
+    }
+    if (total > bestLength) {
       bestStart = start;
-      bestLength = end - start;
+      bestLength = total;
     }
     start = end;
   }
-  return &aims[bestStart + (bestLength - 1) / 2];
+  return &aims[(bestStart + (bestLength - 1) / 2) % n];
+}
+
+std::vector<IntPoint> AimPixels(const TableLayout& layout, float cueX, float cueY, double direction) {
+  std::vector<IntPoint> pixels;
+  const double c = std::cos(direction), s = std::sin(direction);
+  if (!std::isfinite(c) || !std::isfinite(s) || !std::isfinite(cueX) || !std::isfinite(cueY)) return pixels;
+  // The ray is walked one whole pixel at a time along its faster-changing coordinate (the
+  // major one); the two pixels either side of it are taken at every step: at a given major
+  // coordinate the aim turns steadily with the other one, so these two come nearest.
+  const bool xMajor = std::fabs(c) >= std::fabs(s);
+  const double major = xMajor ? c : s, minor = xMajor ? s : c;
+  const double from = xMajor ? cueX : cueY, across = xMajor ? cueY : cueX;
+  // The aim area's bounds are exclusive: whole coordinates strictly between low and high.
+  const int32_t majorLow = xMajor ? layout.InnerLeft - 21 : layout.InnerTop - 21;
+  const int32_t majorHigh = xMajor ? layout.InnerRight + 21 : layout.InnerBottom + 21;
+  const int32_t minorLow = xMajor ? layout.InnerTop - 21 : layout.InnerLeft - 21;
+  const int32_t minorHigh = xMajor ? layout.InnerBottom + 21 : layout.InnerRight + 21;
+  const int32_t sign = major > 0 ? 1 : -1;
+  struct Scored {
+    double error;
+    int32_t distance;  // steps along the ray
+    IntPoint p;
+  };
+  std::vector<Scored> scored;
+  int32_t m = static_cast<int32_t>(sign > 0 ? std::floor(from) + 1 : std::ceil(from) - 1);
+  for (int32_t distance = 1; m > majorLow && m < majorHigh; m += sign, ++distance) {
+    const double n = across + (m - from) * minor / major;
+    const double below = std::floor(n);
+    // Out of the area across the ray: a ray from inside never comes back.
+    if (below + 1 <= minorLow || below >= minorHigh) break;
+    for (const double k : {below, below + 1}) {
+      const IntPoint p = xMajor ? IntPoint{m, static_cast<int32_t>(k)} : IntPoint{static_cast<int32_t>(k), m};
+      if (!InAimArea(layout, p.x, p.y)) continue;
+      double error = AngleOf(static_cast<float>(p.x) - cueX, static_cast<float>(p.y) - cueY) - direction;
+      WrapSigned(error);
+      scored.push_back({std::fabs(error), distance, p});
+    }
+  }
+  std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
+    return a.error < b.error || (a.error == b.error && a.distance > b.distance);
+  });
+  for (const Scored& x : scored) pixels.push_back(x.p);
+  return pixels;
+}
+
+namespace {
+
+// Cursors tried for a shown pot, nearest its direction first, until one pots.
+constexpr size_t kCursorTries = 64;
+
+// The first of `pixels` (at most kCursorTries) from which the live loop's prediction pots the
+// first object ball into `pocket`; the first pixel when none does; empty without pixels.
+std::optional<IntPoint> PottingCursor(const PotSweepInput& input, Pocket pocket, const std::vector<IntPoint>& pixels) {
+  if (pixels.empty()) return std::nullopt;
+  BallTable table = input.table;
+  ShotState shot;
+  NoLine line;
+  ShotContext ctx{input.layout, input.ReboundRate, input.AnglePower, table, shot, line};
+  AimState chosen;
+  chosen.PocketFlags[static_cast<int>(pocket)] = true;
+  for (size_t i = 0; i < std::min(pixels.size(), kCursorTries); ++i) {
+    const IntPoint p = pixels[i];
+    table.Cue.Direction = AngleOf(static_cast<float>(p.x) - table.Cue.X, static_cast<float>(p.y) - table.Cue.Y);
+    table.Cue.Power = input.power;
+    SimulateShot(ctx);
+    const int16_t f = shot.CueHits[0];
+    if (f < 0 || f >= kObjectBallSlots) continue;
+    const BallRecord& ball = table.Balls[f];
+    if (PocketScore(input.layout, chosen, RoundPixel16(ball.RestX), RoundPixel16(ball.RestY)) <= kPotScoreLimit) {
+      return p;
+    }
+  }
+  return pixels.front();
+}
+
+PotPath TracePot(const PotSweepInput& input, Pocket pocket, const PotAim& aim) {
+  PotPath path;
+  path.aim = aim;
+  BallTable table = input.table;
+  ShotState shot;
+  NoLine line;
+  std::vector<DrawnSegment> drawn;
+  ShotContext ctx{input.layout, input.ReboundRate, input.AnglePower, table, shot, line, &drawn};
+  table.Cue.Direction = aim.direction;
+  table.Cue.Power = input.power;
+  if (SimulateCuePhase(ctx)) {
+    path.cuePath = drawn;
+    path.ghost = {table.Cue.SegEndX, table.Cue.SegEndY};
+    drawn.clear();
+    SimulateObjectPhase(ctx);
+    for (const DrawnSegment& s : drawn) {
+      if (s.ball == aim.objectBall) path.objectPath.push_back(s);
+    }
+  }
+  path.cursor = PottingCursor(input, pocket, AimPixels(input.layout, input.table.Cue.X, input.table.Cue.Y, aim.direction));
+  return path;
+}
+
+}  // namespace
+
+ShownPots TraceShownPots(const PotSweepInput& input, const PotMap& map) {
+  ShownPots shown;
+  for (int p = 0; p < kPocketCount; ++p) {
+    if (const PotAim* aim = ShownPot(map.pockets[p], map.steps)) {
+      shown[p] = TracePot(input, static_cast<Pocket>(p), *aim);
+    }
+  }
+  return shown;
+}
+
+void DrawPotMap(const TableLayout& layout, const ShownPots& shown, LinePrimitive& line, ThinLinePrimitive& thin,
+                CirclePrimitive& circle) {
+  const auto drawn = [](const DrawnSegment& s) { return s.x1 != s.x2 || s.y1 != s.y2; };
+  for (const std::optional<PotPath>& path : shown) {
+    if (!path) continue;
+    for (const DrawnSegment& s : path->cuePath) {
+      if (drawn(s)) thin.ThinLine(s.x1, s.y1, s.x2, s.y2, kWhite);
+    }
+    circle.Circle(RoundPixel16(path->ghost.x), RoundPixel16(path->ghost.y), layout.BallRadius, 1, kWhite);
+    for (const DrawnSegment& s : path->objectPath) {
+      if (drawn(s)) line.Line(s.x1, s.y1, s.x2, s.y2, s.colour);
+    }
+  }
 }
 
 }  // namespace core

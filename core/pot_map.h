@@ -3,8 +3,12 @@
 // predicted, and for every pocket the aims that pot their first object ball with the best score.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "core/geometry.h"
+#include "core/host.h"
+#include "core/shot_simulation.h"
 #include "core/table_model.h"
 
 namespace core {
@@ -58,8 +62,41 @@ int32_t PotSweepSteps(const TableLayout& layout);
 PotMap SweepPots(const PotSweepInput& input, int threads = 1);
 
 /// The aim of a pocket's pots to show: the middle aim of the longest run of neighbouring steps
-/// (the first such run on a tie), the one that forgives the most error either side. Empty aims
+/// (the first such run on a tie), the one that forgives the most error either side. The sweep
+/// of `steps` aims goes once round, so its last step and step 0 are neighbours too. Empty aims
 /// give nullptr.
-const PotAim* ShownPot(const PocketPots& pots);
+const PotAim* ShownPot(const PocketPots& pots, int32_t steps);
+
+/// The pixels inside the aim area next to the ray from the cue ball at (cueX, cueY) in
+/// `direction`, ordered by how near their aim, as the live loop takes it from the cursor
+/// (AngleOf of the single-precision differences to the cue ball), comes to `direction`; of
+/// equally near ones the farther first. Empty when the ray crosses no pixel of the aim area (a
+/// cue ball off the table, a direction that is not finite).
+std::vector<IntPoint> AimPixels(const TableLayout& layout, float cueX, float cueY, double direction);
+
+/// What the programs show of one pocket's shown pot: the prediction of its aim up to the first
+/// object ball's rest point.
+struct PotPath {
+  PotAim aim;                            ///< the shown aim (ShownPot)
+  PointF ghost;                          ///< the cue ball's centre where it meets the object ball, window pixels
+  std::vector<DrawnSegment> cuePath;     ///< the cue ball's segments up to the ghost ball
+  std::vector<DrawnSegment> objectPath;  ///< the object ball's segments up to its rest point
+  /// Where the cursor goes for it: of the first 64 AimPixels of its direction, the first from
+  /// which the live loop's prediction pots into the pocket, else the first; empty = nowhere.
+  std::optional<IntPoint> cursor;
+  friend bool operator==(const PotPath&, const PotPath&) = default;
+};
+
+/// Per pocket the path of its shown pot; empty for a pocket without a pot.
+using ShownPots = std::array<std::optional<PotPath>, kPocketCount>;
+
+/// Predicts the shown aim of every pocket of `map`, which SweepPots made from `input`.
+ShownPots TraceShownPots(const PotSweepInput& input, const PotMap& map);
+
+/// Draws every shown pot: the cue ball's path to the ghost ball in thin white lines, the ghost
+/// ball's ring (radius BallRadius, pen 1, white), then the object ball's path in its colour with
+/// the prediction's line. Segments of no length are left out.
+void DrawPotMap(const TableLayout& layout, const ShownPots& shown, LinePrimitive& line, ThinLinePrimitive& thin,
+                CirclePrimitive& circle);
 
 }  // namespace core

@@ -320,23 +320,30 @@ bool StepBall(ShotContext& ctx, BallRecord& ball) {
 bool SimulateCuePhase(ShotContext& ctx) {
   BallTable& table = ctx.table;
   ShotState& shot = ctx.shot;
-  for (int i = 0; i <= LastBall(table); ++i) {
+  const auto reset = [&](int i) {
     BallRecord& b = table.Balls[i];
     b.Number = static_cast<int16_t>(i);
     b.Struck = false;
     b.Power = 0;
     PlaceAt(b, b.X, b.Y);
     b.RestX = b.RestY = 0;
+  };
+  if (ctx.ballsStayPut && ctx.lanes.valid) {
+    // Only a struck ball moves or changes in a prediction; the others are still as reset.
+    for (uint32_t struck = ctx.lanes.struck; struck != 0; struck &= struck - 1) reset(std::countr_zero(struck));
+    ctx.lanes.struck = 0;
+  } else {
+    for (int i = 0; i <= LastBall(table); ++i) reset(i);
+    FillLanes(ctx.lanes, table);
   }
   shot.CueHitCount = 0;
   shot.ChainHitCount = 0;
-  shot.CueHits.fill(kNoBall);
-  shot.ChainHits.fill(kNoBall);
+  shot.CueHits = EmptyHitList();
+  shot.ChainHits = EmptyHitList();
   BallRecord& cue = table.Cue;
   PlaceAt(cue, cue.X, cue.Y);
   cue.Number = kCueNumber;
   cue.RestX = cue.RestY = 0;
-  FillLanes(ctx.lanes, table);
 
   // Any number of cushion segments until the cue ball strikes a ball, drops or stops.
   bool last = false;

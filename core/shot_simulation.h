@@ -37,6 +37,7 @@ struct DrawnSegment {
   int16_t ball = 0;  ///< Number of the moving ball; −1 for the cue ball
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;  ///< end points as handed to the line primitive, pixels
   int32_t colour = 0;                    ///< 0x00BBGGRR
+  friend bool operator==(const DrawnSegment&, const DrawnSegment&) = default;
 };
 
 /// The object balls' centres as the collision screen reads them during one prediction.
@@ -57,6 +58,10 @@ struct ShotContext {
   ShotState& shot;            ///< hit lists and MovingIndex, rewritten by each prediction
   LinePrimitive& line;        ///< the host's line primitive
   std::vector<DrawnSegment>* record = nullptr;  ///< when set, every drawn segment is appended
+  /// The caller sweeps aims over the same balls and calls SimulateCuePhase again without
+  /// SimulateShot in between, changing nothing but the cue ball's aim: the later predictions
+  /// then reset only the balls the previous one struck.
+  bool ballsStayPut = false;
   /// Kept by the prediction itself: from SimulateCuePhase until SimulateShot ends, StepBall reads
   /// the centres and Struck flags from here, so the balls must not be moved or marked in between.
   BallLanes lanes{};

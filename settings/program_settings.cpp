@@ -39,6 +39,7 @@ void LoadKeyCodes(IniService& ini, std::string_view file, Settings& s) {
   ReadSetting<int16_t>(ini, file, kKeySection, "HotHoleCodeA", whole16, s.HotHoleCodeA, 65);
   ReadSetting<int16_t>(ini, file, kKeySection, "HotHoleCodeS", whole16, s.HotHoleCodeS, 83);
   ReadSetting<int16_t>(ini, file, kKeySection, "HotHoleCodeD", whole16, s.HotHoleCodeD, 68);
+  ReadSetting<int16_t>(ini, file, kKeySection, "PotMapKeyCode", whole16, s.PotMapKeyCode, kDefaultPotMapKeyCode);
 }
 
 const auto kReal = [](std::string_view t) { return RealFromText(t); };

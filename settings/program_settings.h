@@ -40,6 +40,14 @@ inline constexpr std::string_view kLinkSection = "DOVREL";
 inline constexpr double kStartingDiameter800 = 21.8;
 inline constexpr double kStartingDiameter1024 = 27.9;
 
+// The potting map's key: Tab. No key of either program yet, not a letter, digit or space that
+// chat would need, not a modifier (with a modifier held, the pocket keys' hot keys would let
+// the game have the keys and Windows the combination), and not a lock key that would toggle
+// while held. The left hand holds it beside Q and A while it presses a pocket key; an old
+// mouse-driven game window has no use for it, and while Vantelo aims it claims Tab like its
+// other aim keys.
+inline constexpr int16_t kDefaultPotMapKeyCode = 9;
+
 /// The main program's settings from "Vantelo.ini". A default-constructed value holds what a
 /// missing file gives.
 struct VanteloSettings {
@@ -52,6 +60,7 @@ struct VanteloSettings {
   int16_t HotHoleCodeA = 65;   ///< pocket key 4 (A)
   int16_t HotHoleCodeS = 83;   ///< pocket key 5 (S)
   int16_t HotHoleCodeD = 68;   ///< pocket key 6 (D)
+  int16_t PotMapKeyCode = kDefaultPotMapKeyCode;  ///< held, shows the potting map (Tab); 0 = none
   double Diameter = kStartingDiameter800;      ///< ball diameter of the 800 layout, pixels
   double DiameterMax = kStartingDiameter1024;  ///< ball diameter of the 1024 layout, pixels
   float FullPower = 4000;       ///< travel of a full-power shot, pixels
@@ -72,6 +81,7 @@ struct DovrelSettings {
   int16_t HotHoleCodeA = 65;   ///< pocket key 4 (A)
   int16_t HotHoleCodeS = 83;   ///< pocket key 5 (S)
   int16_t HotHoleCodeD = 68;   ///< pocket key 6 (D)
+  int16_t PotMapKeyCode = kDefaultPotMapKeyCode;  ///< held, shows the potting map (Tab); 0 = none
   double Diameter_Min = kStartingDiameter800;   ///< ball diameter of the 800 layout, pixels
   double Diameter_Max = kStartingDiameter1024;  ///< ball diameter of the 1024 layout, pixels
   float FullPower = 4000;       ///< travel of a full-power shot, pixels
@@ -79,15 +89,15 @@ struct DovrelSettings {
   double AnglePower = 1.33;     ///< exponent of the collision travel shares
 };
 
-/// Section "SETTINGS" of the main program's `file`: ChkRemote, ShowMenuReLoad, HotKeyCode and the
-/// six pocket keys, in this order. The switches are only stored; the tray form applies them.
+/// Section "SETTINGS" of the main program's `file`: ChkRemote, ShowMenuReLoad, HotKeyCode, the
+/// six pocket keys and PotMapKeyCode, in this order. The switches are only stored; the tray form applies them.
 void LoadKeySettings(IniService& ini, std::string_view file, VanteloSettings& s);
 /// Section "DEBUG" of the main program's `file`: Diameter, DiameterMax, FullPower,
 /// FullPowerTime, ReboundRate, AnglePower, SaveCaptures. Run again by "ReLoad"; an absent
 /// diameter keeps its value.
 void LoadTuningSettings(IniService& ini, std::string_view file, VanteloSettings& s);
 
-/// Section "SETTINGS" of Dovrel's `file`: HotKeyCode and the six pocket keys.
+/// Section "SETTINGS" of Dovrel's `file`: HotKeyCode, the six pocket keys and PotMapKeyCode.
 void LoadKeySettings(IniService& ini, std::string_view file, DovrelSettings& s);
 /// Section "DEBUG" of Dovrel's `file`: Diameter_Min, Diameter_Max, FullPower, ReboundRate,
 /// AnglePower; an absent diameter keeps its value.

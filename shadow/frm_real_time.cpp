@@ -6,6 +6,7 @@
 
 #include "core/geometry.h"
 #include "core/pocket_aiming.h"
+#include "core/pot_map.h"
 #include "core/rounding.h"
 #include "core/shot_simulation.h"
 #include "link/link_codec.h"
@@ -26,14 +27,17 @@ core::PocketKeyCodes PocketKeys(const settings::DovrelSettings& s) {
 
 }  // namespace
 
-FrmRealTime::FrmRealTime(platform::Ports ports, settings::IniService& ini, TablePictures pictures)
+FrmRealTime::FrmRealTime(platform::Ports ports, settings::IniService& ini, TablePictures pictures,
+                         core::PotMapWorker* potMap)
     : ports_(ports),
       ini_(ini),
       PicDeskMin_(std::move(pictures.PicDeskMin)),
       PicDeskMax_(std::move(pictures.PicDeskMax)),
       timerDrawLines_(ports.timers.CreateTimer()),
       timerExit_(ports.timers.CreateTimer()),
-      timerHotkey_(ports.timers.CreateTimer()) {
+      timerHotkey_(ports.timers.CreateTimer()),
+      ownPotMap_(potMap ? nullptr : std::make_unique<core::PotMapWorker>()),
+      potMap_(potMap ? *potMap : *ownPotMap_) {
   timerDrawLines_->SetInterval(kDrawIntervalMs);
   timerExit_->SetInterval(kExitIntervalMs);
   timerHotkey_->SetInterval(kHotkeyIntervalMs);
@@ -177,6 +181,7 @@ void FrmRealTime::ApplyBallList(const linkmsg::BallListMessage& list) {
     b.Colour = g.colour;
     b.OnTable = true;
   }
+  ++tableId_;
   timerDrawLines_->SetEnabled(true);
   exitTicks_ = 0;
   // A fresh period, so that the count runs from this list and not from an earlier tick.
@@ -271,7 +276,13 @@ void FrmRealTime::TimerDrawLines_Timer() {
   core::ShotContext shotContext{layout_, settings_.ReboundRate, settings_.AnglePower, table_, shot_, draw};
   core::SimulateShot(shotContext);
 
-  ReportBestAim();
+  if (PotMapKeyHeld()) {
+    const std::shared_ptr<const core::FinishedPotMap> map = PotMapOfTheBalls();
+    if (map) core::DrawPotMap(layout_, map->shown, draw, draw, draw);
+    ReportShownPot(map.get());
+  } else {
+    ReportBestAim();
+  }
 
   if (const platform::DcHandle dc = ports_.drawing.PictureDc(picDesk_)) ports_.drawing.Flush(dc);
 }
@@ -300,6 +311,28 @@ void FrmRealTime::ReportBestAim() {
   // to this point and reports it back, so the view's aim ring shows it; moving this machine's
   // cursor as well would take the mouse from Dovrel's user on every tick, and on a shared
   // machine pull the one cursor off the game window that the main program is aiming in.
+}
+
+void FrmRealTime::ReportShownPot(const core::FinishedPotMap* map) {
+  const std::optional<core::Pocket> pocket = core::ChosenPocket(aim_);
+  if (!map || !pocket) return;
+  const std::optional<core::PotPath>& pot = map->shown[static_cast<size_t>(*pocket)];
+  if (pot && pot->cursor) Send(linkmsg::BuildAimPoint(pot->cursor->x, pot->cursor->y));
+}
+
+bool FrmRealTime::PotMapKeyHeld() {
+  // Key code 0 names no key.
+  return settings_.PotMapKeyCode != 0 && platform::KeyHeld(ports_.input.AsyncKeyState(settings_.PotMapKeyCode));
+}
+
+std::shared_ptr<const core::FinishedPotMap> FrmRealTime::PotMapOfTheBalls() {
+  // Every prediction here is a full-power shot; the worker ignores a request equal to the
+  // previous one, so only a new ball list (or layout) is computed again.
+  potMap_.Request(core::PotMapRequest{tableId_, layout_, table_, settings_.FullPower, settings_.ReboundRate,
+                                      settings_.AnglePower});
+  std::shared_ptr<const core::FinishedPotMap> map = potMap_.Latest();
+  if (!map || map->request.tableId != tableId_) return nullptr;
+  return map;
 }
 
 void FrmRealTime::Send(const std::string& text) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/image.h"
+#include "core/pot_map_worker.h"
 #include "core/table_model.h"
 #include "link/link_message.h"
 #include "platform/ports/ports.h"
@@ -42,11 +43,15 @@ inline constexpr int32_t kFrameHeight = 25;         ///< outer height minus the 
 
 /// Dovrel's form `FrmRealTime`. States: Idle (plain table, TimerDrawLines off) and Showing (a
 /// ball list arrived: the aim is redrawn every 50 ms until "[END]" or 161 ticks of TimerExit).
-/// The ports, the INI service and nothing else come from outside; all of it lives on the GUI
-/// thread and every handler runs to its end before the next event.
+/// The ports, the INI service and a potting map worker handed in come from outside; all of it
+/// lives on the GUI thread (the worker computes on its own) and every handler runs to its end
+/// before the next event.
 class FrmRealTime {
  public:
-  FrmRealTime(platform::Ports ports, settings::IniService& ini, TablePictures pictures);
+  /// Without `potMap` the form has a worker of its own, which starts its thread when the map is
+  /// first asked for.
+  FrmRealTime(platform::Ports ports, settings::IniService& ini, TablePictures pictures,
+              core::PotMapWorker* potMap = nullptr);
   ~FrmRealTime();
   FrmRealTime(const FrmRealTime&) = delete;
   FrmRealTime& operator=(const FrmRealTime&) = delete;
@@ -78,7 +83,9 @@ class FrmRealTime {
 
   // ---- rendering ----
   /// Repaints the view: table, cue ball, aim point, object balls, pocket marker, the predicted
-  /// shot from the cue ball towards CursorPos at full power, then the best-aim report.
+  /// shot from the cue ball towards CursorPos at full power, then the best-aim report. While
+  /// the potting map's key is held, the latest finished map of the balls at full power is drawn
+  /// over the prediction and the report sends the chosen pocket's shown pot instead.
   void TimerDrawLines_Timer();
 
   // ---- aiming input ----
@@ -88,6 +95,8 @@ class FrmRealTime {
   void PicDesk_DblClick();
   /// Scores the latest prediction for the held pocket key and sends the best aim as "[BSP]".
   void ReportBestAim();
+  /// Sends the shown pot of the held pocket key's pocket as "[BSP]", if `map` has one.
+  void ReportShownPot(const core::FinishedPotMap* map);
 
   // ---- read-only views (tests, tools) ----
   platform::WindowHandle Window() const { return window_; }
@@ -105,6 +114,9 @@ class FrmRealTime {
   const platform::UdpSocket* Socket() const { return wsDovrel_.get(); }
   /// Pens of the drawing primitives that exist now.
   int32_t LivePens() const { return drawing_ ? drawing_->LivePens() : 0; }
+  const core::PotMapWorker& PotMap() const { return potMap_; }
+  /// Counts the ball lists; a map is shown only for the current one.
+  uint64_t TableId() const { return tableId_; }
 
  private:
   /// True when another Dovrel runs; the program is then asked to end.
@@ -115,6 +127,11 @@ class FrmRealTime {
   void Fail(const std::string& text);
   void OnWindowEvent(const platform::WindowEvent& event);
   void Send(const std::string& text);
+  /// The potting map's key is down now.
+  bool PotMapKeyHeld();
+  /// Asks for the map of the balls at full power; the latest finished map of these balls, or
+  /// null while the first is being computed.
+  std::shared_ptr<const core::FinishedPotMap> PotMapOfTheBalls();
 
   platform::Ports ports_;
   settings::IniService& ini_;
@@ -137,6 +154,10 @@ class FrmRealTime {
   core::ShotState shot_;
   core::AimState aim_;
   int16_t exitTicks_ = 0;
+
+  std::unique_ptr<core::PotMapWorker> ownPotMap_;  ///< when none was handed in
+  core::PotMapWorker& potMap_;
+  uint64_t tableId_ = 0;  ///< a new one for every ball list
 };
 
 }  // namespace shadow

@@ -13,13 +13,13 @@ namespace shadow {
 /// selects it and holds the pen that the selection gave back. The pen the view had before the
 /// first call belongs to the view and is never deleted, so at most two pens of these primitives
 /// exist at a time: the one selected now and the one it replaced.
-class TableDrawing final : public core::LinePrimitive, public core::CirclePrimitive {
+class TableDrawing final : public core::LinePrimitive, public core::ThinLinePrimitive, public core::CirclePrimitive {
  public:
   TableDrawing(platform::Drawing& drawing, platform::WindowHandle view);
 
   /// A solid line 3 pixels wide from (x1, y1) to (x2, y2), window pixels rounded half to even.
   void DrawTableLine(float x1, float y1, float x2, float y2, int32_t colour);
-  /// The same line 1 pixel wide (the aim point's cross).
+  /// The same line 1 pixel wide (the aim point's cross, the potting map's path to the ghost ball).
   void DrawTableThinLine(float x1, float y1, float x2, float y2, int32_t colour);
   /// A circle outline of radius `r` around (cx, cy), pen `width` pixels: a full arc in the box
   /// (cx - r, cy - r) to (cx + r + 1, cy + r + 1), right and bottom exclusive, starting and
@@ -35,9 +35,12 @@ class TableDrawing final : public core::LinePrimitive, public core::CirclePrimit
   /// Pens of these primitives that exist now (0, 1 or 2).
   int32_t LivePens() const;
 
-  // The shared prediction and the pocket marker draw through these.
+  // The shared prediction, the pocket marker and the potting map draw through these.
   void Line(float x1, float y1, float x2, float y2, int32_t colour) override {
     DrawTableLine(x1, y1, x2, y2, colour);
+  }
+  void ThinLine(float x1, float y1, float x2, float y2, int32_t colour) override {
+    DrawTableThinLine(x1, y1, x2, y2, colour);
   }
   void Circle(int16_t cx, int16_t cy, int16_t r, int16_t width, int32_t colour) override {
     DrawTableCircle(cx, cy, r, width, colour);

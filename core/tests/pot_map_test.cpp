@@ -183,12 +183,24 @@ std::vector<Position> EqualityPositions() {
        1.0, 2.0},
       {"no diameter", Layout800(0), MakeTable({722, 288}, scene), 4000},
   };
+  // Random tables of either layout at powers from soft to full, for the ways a first object
+  // ball's chain and last step can end.
+  for (uint32_t seed = 100; seed < 108; ++seed) {
+    const TableLayout& layout = seed % 2 == 0 ? l1024 : l800;
+    std::mt19937 random(seed);
+    const int count = 1 + static_cast<int>(random() % 21);
+    const float power = static_cast<float>(300 + random() % 3700);
+    positions.push_back({"random table", layout,
+                         MakeTable(RandomBalls(seed * 7, 1, layout)[0], RandomBalls(seed, count, layout)), power});
+  }
   return positions;
 }
 
 TEST(PotMap, SweepEqualsThePlainLoopOverTheUnmodifiedPrediction) {
-  for (const Position& p : EqualityPositions()) {
-    SCOPED_TRACE(p.name);
+  const std::vector<Position> positions = EqualityPositions();
+  for (size_t i = 0; i < positions.size(); ++i) {
+    const Position& p = positions[i];
+    SCOPED_TRACE(testing::Message() << "position " << i << ": " << p.name);
     int differingAims = 0;
     const PotMap plain = PlainMap(p, differingAims);
     EXPECT_EQ(differingAims, 0) << "aims whose shared prediction differs from the unmodified one";
@@ -254,7 +266,7 @@ TEST(PotMap, StraightPotIntoEveryPocket) {
     ASSERT_FALSE(pots.aims.empty());
     EXPECT_GE(pots.score, 0);
     EXPECT_LE(pots.score, kPotScoreLimit);
-    const PotAim* shown = ShownPot(pots);
+    const PotAim* shown = ShownPot(pots, map.steps);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->objectBall, 0);
     // The straight line back from the cue ball through the object ball: at most a few pixels
@@ -297,7 +309,7 @@ TEST(PotMap, PositionsWithoutAPot) {
     for (const PocketPots& pots : map.pockets) {
       EXPECT_EQ(pots.score, -1);
       EXPECT_TRUE(pots.aims.empty());
-      EXPECT_EQ(ShownPot(pots), nullptr);
+      EXPECT_EQ(ShownPot(pots, map.steps), nullptr);
     }
   }
 }
@@ -307,6 +319,7 @@ TEST(PotMap, ShownPotIsTheMiddleOfTheLongestRun) {
     const char* name;
     std::vector<int32_t> steps;
     int32_t shown;
+    int32_t sweep = 100;  // the sweep's size: its last step and step 0 are neighbours
   };
   const Case cases[] = {
       {"one aim", {40}, 40},
@@ -314,16 +327,217 @@ TEST(PotMap, ShownPotIsTheMiddleOfTheLongestRun) {
       {"one run, even length takes the earlier middle", {10, 11, 12, 13}, 11},
       {"longest run wins", {3, 4, 50, 51, 52, 53, 54, 90}, 52},
       {"first of equally long runs", {5, 6, 7, 20, 21, 22}, 6},
+      {"a run through direction 0 goes on round", {0, 1, 2, 40, 41, 42, 43, 97, 98, 99}, 99},
+      {"a run through direction 0, its middle before it", {0, 50, 51, 95, 96, 97, 98, 99}, 97},
+      {"step 0 alone and the last step: one run of two", {0, 60, 99}, 99},
+      {"the whole round", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 4, 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PocketPots pots;
     pots.score = 3;
     for (int32_t s : c.steps) pots.aims.push_back({s, s * 0.001, 0, 0, 0});
-    const PotAim* shown = ShownPot(pots);
+    const PotAim* shown = ShownPot(pots, c.sweep);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->step, c.shown);
   }
+}
+
+// The stand-in scene of the end-to-end runs, where several pockets have pots at full power.
+BallTable StandInTable() {
+  return MakeTable({722, 288}, {{640, 58},  {519, 265}, {558, 194}, {756, 50},  {539, 142}, {663, 143}, {93, 309},
+                                {182, 316}, {387, 255}, {213, 211}, {343, 197}, {390, 56},  {210, 119}, {501, 322},
+                                {260, 84},  {216, 401}, {658, 111}, {693, 300}, {290, 338}, {310, 254}, {651, 384}});
+}
+
+// Each shown pot's path is its aim's prediction: the cue ball's segments run on from its centre
+// without a gap to the ghost ball, which touches the object ball; the object ball's run from its
+// centre to the rest point the map scored.
+TEST(PotMap, ShownPotPathsRunFromTheCueBallIntoThePocket) {
+  const TableLayout layout = Layout800(21.8);
+  const BallTable table = StandInTable();
+  const PotSweepInput input{layout, table, 4000, 0.7825, 1.33};
+  const PotMap map = SweepPots(input, 2);
+  const ShownPots shown = TraceShownPots(input, map);
+  int pockets = 0;
+  for (int p = 0; p < kPocketCount; ++p) {
+    SCOPED_TRACE(p);
+    const PotAim* aim = ShownPot(map.pockets[p], map.steps);
+    ASSERT_EQ(shown[p].has_value(), aim != nullptr);
+    if (!aim) continue;
+    ++pockets;
+    const PotPath& path = *shown[p];
+    EXPECT_EQ(path.aim, *aim);
+    ASSERT_FALSE(path.cuePath.empty());
+    ASSERT_FALSE(path.objectPath.empty());
+    EXPECT_EQ(path.cuePath.front().x1, table.Cue.X);
+    EXPECT_EQ(path.cuePath.front().y1, table.Cue.Y);
+    for (size_t i = 1; i < path.cuePath.size(); ++i) {
+      EXPECT_EQ(path.cuePath[i].x1, path.cuePath[i - 1].x2);
+      EXPECT_EQ(path.cuePath[i].y1, path.cuePath[i - 1].y2);
+    }
+    for (const DrawnSegment& s : path.cuePath) EXPECT_EQ(s.ball, kCueNumber);
+    EXPECT_EQ(path.ghost, (PointF{path.cuePath.back().x2, path.cuePath.back().y2}));
+    const BallRecord& ball = table.Balls[aim->objectBall];
+    constexpr float kTouchTol = 0.01f;  // single-precision impact point
+    EXPECT_NEAR(std::hypot(path.ghost.x - ball.X, path.ghost.y - ball.Y), layout.BallDiameter, kTouchTol);
+    EXPECT_EQ(path.objectPath.front().x1, ball.X);
+    EXPECT_EQ(path.objectPath.front().y1, ball.Y);
+    for (const DrawnSegment& s : path.objectPath) {
+      EXPECT_EQ(s.ball, aim->objectBall);
+      EXPECT_EQ(s.colour, ball.Colour);
+    }
+    EXPECT_TRUE(Same(path.objectPath.back().x2, aim->restX));
+    EXPECT_TRUE(Same(path.objectPath.back().y2, aim->restY));
+    ASSERT_TRUE(path.cursor.has_value());
+    EXPECT_TRUE(InAimArea(layout, path.cursor->x, path.cursor->y));
+  }
+  EXPECT_GE(pockets, 3) << "the scene has pots into several pockets";
+}
+
+// The first of AimPixels aims (as the live loop takes it) at least as near the direction asked
+// for as the pixel at the far end of the ray within the aim area, all the way round and from
+// anywhere on the table, and the rest follow ever farther off. Along the axes it is the
+// farthest pixel of the aim area on the ray itself.
+TEST(PotMap, AimPixelsComeNearestTheDirectionFirst) {
+  const TableLayout layout = Layout800(21.8);
+  struct Case {
+    const char* name;
+    float cueX, cueY;
+    double direction;
+    IntPoint want;
+  };
+  const Case exact[] = {
+      {"right", 400, 218, 0, {786, 218}},
+      {"down", 400, 218, kHalfPi, {400, 424}},
+      {"left", 400, 218, kPi, {13, 218}},
+      {"up", 400, 218, kThreeHalfPi, {400, 12}},
+  };
+  for (const Case& c : exact) {
+    SCOPED_TRACE(c.name);
+    const std::vector<IntPoint> pixels = AimPixels(layout, c.cueX, c.cueY, c.direction);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(pixels.front(), c.want);
+  }
+  const auto error = [](IntPoint p, PointF cue, double direction) {
+    double e = AngleOf(static_cast<float>(p.x) - cue.x, static_cast<float>(p.y) - cue.y) - direction;
+    WrapSigned(e);
+    return std::fabs(e);
+  };
+  const double turn = MinimumFineTurn(layout);
+  const PointF cues[] = {{400, 218}, {722, 288}, {40.5f, 390.25f}, {760, 40}};
+  for (const PointF& cue : cues) {
+    SCOPED_TRACE(testing::Message() << "cue " << cue.x << "," << cue.y);
+    for (int32_t step = 0; step < PotSweepSteps(layout); step += 37) {
+      SCOPED_TRACE(step);
+      const double direction = step * turn;
+      const std::vector<IntPoint> pixels = AimPixels(layout, cue.x, cue.y, direction);
+      ASSERT_FALSE(pixels.empty());
+      for (size_t i = 0; i < pixels.size(); ++i) {
+        ASSERT_TRUE(InAimArea(layout, pixels[i].x, pixels[i].y));
+        if (i > 0) {
+          ASSERT_LE(error(pixels[i - 1], cue, direction), error(pixels[i], cue, direction));
+        }
+      }
+      IntPoint far{};
+      for (double t = 1200; t > 0; t -= 0.25) {
+        far = {static_cast<int32_t>(std::lround(cue.x + t * std::cos(direction))),
+               static_cast<int32_t>(std::lround(cue.y + t * std::sin(direction)))};
+        if (InAimArea(layout, far.x, far.y)) break;
+      }
+      EXPECT_LE(error(pixels.front(), cue, direction), error(far, cue, direction));
+    }
+  }
+  EXPECT_TRUE(AimPixels(layout, 400, 218, std::nan("")).empty());
+  EXPECT_TRUE(AimPixels(layout, 5000, 218, 0).empty()) << "a cue ball beyond the aim area, aiming away";
+}
+
+// From the cursor of every shown pot, the live loop's prediction pots into that pocket.
+TEST(PotMap, TheCursorOfEveryShownPotPots) {
+  const TableLayout layout = Layout800(21.8);
+  struct Case {
+    const char* name;
+    BallTable table;
+  };
+  const PointF target = PocketTargetPoint(layout, Pocket::BottomRight);
+  const Case cases[] = {
+      {"stand-in scene", StandInTable()},
+      {"straight into the bottom-right pocket",
+       MakeTable({target.x - 350, target.y - 210}, {{target.x - 150, target.y - 90}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PotSweepInput input{layout, c.table, 4000, 0.7825, 1.33};
+    const ShownPots shown = TraceShownPots(input, SweepPots(input, 2));
+    int pots = 0;
+    for (int p = 0; p < kPocketCount; ++p) {
+      SCOPED_TRACE(p);
+      if (!shown[p]) continue;
+      ++pots;
+      ASSERT_TRUE(shown[p]->cursor.has_value());
+      const IntPoint cursor = *shown[p]->cursor;
+      BallTable live = c.table;
+      ShotState shot;
+      NoLine line;
+      ShotContext ctx{layout, 0.7825, 1.33, live, shot, line};
+      live.Cue.Direction = AngleOf(static_cast<float>(cursor.x) - live.Cue.X, static_cast<float>(cursor.y) - live.Cue.Y);
+      live.Cue.Power = 4000;
+      SimulateShot(ctx);
+      ASSERT_GE(shot.CueHits[0], 0);
+      const BallRecord& ball = live.Balls[shot.CueHits[0]];
+      AimState aim;
+      aim.PocketFlags[p] = true;
+      EXPECT_LE(PocketScore(layout, aim, RoundPixel16(ball.RestX), RoundPixel16(ball.RestY)), kPotScoreLimit);
+    }
+    EXPECT_GE(pots, 1);
+  }
+}
+
+// Records what DrawPotMap draws, one line per call.
+class RecordingPrimitives : public LinePrimitive, public ThinLinePrimitive, public CirclePrimitive {
+ public:
+  void Line(float x1, float y1, float x2, float y2, int32_t colour) override {
+    calls.push_back(Text("line", x1, y1, x2, y2, colour));
+  }
+  void ThinLine(float x1, float y1, float x2, float y2, int32_t colour) override {
+    calls.push_back(Text("thin", x1, y1, x2, y2, colour));
+  }
+  void Circle(int16_t cx, int16_t cy, int16_t r, int16_t pen, int32_t colour) override {
+    std::ostringstream o;
+    o << "circle " << cx << "," << cy << " r" << r << " pen" << pen << " " << std::hex << colour;
+    calls.push_back(o.str());
+  }
+  std::vector<std::string> calls;
+
+ private:
+  static std::string Text(const char* kind, float x1, float y1, float x2, float y2, int32_t colour) {
+    std::ostringstream o;
+    o << kind << " " << x1 << "," << y1 << "-" << x2 << "," << y2 << " " << std::hex << colour;
+    return o.str();
+  }
+};
+
+TEST(PotMap, DrawsEachShownPotCuePathGhostRingThenObjectPath) {
+  const TableLayout layout = Layout800(21.8);
+  ShownPots shown;
+  PotPath kick;  // off a cushion to the ghost ball, then into the top-left pocket
+  kick.ghost = {120.5f, 80.25f};
+  kick.cuePath = {{kCueNumber, 300, 200, 250, 32, kWhite}, {kCueNumber, 250, 32, 120.5f, 80.25f, kWhite}};
+  kick.objectPath = {{3, 110, 70, 110, 70, 0x0000FF}, {3, 110, 70, 33, 32, 0x0000FF}};
+  shown[static_cast<int>(Pocket::TopLeft)] = kick;
+  PotPath straight;
+  straight.ghost = {700, 380};
+  straight.cuePath = {{kCueNumber, 600, 300, 700, 380, kWhite}};
+  straight.objectPath = {{5, 716, 393, 766, 404, 0x00FF00}};
+  shown[static_cast<int>(Pocket::BottomRight)] = straight;
+  RecordingPrimitives draw;
+  DrawPotMap(layout, shown, draw, draw, draw);
+  const std::vector<std::string> want = {
+      "thin 300,200-250,32 ffffff",  "thin 250,32-120.5,80.25 ffffff", "circle 120,80 r10 pen1 ffffff",
+      "line 110,70-33,32 ff",        "thin 600,300-700,380 ffffff",    "circle 700,380 r10 pen1 ffffff",
+      "line 716,393-766,404 ff00",
+  };
+  EXPECT_EQ(draw.calls, want);
 }
 
 }  // namespace

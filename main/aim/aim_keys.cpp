@@ -12,7 +12,8 @@ std::array<AimKey, kAimKeyCount> AimKeys(const settings::VanteloSettings& s) {
            {7, 90},    // Z
            {8, 88},    // X
            {9, 67},    // C
-           {10, 86}}};  // V
+           {10, 86},   // V
+           {11, s.PotMapKeyCode}}};
 }
 
 void RegisterAimKeys(platform::WindowService& windows, platform::WindowHandle owner,

@@ -1,5 +1,5 @@
 #pragma once
-// The ten system-wide hot keys that an active aim takes from every other program.
+// The system-wide hot keys that an active aim takes from every other program.
 #include <array>
 #include <cstdint>
 
@@ -14,16 +14,17 @@ struct AimKey {
   int32_t virtualKey = 0;
 };
 
-inline constexpr int32_t kAimKeyCount = 10;
+inline constexpr int32_t kAimKeyCount = 11;
 
-/// Ids 1-6: the pocket keys of the settings (Q, W, E, A, S, D); 7-10: Z, X, C and V.
+/// Ids 1-6: the pocket keys of the settings (Q, W, E, A, S, D); 7-10: Z, X, C and V; 11: the
+/// potting map's key of the settings (Tab).
 std::array<AimKey, kAimKeyCount> AimKeys(const settings::VanteloSettings& settings);
 
 /// Registers the ten keys on `owner` without modifiers; a key another program holds is skipped
 /// without notice.
 void RegisterAimKeys(platform::WindowService& windows, platform::WindowHandle owner,
                      const settings::VanteloSettings& settings);
-/// Unregisters ids 1 to 10 on `owner`; safe when none is registered.
+/// Unregisters ids 1 to 11 on `owner`; safe when none is registered.
 void UnregisterAimKeys(platform::WindowService& windows, platform::WindowHandle owner);
 
 }  // namespace vantelo::aim

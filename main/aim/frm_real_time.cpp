@@ -7,6 +7,7 @@
 #include "core/ball_markers.h"
 #include "core/fine_step.h"
 #include "core/geometry.h"
+#include "core/pot_map.h"
 #include "core/rounding.h"
 #include "core/shot_simulation.h"
 #include "main/aim/aim_keys.h"
@@ -30,14 +31,16 @@ int16_t Saturate16(int32_t v) {
 }  // namespace
 
 FrmRealTime::FrmRealTime(const platform::Ports& ports, state::ProgramState& state,
-                         state::LinkReports& link, ReferencePictures pictures)
+                         state::LinkReports& link, ReferencePictures pictures, core::PotMapWorker* potMap)
     : ports_(ports),
       state_(state),
       link_(link),
       references_(std::move(pictures)),
       timerDrawLines_(ports.timers.CreateTimer()),
       timerFineTurn_(ports.timers.CreateTimer()),
-      overlay_(ports.drawing, state.ownDrawing) {
+      overlay_(ports.drawing, state.ownDrawing),
+      ownPotMap_(potMap ? nullptr : std::make_unique<core::PotMapWorker>()),
+      potMap_(potMap ? *potMap : *ownPotMap_) {
   timerDrawLines_->SetInterval(kDrawLinesIntervalMs);
   timerFineTurn_->SetInterval(kFineTurnIntervalMs);
   timerDrawLines_->SetTickHandler([this] { TimerDrawLines_Timer(); });
@@ -93,6 +96,9 @@ void FrmRealTime::ScanForTargetBalls() {
   reset_all();
   overlay_.BeginOverlayDrawing(state_.gameWindow.GameWindow());
   capture::ScanTable(capture::ScanInput{picDeskCap_, ActiveReference(), state_.layout}, state_.table);
+  ++tableId_;
+  // The power gauge starts at rest: full power until the left button is pressed.
+  aimPower_ = state_.settings.FullPower;
   if (!state_.table.Cue.OnTable) {
     reset_all();
     return;
@@ -150,13 +156,20 @@ void FrmRealTime::UpdateAim() {
   if (state_.table.Cue.OnTable && core::InAimArea(state_.layout, cursor.x, cursor.y)) {
     AimAndPredict(cursor);
   }
-  LockOnBestAim();
+  if (!PotMapKeyHeld()) {
+    LockOnBestAim();
+    return;
+  }
+  const std::shared_ptr<const core::FinishedPotMap> map = PotMapOfTheBalls();
+  if (map) core::DrawPotMap(state_.layout, map->shown, overlay_, overlay_, overlay_);
+  MoveToShownPot(map.get());
 }
 
 void FrmRealTime::AimAndPredict(const core::IntPoint& cursor) {
   core::BallRecord& cue = state_.table.Cue;
   cue.Direction = core::AngleOf(static_cast<float>(cursor.x) - cue.X, static_cast<float>(cursor.y) - cue.Y);
   cue.Power = AdvancePowerGauge(state_.gauge, state_.settings.FullPower, state_.settings.FullPowerTime);
+  aimPower_ = cue.Power;
   SampleLeftButton();
   core::ShotContext shot{state_.layout,  state_.settings.ReboundRate, state_.settings.AnglePower,
                          state_.table,   state_.shot,                 overlay_};
@@ -176,6 +189,29 @@ void FrmRealTime::LockOnBestAim() {
   core::PocketContext pockets = Pockets();
   core::TrackBestAim(pockets);
   if (core::HasBestAim(state_.aim)) MoveCursorToWindowPoint(state_.aim.BestAimPoint);
+}
+
+bool FrmRealTime::PotMapKeyHeld() {
+  // Key code 0 names no key.
+  const int16_t key = state_.settings.PotMapKeyCode;
+  return key != 0 && platform::KeyHeld(ports_.input.AsyncKeyState(key));
+}
+
+std::shared_ptr<const core::FinishedPotMap> FrmRealTime::PotMapOfTheBalls() {
+  // The worker ignores a request equal to the previous one: the balls change only with a scan,
+  // the power only while the left button sweeps the gauge.
+  potMap_.Request(core::PotMapRequest{tableId_, state_.layout, state_.table, aimPower_, state_.settings.ReboundRate,
+                                      state_.settings.AnglePower});
+  std::shared_ptr<const core::FinishedPotMap> map = potMap_.Latest();
+  if (!map || map->request.tableId != tableId_) return nullptr;
+  return map;
+}
+
+void FrmRealTime::MoveToShownPot(const core::FinishedPotMap* map) {
+  const std::optional<core::Pocket> pocket = core::ChosenPocket(state_.aim);
+  if (!map || !pocket) return;
+  const std::optional<core::PotPath>& pot = map->shown[static_cast<size_t>(*pocket)];
+  if (pot && pot->cursor) MoveCursorToWindowPoint(*pot->cursor);
 }
 
 void FrmRealTime::MoveCursorToWindowPoint(core::IntPoint point) {

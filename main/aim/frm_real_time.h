@@ -7,6 +7,7 @@
 
 #include "core/image.h"
 #include "core/pocket_aiming.h"
+#include "core/pot_map_worker.h"
 #include "main/aim/overlay_drawing.h"
 #include "main/state/program_state.h"
 #include "main/state/seams.h"
@@ -32,13 +33,15 @@ struct ReferencePictures {
 
 /// States: Idle (no drawing context, no hot keys, both timers off, the ball table empty) and
 /// Aiming (from a ScanForTargetBalls that found the cue ball until reset_all). The ports, the
-/// program state and the link reports belong to the program's entry and outlive the form.
+/// program state, the link reports and a potting map worker handed in belong to the program's
+/// entry and outlive the form.
 class FrmRealTime {
  public:
   /// Loads the form without showing it: caption "VanteloRealTime", TimerDrawLines (10 ms) and
-  /// TimerFineTurn (250 ms), both disabled.
+  /// TimerFineTurn (250 ms), both disabled. Without `potMap` the form has a worker of its own,
+  /// which starts its thread when the map is first asked for.
   FrmRealTime(const platform::Ports& ports, state::ProgramState& state, state::LinkReports& link,
-              ReferencePictures pictures);
+              ReferencePictures pictures, core::PotMapWorker* potMap = nullptr);
   /// Unloads the form if that has not happened yet.
   ~FrmRealTime();
   FrmRealTime(const FrmRealTime&) = delete;
@@ -54,7 +57,10 @@ class FrmRealTime {
   // ---- timers ----
   /// The live aim loop, every 10 ms while aiming. With the cursor over the game window it
   /// draws the ball markers and updates the aim (both only while the icon is shown), then has
-  /// the link report the cursor and remembers it. A tick that drew ends with a flush.
+  /// the link report the cursor and remembers it. A tick that drew ends with a flush. While the
+  /// potting map's key is held, the update also asks for the map of the balls at the aim's
+  /// power, draws the latest finished map of these balls over the prediction, and a pocket key
+  /// moves the cursor to that pocket's shown pot instead of locking on the best aim seen.
   void TimerDrawLines_Timer();
   /// Keyboard fine tuning: a tapped Z or X turns the aim by one careful step, a held one repeats
   /// small steps ever faster; with neither the timer returns to idle polling.
@@ -80,6 +86,9 @@ class FrmRealTime {
   const platform::Timer& TimerFineTurn() const { return *timerFineTurn_; }
   const OverlayDrawing& Overlay() const { return overlay_; }
   const ReferencePictures& References() const { return references_; }
+  const core::PotMapWorker& PotMap() const { return potMap_; }
+  /// Counts the ball tables of the scans; a map is shown only for the current one.
+  uint64_t TableId() const { return tableId_; }
 
  private:
   void OnWindowEvent(const platform::WindowEvent& event);
@@ -92,6 +101,13 @@ class FrmRealTime {
   void SampleLeftButton();
   /// Holds the cursor on the best aim of the pocket search, if there is one.
   void LockOnBestAim();
+  /// The potting map's key is down now.
+  bool PotMapKeyHeld();
+  /// Asks for the map of the balls at the aim's power; the latest finished map of these balls,
+  /// or null while the first is being computed.
+  std::shared_ptr<const core::FinishedPotMap> PotMapOfTheBalls();
+  /// Moves the cursor to the shown pot of the chosen pocket, if the map has one.
+  void MoveToShownPot(const core::FinishedPotMap* map);
   core::PocketContext Pockets();
 
   // Fine tuning.
@@ -115,6 +131,11 @@ class FrmRealTime {
   std::unique_ptr<platform::Timer> timerDrawLines_;
   std::unique_ptr<platform::Timer> timerFineTurn_;
   OverlayDrawing overlay_;
+
+  std::unique_ptr<core::PotMapWorker> ownPotMap_;  ///< when none was handed in
+  core::PotMapWorker& potMap_;
+  uint64_t tableId_ = 0;  ///< a new one for every scan
+  float aimPower_ = 0;    ///< Cue.Power of the latest prediction: the power gauge's
 };
 
 }  // namespace vantelo::aim

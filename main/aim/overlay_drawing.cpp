@@ -9,6 +9,7 @@ namespace vantelo::aim {
 
 namespace {
 constexpr int32_t kLineWidth = 3;
+constexpr int32_t kThinLineWidth = 1;
 constexpr int32_t kSetupPenWidth = 1;
 }  // namespace
 
@@ -56,11 +57,19 @@ bool OverlayDrawing::ReplacePen(int32_t width, int32_t colour) {
 }
 
 void OverlayDrawing::DrawAimLine(float x1, float y1, float x2, float y2, int32_t colour) {
+  StraightLine(x1, y1, x2, y2, kLineWidth, colour);
+}
+
+void OverlayDrawing::DrawAimThinLine(float x1, float y1, float x2, float y2, int32_t colour) {
+  StraightLine(x1, y1, x2, y2, kThinLineWidth, colour);
+}
+
+void OverlayDrawing::StraightLine(float x1, float y1, float x2, float y2, int32_t width, int32_t colour) {
   if (!dc_) return;
   const std::optional<int32_t> ax = core::RoundToInt32(x1), ay = core::RoundToInt32(y1);
   const std::optional<int32_t> bx = core::RoundToInt32(x2), by = core::RoundToInt32(y2);
   if (!ax || !ay || !bx || !by) return;
-  if (!ReplacePen(kLineWidth, colour)) return;
+  if (!ReplacePen(width, colour)) return;
   record_.Drew(window_);
   drawing_.MoveTo(dc_, *ax, *ay);
   drawing_.LineTo(dc_, *bx, *by);

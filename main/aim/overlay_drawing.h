@@ -13,7 +13,7 @@ namespace vantelo::aim {
 /// most two pens of its own. Every line and circle drawn is noted in the record of our drawing,
 /// so that a capture keeps it out of its copy. The drawing port and the record belong to the
 /// caller.
-class OverlayDrawing : public core::LinePrimitive, public core::CirclePrimitive {
+class OverlayDrawing : public core::LinePrimitive, public core::ThinLinePrimitive, public core::CirclePrimitive {
  public:
   OverlayDrawing(platform::Drawing& drawing, capture::OwnDrawingRecord& record)
       : drawing_(drawing), record_(record) {}
@@ -29,6 +29,8 @@ class OverlayDrawing : public core::LinePrimitive, public core::CirclePrimitive 
   /// nothing without a context, when an end cannot be a pixel coordinate or when its pen cannot
   /// be had (the next primitive tries again).
   void DrawAimLine(float x1, float y1, float x2, float y2, int32_t colour);
+  /// The same line 1 pixel wide (the potting map's path to the ghost ball).
+  void DrawAimThinLine(float x1, float y1, float x2, float y2, int32_t colour);
   /// A circle outline of pen `width`: the full arc in the box (cx - r, cy - r) to
   /// (cx + r + 1, cy + r + 1), right and bottom exclusive, starting and ending at its top-left
   /// corner. Draws nothing without a context or when its pen cannot be had.
@@ -43,6 +45,9 @@ class OverlayDrawing : public core::LinePrimitive, public core::CirclePrimitive 
   bool IsDrawing() const { return static_cast<bool>(dc_); }
 
   void Line(float x1, float y1, float x2, float y2, int32_t colour) override { DrawAimLine(x1, y1, x2, y2, colour); }
+  void ThinLine(float x1, float y1, float x2, float y2, int32_t colour) override {
+    DrawAimThinLine(x1, y1, x2, y2, colour);
+  }
   void Circle(int16_t cx, int16_t cy, int16_t radius, int16_t penWidth, int32_t colour) override {
     DrawAimCircle(cx, cy, radius, penWidth, colour);
   }
@@ -50,6 +55,7 @@ class OverlayDrawing : public core::LinePrimitive, public core::CirclePrimitive 
  private:
   /// Retires the replaced pen and selects a new one; false (and nothing changed) on failure.
   bool ReplacePen(int32_t width, int32_t colour);
+  void StraightLine(float x1, float y1, float x2, float y2, int32_t width, int32_t colour);
 
   platform::Drawing& drawing_;
   capture::OwnDrawingRecord& record_;

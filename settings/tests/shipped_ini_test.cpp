@@ -154,6 +154,7 @@ TEST_P(ShippedIni, VanteloIniGivesTheDefaults) {
   EXPECT_EQ(s.HotHoleCodeA, want.HotHoleCodeA);
   EXPECT_EQ(s.HotHoleCodeS, want.HotHoleCodeS);
   EXPECT_EQ(s.HotHoleCodeD, want.HotHoleCodeD);
+  EXPECT_EQ(s.PotMapKeyCode, want.PotMapKeyCode);
   EXPECT_EQ(s.Diameter, want.Diameter);  // exact: the text is the decimal the default was written as
   EXPECT_EQ(s.DiameterMax, want.DiameterMax);
   EXPECT_EQ(s.FullPower, want.FullPower);
@@ -191,6 +192,7 @@ TEST_P(ShippedIni, DovrelIniGivesTheDefaults) {
   EXPECT_EQ(s.HotHoleCodeA, want.HotHoleCodeA);
   EXPECT_EQ(s.HotHoleCodeS, want.HotHoleCodeS);
   EXPECT_EQ(s.HotHoleCodeD, want.HotHoleCodeD);
+  EXPECT_EQ(s.PotMapKeyCode, want.PotMapKeyCode);
   EXPECT_EQ(s.Diameter_Min, want.Diameter_Min);
   EXPECT_EQ(s.Diameter_Max, want.Diameter_Max);
   EXPECT_EQ(s.FullPower, want.FullPower);

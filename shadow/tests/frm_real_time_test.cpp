@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/geometry.h"
+#include "core/pocket_aiming.h"
+#include "core/pot_map_worker.h"
 #include "core/rounding.h"
 #include "core/shot_simulation.h"
 #include "link/link_codec.h"
@@ -27,6 +29,7 @@ constexpr const char* kFolder = "C:\\Games\\Dovrel";
 constexpr const char* kIniPath = "C:\\Games\\Dovrel\\Dovrel.ini";
 constexpr int32_t kF1 = 112;
 constexpr int32_t kQ = 81;
+constexpr int32_t kTab = 9;  // the potting map's key
 
 shadow::TablePictures Pictures() {
   return {core::Image(800, 436, kGreyMin), core::Image(1024, 559, kGreyMax)};
@@ -40,7 +43,7 @@ struct Rig {
 
   StartResult Start(const std::string& iniText = "") {
     if (!iniText.empty()) ini.PutFile(kIniPath, iniText);
-    form = std::make_unique<FrmRealTime>(desk.ports(), ini, Pictures());
+    form = std::make_unique<FrmRealTime>(desk.ports(), ini, Pictures(), &potMap);
     const StartResult r = form->Form_Load();
     loop.RunPending();
     return r;
@@ -79,6 +82,8 @@ struct Rig {
   platform::fake::FakeNetwork net{loop};
   platform::fake::FakeDesktop desk;
   settings::MemoryIniService ini;
+  /// The potting map's worker computes only when a test calls RunPending.
+  core::PotMapWorker potMap{core::PotMapWorker::Threading::Manual};
   std::unique_ptr<FrmRealTime> form;
 };
 
@@ -523,6 +528,104 @@ TEST_F(FrmRealTimeTest, PocketKeyLocksTheBestAimAndReportsIt) {
   EXPECT_FALSE(rig.form->Aim().PocketSearchActive);
   EXPECT_EQ(rig.form->Aim().BestAimPoint, (core::IntPoint{0, 0}));
   EXPECT_TRUE(rig.desk.CursorMoves().empty());  // Dovrel's own cursor is left alone
+}
+
+// The map that Dovrel must draw for its balls at full power.
+std::vector<DrawOp> MapOps(const FrmRealTime& form, float fullPower) {
+  struct Recorder : core::LinePrimitive, core::ThinLinePrimitive, core::CirclePrimitive {
+    explicit Recorder(platform::WindowHandle v) : view(v) {}
+    void Line(float x1, float y1, float x2, float y2, int32_t colour) override { Add(x1, y1, x2, y2, 3, colour); }
+    void ThinLine(float x1, float y1, float x2, float y2, int32_t colour) override { Add(x1, y1, x2, y2, 1, colour); }
+    void Circle(int16_t cx, int16_t cy, int16_t r, int16_t pen, int32_t colour) override {
+      ops.push_back(::Circle(view, cx, cy, r, pen, colour));
+    }
+    void Add(float x1, float y1, float x2, float y2, int32_t width, int32_t colour) {
+      ops.push_back(::Line(view, core::RoundPixel16(x1), core::RoundPixel16(y1), core::RoundPixel16(x2),
+                           core::RoundPixel16(y2), width, colour));
+    }
+    platform::WindowHandle view;
+    std::vector<DrawOp> ops;
+  } recorder(form.PicDesk());
+  const core::PotMapRequest request{form.TableId(), form.Layout(), form.Table(), fullPower,
+                                    form.Settings().ReboundRate, form.Settings().AnglePower};
+  core::DrawPotMap(form.Layout(), core::ComputePotMap(request, 1).shown, recorder, recorder, recorder);
+  return recorder.ops;
+}
+
+bool EndsWith(const std::vector<DrawOp>& ops, const std::vector<DrawOp>& tail) {
+  return ops.size() >= tail.size() && std::equal(tail.begin(), tail.end(), ops.end() - static_cast<long>(tail.size()));
+}
+
+TEST_F(FrmRealTimeTest, PotMapKeyDrawsTheLatestMapOfTheseBallsLast) {
+  ASSERT_EQ(rig.Start("[DEBUG]\nDiameter_Min=22\n"), StartResult::Running);
+  rig.FromVantelo("[VLN][0][233,232][133,132,255]");
+  rig.FromVantelo("[POS][233,100]");
+  rig.loop.RunFor(shadow::kDrawIntervalMs);
+  EXPECT_FALSE(rig.potMap.RunPending()) << "no key, no map asked for";
+
+  rig.desk.PressKey(kTab);
+  rig.loop.RunFor(shadow::kDrawIntervalMs);
+  ASSERT_TRUE(rig.potMap.RunPending());
+  const std::vector<DrawOp> map = MapOps(*rig.form, 4000);
+  ASSERT_FALSE(map.empty());
+  EXPECT_FALSE(EndsWith(rig.desk.DrawOps(), map)) << "not before it is done";
+  rig.desk.ClearDrawOps();
+  rig.loop.RunFor(shadow::kDrawIntervalMs);
+  EXPECT_TRUE(EndsWith(rig.desk.DrawOps(), map)) << "over the prediction";
+
+  // Another ball list: the map of the earlier one is never shown.
+  rig.FromVantelo("[VLN][0][240,232][133,132,255]");
+  rig.desk.ClearDrawOps();
+  rig.loop.RunFor(shadow::kDrawIntervalMs);
+  EXPECT_FALSE(EndsWith(rig.desk.DrawOps(), map));
+  const size_t withoutMap = rig.desk.DrawOps().size();
+  ASSERT_TRUE(rig.potMap.RunPending());
+  const std::vector<DrawOp> next = MapOps(*rig.form, 4000);
+  rig.desk.ClearDrawOps();
+  rig.loop.RunFor(shadow::kDrawIntervalMs);
+  EXPECT_TRUE(EndsWith(rig.desk.DrawOps(), next));
+  EXPECT_EQ(rig.desk.DrawOps().size(), withoutMap + next.size());
+
+  rig.desk.ReleaseKey(kTab);
+  rig.desk.ClearDrawOps();
+  rig.loop.RunFor(shadow::kDrawIntervalMs);
+  EXPECT_EQ(rig.desk.DrawOps().size(), withoutMap);
+}
+
+TEST_F(FrmRealTimeTest, PotMapKeyWithAPocketKeySendsThatPocketsShownPot) {
+  // A soft full power, so that only the top-left pocket has a pot for the red.
+  ASSERT_EQ(rig.Start("[DEBUG]\nDiameter_Min=22\nFullPower=300\n"), StartResult::Running);
+  rig.FromVantelo("[VLN][0][233,232][133,132,255]");
+  rig.FromVantelo("[POS][133,132]");  // the straight pot, which the search would report
+  rig.desk.PressKey(kTab);
+  rig.loop.RunFor(shadow::kDrawIntervalMs);
+  ASSERT_TRUE(rig.potMap.RunPending());
+  const core::PotMapRequest request{rig.form->TableId(), rig.form->Layout(), rig.form->Table(), 300,
+                                    rig.form->Settings().ReboundRate, rig.form->Settings().AnglePower};
+  const core::FinishedPotMap done = core::ComputePotMap(request, 1);
+  const std::optional<core::PotPath>& topLeft = done.shown[static_cast<size_t>(core::Pocket::TopLeft)];
+  ASSERT_TRUE(topLeft.has_value() && topLeft->cursor.has_value());
+  ASSERT_FALSE(done.shown[static_cast<size_t>(core::Pocket::BottomRight)].has_value());
+  const std::string pot = "[BSP][" + std::to_string(topLeft->cursor->x) + "," + std::to_string(topLeft->cursor->y) + "]";
+  ASSERT_NE(pot, "[BSP][133,132]") << "the shown pot must differ from the search's best aim to tell them apart";
+
+  struct Case {
+    const char* name;
+    int32_t key;
+    size_t want;  ///< the pot sent this often over three ticks
+  };
+  const Case cases[] = {{"top-left: its pot on every tick", kQ, 3}, {"bottom-right: no pot, nothing sent", 68, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = rig.Sent().size();
+    rig.desk.PressKey(c.key);
+    rig.loop.RunFor(shadow::kDrawIntervalMs * 3);
+    rig.desk.ReleaseKey(c.key);
+    const std::vector<std::string> sent = rig.Sent();
+    EXPECT_EQ(sent.size() - before, c.want);
+    EXPECT_EQ(static_cast<size_t>(std::count(sent.begin() + static_cast<long>(before), sent.end(), pot)), c.want);
+  }
+  EXPECT_EQ(rig.form->Aim().BestAimPoint, (core::IntPoint{0, 0})) << "the search for the best aim did not run";
 }
 
 TEST(FrmRealTimeInput, TriggerKeySendsOneCaptureRequestPerTick) {

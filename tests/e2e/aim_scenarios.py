@@ -335,6 +335,96 @@ class Aim:
                                                      f"(at {self.window_cursor()})")
         self.escape()
 
+    def pots(self):
+        """`vantelo-cli pots` for the balls scan found, at full power: per pocket with a pot its
+        name, key, ghost ball and cursor."""
+        table = os.path.join(self.out, "pot-map-table.json")
+        with open(table, "w") as f:
+            json.dump(self.scan, f)
+        r = subprocess.run([self.cli, "pots", "--table", table, "--power", "4000", "--diameter", str(D800)],
+                           capture_output=True, text=True, check=True)
+        keys = dict(POCKETS)
+        return [(p["pocket"], keys[p["pocket"]], tuple(p["best"]["ghost"]), tuple(p["best"]["cursor"]))
+                for p in json.loads(r.stdout)["pockets"] if p["best"]]
+
+    @staticmethod
+    def ghost_rings(grab, base, origin, pots):
+        """Per pot, (white, tried) for 16 points of a white ring of radius 10 around its ghost ball
+        (rounded half to even), and for the rings of radius 7 and 13 around it, which must stay
+        clear of it. Points that `base` already shows white are left out, and on the inner and
+        outer rings those next to another pot's ring (ghost balls may lie close together). With
+        the grab's origin at `origin`."""
+        centres = [(round_half_even(g[0]), round_half_even(g[1])) for _, _, g, _ in pots]
+        out = []
+        for i, (gx, gy) in enumerate(centres):
+            counts = []
+            for radius in (R800, R800 - 3, R800 + 3):
+                white = taken = 0
+                for k in range(16):
+                    px = gx + round(radius * math.cos(k * math.pi / 8))
+                    py = gy + round(radius * math.sin(k * math.pi / 8))
+                    if base.rgb(origin[0] + px, origin[1] + py) == WHITE:
+                        continue
+                    if radius != R800 and any(abs(math.hypot(px - cx, py - cy) - R800) < 2
+                                              for j, (cx, cy) in enumerate(centres) if j != i):
+                        continue
+                    taken += 1
+                    white += grab.rgb(origin[0] + px, origin[1] + py) == WHITE
+                counts.append((white, taken))
+            out.append(counts)
+        return out
+
+    @staticmethod
+    def rings_shown(rings):
+        """Every ghost ring drawn where it belongs: of the points of radius 10 that can be told
+        (at least half), all but three white, and few of the rings inside and outside it (a path
+        may cross them)."""
+        return all(on[1] >= 8 and on[0] >= on[1] - 3 and inner[0] <= 4 and outer[0] <= 4
+                   for on, inner, outer in rings)
+
+    def pot_map(self):
+        """The potting map's key (Tab) held during an aim draws the ghost ball of every pocket's
+        pot at the pixel `vantelo-cli pots` gives; Tab with a pocket key moves the cursor to that
+        pocket's pot."""
+        pots = self.pots()
+        self.check(len(pots) >= 3, f"vantelo-cli pots finds pots into {len(pots)} pockets of the scene")
+        if not pots:
+            return
+        # On the game's panel below the table, outside the aim area: the markers are drawn but
+        # no prediction, which keeps the picture of the map clear.
+        at = (600, 500)
+        self.start(at)
+        # The aim without the map: the ball markers, whose white rings are not the map's.
+        base = wait_for(lambda: (lambda shot: shot if self.shown(shot) else None)(self.shot()), 5) or self.plain
+        xdo("keydown", "Tab")
+
+        def drawn():
+            shot = self.shot()
+            rings = self.ghost_rings(shot, base, (self.left, self.top), pots)
+            if os.environ.get("E2E_DEBUG"):
+                print("  rings", rings)
+            return (rings, shot) if self.rings_shown(rings) else None
+        found = wait_for(drawn, 10)
+        last = found[1] if found else self.shot()
+        last.save(os.path.join(self.out, "aim-pot-map.png"))
+        Grab(self.left, self.top, 800, 436).save(os.path.join(self.out, "aim-pot-map-table.png"))
+        rings = found[0] if found else self.ghost_rings(last, base, (self.left, self.top), pots)
+        self.check(bool(found), "holding Tab draws the ghost ball of every pocket's pot at the pixel of vantelo-cli "
+                                "pots (" + ", ".join(f"{p[0]} {p[2][0]:.1f},{p[2][1]:.1f}: {r[0][0]}/{r[0][1]}"
+                                                    for p, r in zip(pots, rings)) + " ring points white; "
+                                "radius 7 and 13: " + ", ".join(f"{r[1][0]}/{r[1][1]} {r[2][0]}/{r[2][1]}" for r in rings)
+                   + ")")
+        for pocket, key, _, want in pots[:3]:
+            self.move(*at)
+            time.sleep(0.3)
+            xdo("keydown", key)
+            got = wait_for(lambda: self.window_cursor() == want, 5)
+            xdo("keyup", key)
+            self.check(bool(got), f"Tab with {key.upper()} moves the cursor to the {pocket} pot at {want} "
+                                  f"(at {self.window_cursor()})")
+        xdo("keyup", "Tab")
+        self.escape()
+
     def fine_and_cursor_keys(self):
         cue = (self.scan["cue"]["x"], self.scan["cue"]["y"])
         start = (cue[0] - 200, cue[1] - 30)
@@ -498,16 +588,18 @@ class Aim:
         return got and got.group(1) == "-1"
 
     def with_dovrel(self, dovrel_exe, local_port, remote_port):
-        """Dovrel on the same machine in remote mode, with a trigger key (F2) and pocket keys
-        (U I O J K L) of its own: its trigger makes Vantelo capture and it shows the same balls,
-        Vantelo's cursor reaches it, and its pocket key moves Vantelo's cursor to its best aim."""
+        """Dovrel on the same machine in remote mode, with a trigger key (F2), pocket keys
+        (U I O J K L) and a potting map key (F3) of its own: its trigger makes Vantelo capture and
+        it shows the same balls, Vantelo's cursor reaches it, its pocket key moves Vantelo's cursor
+        to its best aim, F3 shows the same map as Vantelo's, and F3 with a pocket key moves
+        Vantelo's cursor to that pocket's pot."""
         folder = os.path.join(os.path.dirname(self.folder), "dovrel")
         os.makedirs(folder, exist_ok=True)
         shutil.copy(dovrel_exe, os.path.join(folder, "Dovrel.exe"))
         with open(os.path.join(folder, "Dovrel.ini"), "w", newline="\r\n") as f:
             f.write(f"[DOVREL]\nRemoteIP=127.0.0.1\nRemotePort={local_port}\nLocalPort={remote_port}\n"
                     "[SETTINGS]\nHotKeyCode=113\nHotHoleCodeQ=85\nHotHoleCodeW=73\nHotHoleCodeE=79\n"
-                    "HotHoleCodeA=74\nHotHoleCodeS=75\nHotHoleCodeD=76\n"
+                    "HotHoleCodeA=74\nHotHoleCodeS=75\nHotHoleCodeD=76\nPotMapKeyCode=114\n"
                     f"[DEBUG]\nDiameter_Min={D800}\nDiameter_Max=27.9\n")
         proc = subprocess.Popen(["wine", "Dovrel.exe"], cwd=folder, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
@@ -599,10 +691,60 @@ class Aim:
             self.check(self.window_cursor() == self.away, "after the release Vantelo's cursor stays where it is")
         else:
             self.check(False, "a pot for Dovrel's pocket key was found")
+        self.dovrel_pot_map((wx, wy, ww, wh), (ox, oy))
         xdo("key", "Escape")
         proc.kill()
         proc.wait()
         wait_for(lambda: not named(), 10)
+
+    def dovrel_pot_map(self, window, origin):
+        """Dovrel's potting map key (F3): the same ghost balls in its view as `vantelo-cli pots`
+        gives; F3 with a pocket key sends that pocket's pot and Vantelo's cursor goes there."""
+        wx, wy, ww, wh = window
+        pots = self.pots()
+        if not pots:
+            self.check(False, "a pot for Dovrel's map was found")
+            return
+        a = (450, 380)
+        self.move(*a)
+        time.sleep(0.5)
+        base = Grab(wx, wy, ww, wh)
+
+        def aim_ring_points(fx, fy):
+            """How many of 16 points of Dovrel's aim ring (radius 11, one pixel wide, around
+            Vantelo's cursor at `a`) show white with the view's origin at (fx, fy); a path may
+            cross a few, one pixel off most miss."""
+            return sum(base.rgb(fx + a[0] + round(11 * math.cos(k * math.pi / 8)),
+                                fy + a[1] + round(11 * math.sin(k * math.pi / 8))) == WHITE for k in range(16))
+        # The balls' discs place the view only to a pixel or so; the aim ring places it exactly.
+        scored = sorted(((aim_ring_points(origin[0] + dx, origin[1] + dy), (origin[0] + dx, origin[1] + dy))
+                         for dy in range(-3, 4) for dx in range(-3, 4)), reverse=True)
+        if scored[0][0] >= 10 and scored[0][0] > scored[1][0]:
+            origin = scored[0][1]
+        else:
+            print(f"  Dovrel's aim ring does not place the view ({scored[:2]}); keeping {origin}")
+        xdo("keydown", "F3")
+
+        def drawn():
+            grab = Grab(wx, wy, ww, wh)
+            rings = self.ghost_rings(grab, base, origin, pots)
+            return (rings, grab) if self.rings_shown(rings) else None
+        found = wait_for(drawn, 10)
+        grab = found[1] if found else Grab(wx, wy, ww, wh)
+        grab.save(os.path.join(self.out, "dovrel-pot-map.png"))
+        rings = found[0] if found else self.ghost_rings(grab, base, origin, pots)
+        self.check(bool(found), "holding F3, Dovrel's map key, shows the ghost ball of every pocket's pot at the pixel "
+                                "of vantelo-cli pots (" + ", ".join(f"{p[0]}: {r[0][0]}/{r[0][1]}"
+                                                                   for p, r in zip(pots, rings)) + "; radius 7 and 13: "
+                   + ", ".join(f"{r[1][0]}/{r[1][1]} {r[2][0]}/{r[2][1]}" for r in rings) + ")")
+        pocket, _, _, want = pots[0]
+        key = "uiojkl"[[p for p, _ in POCKETS].index(pocket)]
+        xdo("keydown", key)
+        got = wait_for(lambda: self.window_cursor() == want, 5)
+        xdo("keyup", key)
+        xdo("keyup", "F3")
+        self.check(bool(got), f"F3 with {key.upper()} on Dovrel's side moves Vantelo's cursor to the {pocket} pot at "
+                              f"{want} (at {self.window_cursor()})")
 
     # ------------------------------------------------------------------ measurements
 

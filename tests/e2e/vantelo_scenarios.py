@@ -258,6 +258,7 @@ def main():
         if timed("scan", aim.prepare):
             timed("triggers", aim.triggers)
             timed("pocket lock", aim.pocket_lock)
+            timed("potting map", aim.pot_map)
             timed("fine steps and cursor keys", aim.fine_and_cursor_keys)
             timed("endings", aim.endings)
             timed("icon key", aim.icon_key)

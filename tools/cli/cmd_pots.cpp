@@ -149,7 +149,7 @@ void DrawMap(const Source& s, const core::PotMap& map, const Tuning& tuning, cor
   const core::ShotState none;
   core::DrawBallMarkers(s.layout, table, none, pen);
   for (int p = 0; p < core::kPocketCount; ++p) {
-    const core::PotAim* shown = core::ShownPot(map.pockets[p]);
+    const core::PotAim* shown = core::ShownPot(map.pockets[p], map.steps);
     if (shown == nullptr) continue;
     core::AimState aim;
     aim.PocketFlags[p] = true;
@@ -171,6 +171,16 @@ ordered_json AimJson(const core::PotAim& a) {
           {"rest", {Single(a.restX), Single(a.restY)}}};
 }
 
+// The shown aim as the programs show it: where the cue ball meets the object ball (the ghost
+// ball's ring, drawn at this point rounded half to even) and the cursor that the map key and the
+// pocket key move to.
+ordered_json ShownJson(const core::PotPath& path) {
+  ordered_json best = AimJson(path.aim);
+  best["ghost"] = {Single(path.ghost.x), Single(path.ghost.y)};
+  best["cursor"] = path.cursor ? ordered_json{path.cursor->x, path.cursor->y} : ordered_json();
+  return best;
+}
+
 void RunPots(const PotsArgs& a) {
   if (!a.annotate.empty() && !artwork::IsPngName(a.annotate)) {
     throw UsageError(a.annotate + ": --annotate writes a PNG; the name must end in .png");
@@ -178,7 +188,9 @@ void RunPots(const PotsArgs& a) {
   Source s = ReadSource(a);
   const Tuning tuning = ParseTuning(a.numbers);
   const int threads = a.threads > 0 ? a.threads : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 2);
-  const core::PotMap map = core::SweepPots({s.layout, s.table, tuning.power, tuning.reboundRate, tuning.anglePower}, threads);
+  const core::PotSweepInput input{s.layout, s.table, tuning.power, tuning.reboundRate, tuning.anglePower};
+  const core::PotMap map = core::SweepPots(input, threads);
+  const core::ShownPots shownPots = core::TraceShownPots(input, map);
   if (!s.table.Cue.OnTable) std::fprintf(stderr, "vantelo-cli: no cue ball on the table: no aim to sweep\n");
 
   ordered_json out;
@@ -190,12 +202,12 @@ void RunPots(const PotsArgs& a) {
   out["pockets"] = ordered_json::array();
   for (int p = 0; p < core::kPocketCount; ++p) {
     const core::PocketPots& pots = map.pockets[p];
-    const core::PotAim* shown = core::ShownPot(pots);
+    const core::PotAim* shown = core::ShownPot(pots, map.steps);
     ordered_json entry;
     entry["pocket"] = kPocketNames[p];
     entry["score"] = shown ? ordered_json(pots.score) : ordered_json();
     entry["object_ball"] = shown ? ordered_json(shown->objectBall) : ordered_json();
-    entry["best"] = shown ? AimJson(*shown) : ordered_json();
+    entry["best"] = shownPots[p] ? ShownJson(*shownPots[p]) : ordered_json();
     entry["aims"] = ordered_json::array();
     for (const core::PotAim& aim : pots.aims) entry["aims"].push_back(AimJson(aim));
     out["pockets"].push_back(entry);
@@ -216,7 +228,8 @@ const CommandRegistration kPots("pots", [](CLI::App& app, int&) {
       "Sweep the aim all the way round the cue ball in fine-tuning turns, predict every aim, and print for every "
       "pocket the aims that pot their first object ball with the best score (JSON). A pot is a rest point that "
       "scores 18 or less for the pocket, as the pocket keys take it; \"best\" is the middle aim of the longest run "
-      "of neighbouring best aims");
+      "of neighbouring best aims, with \"ghost\", where the cue ball meets the object ball, and \"cursor\", the "
+      "pixel the potting map's key with the pocket key moves the cursor to");
   cmd->add_option("CAPTURE", a->capture, "a captured game window (BMP or PNG, 800 or 1024 wide); its balls are recognised");
   cmd->add_option("--table", a->tableFile, "a table as JSON, as scan prints it");
   AddTableOptions(*cmd, a->numbers);

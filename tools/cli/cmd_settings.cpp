@@ -33,6 +33,7 @@ void AddKeys(nlohmann::ordered_json& out, const S& s) {
   out["HotHoleCodeA"] = s.HotHoleCodeA;
   out["HotHoleCodeS"] = s.HotHoleCodeS;
   out["HotHoleCodeD"] = s.HotHoleCodeD;
+  out["PotMapKeyCode"] = s.PotMapKeyCode;
 }
 
 nlohmann::ordered_json VanteloJson(settings::IniService& ini, const std::string& file) {

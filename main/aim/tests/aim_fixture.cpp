@@ -27,17 +27,30 @@ std::span<const artwork::SceneBall> StandInScene800() {
   return kScene;
 }
 
-void ExpectedDrawing::Line(float x1, float y1, float x2, float y2, int32_t colour) {
+namespace {
+
+platform::fake::DrawOp LineOp(platform::WindowHandle target, float x1, float y1, float x2, float y2, int32_t width,
+                              int32_t colour) {
   platform::fake::DrawOp op;
   op.kind = platform::fake::DrawKind::Line;
-  op.target = target_;
+  op.target = target;
   op.x1 = static_cast<int32_t>(core::RoundHalfEven(x1));
   op.y1 = static_cast<int32_t>(core::RoundHalfEven(y1));
   op.x2 = static_cast<int32_t>(core::RoundHalfEven(x2));
   op.y2 = static_cast<int32_t>(core::RoundHalfEven(y2));
-  op.penWidth = 3;
+  op.penWidth = width;
   op.colour = colour;
-  ops.push_back(op);
+  return op;
+}
+
+}  // namespace
+
+void ExpectedDrawing::Line(float x1, float y1, float x2, float y2, int32_t colour) {
+  ops.push_back(LineOp(target_, x1, y1, x2, y2, 3, colour));
+}
+
+void ExpectedDrawing::ThinLine(float x1, float y1, float x2, float y2, int32_t colour) {
+  ops.push_back(LineOp(target_, x1, y1, x2, y2, 1, colour));
 }
 
 void ExpectedDrawing::Circle(int16_t cx, int16_t cy, int16_t radius, int16_t penWidth, int32_t colour) {

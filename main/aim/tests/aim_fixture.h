@@ -36,10 +36,11 @@ std::span<const artwork::SceneBall> StandInScene800();
 
 /// Draw calls as the fake desktop records them for one of the aim's primitives, so that what the
 /// form drew can be compared with what core's prediction asked for.
-class ExpectedDrawing : public core::LinePrimitive, public core::CirclePrimitive {
+class ExpectedDrawing : public core::LinePrimitive, public core::ThinLinePrimitive, public core::CirclePrimitive {
  public:
   explicit ExpectedDrawing(platform::WindowHandle target) : target_(target) {}
   void Line(float x1, float y1, float x2, float y2, int32_t colour) override;
+  void ThinLine(float x1, float y1, float x2, float y2, int32_t colour) override;
   void Circle(int16_t cx, int16_t cy, int16_t radius, int16_t penWidth, int32_t colour) override;
   std::vector<platform::fake::DrawOp> ops;
 
@@ -79,8 +80,11 @@ class AimTest : public ::testing::Test {
   platform::fake::FakeDesktop desktop{loop, network};
   state::ProgramState state{desktop.ports()};
   RecordingLink link;
-  FrmRealTime form{desktop.ports(), state, link, ReferencePictures{artwork::DrawTable(core::Layout800(0)),
-                                                                  artwork::DrawTable(core::Layout1024(0))}};
+  /// The potting map's worker computes only when a test calls RunPending.
+  core::PotMapWorker potMap{core::PotMapWorker::Threading::Manual};
+  FrmRealTime form{desktop.ports(), state, link,
+                   ReferencePictures{artwork::DrawTable(core::Layout800(0)), artwork::DrawTable(core::Layout1024(0))},
+                   &potMap};
   platform::WindowHandle game;
 };
 

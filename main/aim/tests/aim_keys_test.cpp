@@ -10,7 +10,7 @@
 namespace vantelo::aim {
 namespace {
 
-TEST(AimKeys, TenKeysAreClaimedOnTheFormAndReleasedAgain) {
+TEST(AimKeys, TheAimKeysAreClaimedOnTheFormAndReleasedAgain) {
   platform::fake::EventLoop loop;
   platform::fake::FakeNetwork network{loop};
   platform::fake::FakeDesktop desktop{loop, network};
@@ -23,7 +23,8 @@ TEST(AimKeys, TenKeysAreClaimedOnTheFormAndReleasedAgain) {
   RegisterAimKeys(desktop, form, s);
   const std::map<int32_t, std::pair<platform::WindowHandle, int32_t>> want{
       {103, {form, 1}}, {'W', {form, 2}}, {'E', {form, 3}}, {'A', {form, 4}}, {'S', {form, 5}},
-      {'D', {form, 6}}, {'Z', {form, 7}}, {'X', {other, 1}}, {'C', {form, 9}}, {'V', {form, 10}}};
+      {'D', {form, 6}}, {'Z', {form, 7}}, {'X', {other, 1}}, {'C', {form, 9}}, {'V', {form, 10}},
+      {9, {form, 11}}};  // Tab, the potting map's key
   EXPECT_EQ(desktop.HotKeys(), want);
   EXPECT_FALSE(desktop.DeliverKeyToFocus('Z')) << "the game no longer gets Z";
 

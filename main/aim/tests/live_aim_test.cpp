@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include "core/pocket_aiming.h"
+#include "core/pot_map_worker.h"
+#include "core/rounding.h"
 #include "main/aim/power_gauge.h"
 #include "main/aim/tests/aim_fixture.h"
 
@@ -214,6 +217,137 @@ TEST_F(PocketLockTest, HiddenIconDrawsAndMovesNothingButTheLinkStillReports) {
     EXPECT_EQ(state.aim.LastCursorPos, kPots);
     desktop.ReleaseKey(kVkPocketQ);
   }
+}
+
+// The potting map's key (Tab by default) over the same red: the map is asked for, drawn once a
+// map of these balls is done, and with a pocket key the cursor goes to that pocket's shown pot.
+class PotMapKeyTest : public PocketLockTest {
+ protected:
+  static constexpr int32_t kVkTab = 9;
+
+  core::PotMapRequest RequestAt(float power) const {
+    return {form.TableId(), state.layout, state.table, power, state.settings.ReboundRate, state.settings.AnglePower};
+  }
+  // What the map of these balls at `power` draws.
+  std::vector<DrawOp> MapOps(float power) const {
+    ExpectedDrawing expected(game);
+    core::DrawPotMap(state.layout, core::ComputePotMap(RequestAt(power), 1).shown, expected, expected, expected);
+    return expected.ops;
+  }
+  static std::vector<DrawOp> Joined(std::vector<DrawOp> a, const std::vector<DrawOp>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  }
+};
+
+TEST_F(PotMapKeyTest, HeldKeyDrawsTheLatestMapOverThePrediction) {
+  MoveMouseTo(kMisses.x, kMisses.y);
+  Tick();
+  EXPECT_FALSE(potMap.RunPending()) << "no key, no map asked for";
+
+  desktop.PressKey(kVkTab);
+  std::vector<DrawOp> expected = ExpectedTick(4000);
+  Tick();
+  EXPECT_EQ(desktop.DrawOps(), expected) << "the first map is not done yet: the tick draws without it";
+  ASSERT_TRUE(potMap.RunPending());
+
+  const std::vector<DrawOp> map = MapOps(4000);
+  ASSERT_FALSE(map.empty());
+  for (int i = 0; i < 2; ++i) {
+    expected = Joined(ExpectedTick(4000), map);
+    Tick();
+    EXPECT_EQ(desktop.DrawOps(), expected) << "the map over the prediction";
+  }
+  EXPECT_FALSE(potMap.RunPending()) << "the same balls at the same power: nothing new to compute";
+
+  desktop.ReleaseKey(kVkTab);
+  expected = ExpectedTick(4000);
+  Tick();
+  EXPECT_EQ(desktop.DrawOps(), expected);
+}
+
+TEST_F(PotMapKeyTest, MapFollowsThePowerAndIsNeverShownForAnotherScan) {
+  desktop.PressKey(kVkTab);
+  MoveMouseTo(kMisses.x, kMisses.y);
+  Tick();
+  ASSERT_TRUE(potMap.RunPending());
+
+  // The left button sweeps the gauge; released, the power stays where it came to.
+  desktop.PressKey(kVkLeftButton);
+  loop.RunFor(40 * kDrawLinesIntervalMs);
+  desktop.ReleaseKey(kVkLeftButton);
+  state::PowerGauge gauge = state.gauge;
+  const float power = AdvancePowerGauge(gauge, state.settings.FullPower, state.settings.FullPowerTime);
+  ASSERT_LT(power, 4000);
+  std::vector<DrawOp> expected = Joined(ExpectedTick(power), MapOps(4000));
+  Tick();
+  EXPECT_EQ(desktop.DrawOps(), expected) << "the full-power map until the one at this power is done";
+  ASSERT_TRUE(potMap.RunPending());
+  EXPECT_EQ(potMap.Latest()->request.power, power);
+  expected = Joined(ExpectedTick(power), MapOps(power));
+  Tick();
+  EXPECT_EQ(desktop.DrawOps(), expected);
+
+  CaptureAndScan();
+  MoveMouseTo(kMisses.x, kMisses.y);
+  expected = ExpectedTick(4000);
+  Tick();
+  EXPECT_EQ(desktop.DrawOps(), expected) << "the map of the previous scan is never shown";
+  ASSERT_TRUE(potMap.RunPending());
+  expected = Joined(ExpectedTick(4000), MapOps(4000));
+  Tick();
+  EXPECT_EQ(desktop.DrawOps(), expected);
+}
+
+TEST_F(PotMapKeyTest, WithAPocketKeyTheCursorGoesToThatPocketsShownPot) {
+  // At full power every pocket has a pot for this red (off the cushions); a soft shot only
+  // reaches the top-left pocket.
+  constexpr float kSoft = 300;
+  state.settings.FullPower = kSoft;
+  CaptureAndScan();
+  desktop.PressKey(kVkTab);
+  MoveMouseTo(kMisses.x, kMisses.y);
+  Tick();
+  ASSERT_TRUE(potMap.RunPending());
+  const core::FinishedPotMap done = core::ComputePotMap(RequestAt(kSoft), 1);
+  const std::optional<core::PotPath>& topLeft = done.shown[static_cast<size_t>(core::Pocket::TopLeft)];
+  ASSERT_TRUE(topLeft.has_value() && topLeft->cursor.has_value());
+  const core::IntPoint pot = *topLeft->cursor;
+
+  desktop.PressKey(kVkPocketQ);
+  Tick();
+  EXPECT_EQ(ProgramMovesInGame(), std::vector<core::IntPoint>{pot});
+  ASSERT_NE(RingAt(34, 32), nullptr) << "the pocket marker stays";
+  EXPECT_EQ(RingAt(34, 32)->colour, core::kBlue);
+  Tick();  // the prediction from there pots the red into the top-left pocket
+  EXPECT_EQ(state.shot.CueHits[0], 0);
+  EXPECT_LE(core::PocketScore(state.layout, state.aim, core::RoundPixel16(state.table.Balls[0].RestX),
+                              core::RoundPixel16(state.table.Balls[0].RestY)),
+            core::kPotScoreLimit);
+  desktop.ReleaseKey(kVkPocketQ);
+
+  // A pocket the map has no pot for leaves the cursor where it is.
+  int withoutPot = -1;
+  for (int p = 0; p < core::kPocketCount && withoutPot < 0; ++p) withoutPot = done.shown[p] ? -1 : p;
+  ASSERT_GE(withoutPot, 0);
+  const int32_t keys[] = {kVkPocketQ, 87, 69, 65, 83, kVkPocketD};
+  desktop.PressKey(keys[withoutPot]);
+  MoveMouseTo(kMisses.x, kMisses.y);
+  const size_t moves = desktop.CursorMoves().size();
+  Tick();
+  Tick();
+  EXPECT_EQ(desktop.CursorMoves().size(), moves);
+  EXPECT_EQ(CursorInGame(), kMisses);
+}
+
+TEST_F(PotMapKeyTest, KeyCodeZeroNamesNoKey) {
+  state.settings.PotMapKeyCode = 0;
+  desktop.PressKey(0);
+  desktop.PressKey(kVkTab);
+  MoveMouseTo(kMisses.x, kMisses.y);
+  Tick();
+  Tick();
+  EXPECT_FALSE(potMap.RunPending());
 }
 
 TEST_F(LiveAimTest, PressAfterALongReleaseAlternatesZeroAndFullPower) {

@@ -351,8 +351,8 @@ int HotKeys(const Args& a) {
   const std::multiset<int32_t> whileClaimed = keyDownsInLog();
   int reachedGame = 0;
   for (const vantelo::aim::AimKey& k : keys) reachedGame += static_cast<int>(whileClaimed.count(k.virtualKey) - before.count(k.virtualKey));
-  std::printf("claimed: %zu of 10 hot-key ids notified, %d of the keys reached the game%s\n", hotKeyIds.size(),
-              reachedGame, sentinelSeen ? "" : " (the unclaimed key never reached it either)");
+  std::printf("claimed: %zu of %zu hot-key ids notified, %d of the keys reached the game%s\n", hotKeyIds.size(),
+              keys.size(), reachedGame, sentinelSeen ? "" : " (the unclaimed key never reached it either)");
 
   vantelo::aim::UnregisterAimKeys(s.ports.windows, form);
   press();
@@ -363,11 +363,11 @@ int HotKeys(const Args& a) {
     for (const vantelo::aim::AimKey& k : keys) released += now.count(k.virtualKey) > whileClaimed.count(k.virtualKey) ? 1 : 0;
     return released == static_cast<int>(keys.size());
   }, 30000);
-  std::printf("released: %d of 10 keys reached the game again\n", released);
+  std::printf("released: %d of %zu keys reached the game again\n", released, keys.size());
   s.ports.windows.DestroyWindow(form);
   return Result(hotKeyIds.size() == keys.size() && sentinelSeen && reachedGame == 0 &&
                     released == static_cast<int>(keys.size()),
-                "ten keys claimed from the game and given back");
+                "the aim's keys claimed from the game and given back");
 }
 
 // Closes the game window under the cursor.

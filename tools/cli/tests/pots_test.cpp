@@ -44,7 +44,9 @@ TEST_F(CliPots, PrintsWhatTheSweepFinds) {
     b.OnTable = true;
   }
   const core::TableLayout layout = core::Layout800(21.8);
-  const core::PotMap map = core::SweepPots({layout, table, 3000, 0.7825, 1.33});
+  const core::PotSweepInput input{layout, table, 3000, 0.7825, 1.33};
+  const core::PotMap map = core::SweepPots(input);
+  const core::ShownPots shown = core::TraceShownPots(input, map);
   EXPECT_EQ(out["aims"], map.steps);
   EXPECT_EQ(out["turn"].get<double>(), map.turn);
   ASSERT_EQ(out["pockets"].size(), 6u);
@@ -68,8 +70,14 @@ TEST_F(CliPots, PrintsWhatTheSweepFinds) {
       EXPECT_EQ(static_cast<float>(entry["aims"][i]["rest"][0].get<double>()), pots.aims[i].restX);
       EXPECT_EQ(static_cast<float>(entry["aims"][i]["rest"][1].get<double>()), pots.aims[i].restY);
     }
-    EXPECT_EQ(entry["best"]["step"], core::ShownPot(pots)->step);
-    EXPECT_EQ(entry["object_ball"], core::ShownPot(pots)->objectBall);
+    EXPECT_EQ(entry["best"]["step"], core::ShownPot(pots, map.steps)->step);
+    EXPECT_EQ(entry["object_ball"], core::ShownPot(pots, map.steps)->objectBall);
+    const std::optional<core::PotPath>& path = shown[static_cast<size_t>(p)];
+    ASSERT_TRUE(path.has_value());
+    EXPECT_EQ(static_cast<float>(entry["best"]["ghost"][0].get<double>()), path->ghost.x);
+    EXPECT_EQ(static_cast<float>(entry["best"]["ghost"][1].get<double>()), path->ghost.y);
+    ASSERT_TRUE(path->cursor.has_value());
+    EXPECT_EQ(entry["best"]["cursor"], json::array({path->cursor->x, path->cursor->y}));
   }
   EXPECT_GE(pocketsWithPots, 1);
   // The yellow goes straight into the top-right pocket.
