@@ -821,6 +821,16 @@ bool FakeDesktop::WriteWholeFile(const std::string& path, const std::vector<uint
   return true;
 }
 
+bool FakeDesktop::RenameFile(const std::string& from, const std::string& to) {
+  std::lock_guard<std::mutex> lock(filesMutex_);
+  const auto it = files_.find(Lower(from));
+  if (failFileWrites_ || it == files_.end()) return false;
+  FakeFile file{to, std::move(it->second.bytes)};
+  files_.erase(it);
+  files_[Lower(to)] = std::move(file);
+  return true;
+}
+
 int32_t FakeDesktop::Milliseconds() {
   return static_cast<int32_t>(static_cast<uint32_t>(clockBase_) + static_cast<uint32_t>(loop_.Now()) +
                               static_cast<uint32_t>(blockedMs_));

@@ -296,6 +296,7 @@ class FakeDesktop : public Input,
   std::vector<std::string> FilesIn(const std::string& folder) override;
   bool RemoveFile(const std::string& path) override;
   bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) override;
+  bool RenameFile(const std::string& from, const std::string& to) override;
 
  private:
   struct KeyState {

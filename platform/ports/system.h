@@ -47,6 +47,9 @@ class System {
   virtual bool RemoveFile(const std::string& path) = 0;
   /// Writes `bytes` as the whole file, replacing one of that name; true when all were written.
   virtual bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) = 0;
+  /// Gives the file `from` the name `to` (same folder), replacing a file of that name; true when
+  /// done. Nothing changes when it fails.
+  virtual bool RenameFile(const std::string& from, const std::string& to) = 0;
 };
 
 }  // namespace platform

@@ -52,6 +52,14 @@ TEST_P(SystemContract, FoldersAndWholeFiles) {
   EXPECT_TRUE(s.RemoveFile(folder + "\\a.png")) << "a file that is gone stays gone";
   EXPECT_EQ(s.FilesIn(folder), std::vector<std::string>{"b.png"});
 
+  ASSERT_TRUE(s.WriteWholeFile(folder + "\\c.png", {7}));
+  EXPECT_TRUE(s.RenameFile(folder + "\\c.png", folder + "\\b.png")) << "replaces the file of that name";
+  EXPECT_FALSE(s.FileExists(folder + "\\c.png"));
+  EXPECT_TRUE(s.RenameFile(folder + "\\b.png", folder + "\\d.png"));
+  EXPECT_FALSE(s.RenameFile(folder + "\\b.png", folder + "\\e.png")) << "a file that is gone cannot be renamed";
+  EXPECT_FALSE(s.FileExists(folder + "\\e.png"));
+  EXPECT_EQ(s.FilesIn(folder), std::vector<std::string>{"d.png"});
+
   const LocalTime t = s.Now();
   EXPECT_GE(t.year, 2024);
   EXPECT_TRUE(t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= 31) << t.month << "-" << t.day;

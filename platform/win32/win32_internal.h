@@ -193,6 +193,7 @@ class Win32System : public System {
   std::vector<std::string> FilesIn(const std::string& folder) override;
   bool RemoveFile(const std::string& path) override;
   bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) override;
+  bool RenameFile(const std::string& from, const std::string& to) override;
 };
 
 /// Pictures: the persistent context, and their background image (none/false for other windows).

@@ -93,4 +93,8 @@ bool Win32System::WriteWholeFile(const std::string& path, const std::vector<uint
   return ok;
 }
 
+bool Win32System::RenameFile(const std::string& from, const std::string& to) {
+  return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
 }  // namespace platform::win32

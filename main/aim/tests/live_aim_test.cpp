@@ -402,6 +402,7 @@ class SteppingClock : public platform::System {
   bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) override {
     return inner_.WriteWholeFile(path, bytes);
   }
+  bool RenameFile(const std::string& from, const std::string& to) override { return inner_.RenameFile(from, to); }
   int32_t reads = 0;
 
  private:
