@@ -63,6 +63,8 @@ void LoadTuningSettings(IniService& ini, std::string_view file, VanteloSettings&
   ReadSetting<double>(ini, file, kTuningSection, "AnglePower", kReal, s.AnglePower, 1.33);
   ReadSetting<int16_t>(ini, file, kTuningSection, "SaveCaptures", [](std::string_view t) { return Whole16FromText(t); },
                        s.SaveCaptures, 0);
+  ReadSetting<int16_t>(ini, file, kTuningSection, "LearnTable", [](std::string_view t) { return Whole16FromText(t); },
+                       s.LearnTable, 1);
 }
 
 void LoadKeySettings(IniService& ini, std::string_view file, DovrelSettings& s) {

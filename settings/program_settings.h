@@ -70,6 +70,9 @@ struct VanteloSettings {
   /// Non-zero: every capture is also written as a PNG into the folder "captures" beside the
   /// program, for learning the empty table (vantelo-cli calibrate).
   int16_t SaveCaptures = 0;
+  /// Non-zero: when captures plainly do not fit the picture of the empty table in use, Vantelo
+  /// learns the game's table from the next clean captures, keeps it beside itself and uses it.
+  int16_t LearnTable = 1;
 };
 
 /// Dovrel's settings from "Dovrel.ini" (no switches, no FullPowerTime, its own diameter keys).
@@ -93,7 +96,7 @@ struct DovrelSettings {
 /// six pocket keys and PotMapKeyCode, in this order. The switches are only stored; the tray form applies them.
 void LoadKeySettings(IniService& ini, std::string_view file, VanteloSettings& s);
 /// Section "DEBUG" of the main program's `file`: Diameter, DiameterMax, FullPower,
-/// FullPowerTime, ReboundRate, AnglePower, SaveCaptures. Run again by "ReLoad"; an absent
+/// FullPowerTime, ReboundRate, AnglePower, SaveCaptures, LearnTable. Run again by "ReLoad"; an absent
 /// diameter keeps its value.
 void LoadTuningSettings(IniService& ini, std::string_view file, VanteloSettings& s);
 

@@ -25,6 +25,7 @@ VanteloSettings Scrambled() {
   s.FullPowerTime = 1;
   s.ReboundRate = s.AnglePower = 1;
   s.SaveCaptures = 1;
+  s.LearnTable = 5;
   return s;
 }
 
@@ -34,7 +35,7 @@ TEST(ProgramSettings, VanteloReadsEveryKey) {
               "[SETTINGS]\r\nChkRemote=-1\r\nShowMenuReLoad=1\r\nHotKeyCode=113\r\nHotHoleCodeQ=49\r\n"
               "HotHoleCodeW=50\r\nHotHoleCodeE=51\r\nHotHoleCodeA=52\r\nHotHoleCodeS=53\r\nHotHoleCodeD=54\r\n"
               "PotMapKeyCode=20\r\n[DEBUG]\r\nDiameter=21.5\r\nDiameterMax=27.25\r\nFullPower=3999.9\r\nFullPowerTime=2000\r\n"
-              "ReboundRate=0.8\r\nAnglePower=1.5\r\nSaveCaptures=1\r\n");
+              "ReboundRate=0.8\r\nAnglePower=1.5\r\nSaveCaptures=1\r\nLearnTable=0\r\n");
   VanteloSettings s;
   LoadKeySettings(ini, kFile, s);
   LoadTuningSettings(ini, kFile, s);
@@ -55,6 +56,7 @@ TEST(ProgramSettings, VanteloReadsEveryKey) {
   EXPECT_EQ(s.ReboundRate, 0.8);
   EXPECT_EQ(s.AnglePower, 1.5);
   EXPECT_EQ(s.SaveCaptures, 1);
+  EXPECT_EQ(s.LearnTable, 0);
 }
 
 TEST(ProgramSettings, VanteloAbsentKeysTakeDefaultsAndDiametersStay) {
@@ -79,6 +81,7 @@ TEST(ProgramSettings, VanteloAbsentKeysTakeDefaultsAndDiametersStay) {
   EXPECT_EQ(s.ReboundRate, 0.7825);
   EXPECT_EQ(s.AnglePower, 1.33);
   EXPECT_EQ(s.SaveCaptures, 0);
+  EXPECT_EQ(s.LearnTable, 1);
   EXPECT_EQ(VanteloSettings{}.Diameter, kStartingDiameter800);
   EXPECT_EQ(VanteloSettings{}.DiameterMax, kStartingDiameter1024);
 }
@@ -94,6 +97,7 @@ constexpr Field kChkRemote = [](const VanteloSettings& s) { return Switch(s.ChkR
 constexpr Field kShowReLoad = [](const VanteloSettings& s) { return Switch(s.ShowMenuReLoad); };
 constexpr Field kPowerTime = [](const VanteloSettings& s) -> double { return s.FullPowerTime; };
 constexpr Field kSaveCaptures = [](const VanteloSettings& s) -> double { return s.SaveCaptures; };
+constexpr Field kLearnTable = [](const VanteloSettings& s) -> double { return s.LearnTable; };
 constexpr Field kPower = [](const VanteloSettings& s) -> double { return s.FullPower; };
 constexpr Field kRebound = [](const VanteloSettings& s) { return s.ReboundRate; };
 constexpr Field kDiameter = [](const VanteloSettings& s) { return s.Diameter; };
@@ -131,6 +135,9 @@ TEST(ProgramSettings, ValuesConvertOrFallBack) {
       {"SaveCapturesOff", "DEBUG", "SaveCaptures", "0", kSaveCaptures, 0},
       {"SaveCapturesWordIsOff", "DEBUG", "SaveCaptures", "yes", kSaveCaptures, 0},
       {"SaveCapturesPast16BitsIsOff", "DEBUG", "SaveCaptures", "70000", kSaveCaptures, 0},
+      {"LearnTableOff", "DEBUG", "LearnTable", "0", kLearnTable, 0},
+      {"LearnTableWordIsOff", "DEBUG", "LearnTable", "off", kLearnTable, 0},
+      {"LearnTablePast16BitsTakesTheDefault", "DEBUG", "LearnTable", "70000", kLearnTable, 1},
       {"TimeHalfDown", "DEBUG", "FullPowerTime", "2500.5", kPowerTime, 2500},
       {"TimeHalfUp", "DEBUG", "FullPowerTime", "2501.5", kPowerTime, 2502},
       {"TimePast32BitsTakesDefault", "DEBUG", "FullPowerTime", "3e9", kPowerTime, 3500},

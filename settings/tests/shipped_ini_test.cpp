@@ -166,6 +166,7 @@ TEST_P(ShippedIni, VanteloIniGivesTheDefaults) {
   EXPECT_EQ(link.LocalPort, kVanteloLinkDefaults.LocalPort);
 
   EXPECT_EQ(s.SaveCaptures, want.SaveCaptures);
+  EXPECT_EQ(s.LearnTable, want.LearnTable);
 
   // Every key read is written out, and nothing else.
   for (const KeyName& k : ini.read) EXPECT_TRUE(inFile.contains(k)) << k.first << "/" << k.second << " is not in the file";

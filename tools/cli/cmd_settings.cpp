@@ -51,6 +51,7 @@ nlohmann::ordered_json VanteloJson(settings::IniService& ini, const std::string&
   out["ReboundRate"] = s.ReboundRate;
   out["AnglePower"] = s.AnglePower;
   out["SaveCaptures"] = s.SaveCaptures;
+  out["LearnTable"] = s.LearnTable;
   AddLink(out, settings::ReadLinkSettings(ini, file, settings::kVanteloLinkDefaults));
   return out;
 }

@@ -39,7 +39,7 @@ TEST_F(TrayTest, StartUpReadsTheSettingsThenAddsTheIconThenShowsTheLinkWindow) {
       "read SETTINGS.HotHoleCodeQ", "read SETTINGS.HotHoleCodeW", "read SETTINGS.HotHoleCodeE",
       "read SETTINGS.HotHoleCodeA", "read SETTINGS.HotHoleCodeS", "read SETTINGS.HotHoleCodeD",
       "read SETTINGS.PotMapKeyCode", "read DEBUG.Diameter", "read DEBUG.DiameterMax", "read DEBUG.FullPower", "read DEBUG.FullPowerTime",
-      "read DEBUG.ReboundRate", "read DEBUG.AnglePower", "read DEBUG.SaveCaptures", "icon add", "icon tip Vantelo V1.1", "link Load",
+      "read DEBUG.ReboundRate", "read DEBUG.AnglePower", "read DEBUG.SaveCaptures", "read DEBUG.LearnTable", "icon add", "icon tip Vantelo V1.1", "link Load",
       "link Show"};
   EXPECT_EQ(journal, want);
 
@@ -235,7 +235,7 @@ TEST(FrmTray, ReloadIsShownBySettingAndRereadsOnlyTheDebugSection) {
     EXPECT_EQ(p.desk.MenuPopups()[0].chosen, c.visible ? kIdReload : 0) << "a hidden item cannot be chosen";
     if (c.visible) {
       EXPECT_TRUE(Entries(p.journal, "read SETTINGS").empty());
-      EXPECT_EQ(Entries(p.journal, "read DEBUG").size(), 7u);
+      EXPECT_EQ(Entries(p.journal, "read DEBUG").size(), 8u);
       EXPECT_EQ(p.state.settings.FullPower, 6000.0f);
       EXPECT_EQ(p.state.settings.Diameter, 20.0) << "an absent diameter keeps the value read before";
       EXPECT_EQ(p.state.settings.HotKeyCode, 113) << "SETTINGS is read at start-up only";
