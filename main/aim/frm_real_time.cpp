@@ -92,6 +92,10 @@ const core::Image& FrmRealTime::ActiveReference() const {
   return state_.layout.IsLargeLayout ? references_.PicDeskMax : references_.PicDesk;
 }
 
+void FrmRealTime::ReplaceReference(const core::TableLayout& layout, core::Image table) {
+  (layout.IsLargeLayout ? references_.PicDeskMax : references_.PicDesk) = std::move(table);
+}
+
 void FrmRealTime::ScanForTargetBalls() {
   reset_all();
   overlay_.BeginOverlayDrawing(state_.gameWindow.GameWindow());

@@ -76,6 +76,9 @@ class FrmRealTime {
 
   /// The capture of the game window in window pixels; the capture writes it before a scan.
   core::Image& PicDeskCap() { return picDeskCap_; }
+  /// From the next scan on, captures of `layout` are compared with `table` (the game's empty
+  /// table as Vantelo learned it); an aim in progress keeps its balls.
+  void ReplaceReference(const core::TableLayout& layout, core::Image table);
 
   // ---- read-only views (the shell, tests, tools) ----
   /// The form's window: the owner of the hot keys.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "main/capture/ball_recognition.h"
+#include "main/capture/reference_fit.h"
 #include "settings/program_settings.h"
 #include "settings/settings_access.h"
 
@@ -70,6 +72,27 @@ std::string RefusedTableNotice(const core::TableLayout& layout) {
          " 像素的 BMP 或 PNG），现用内置的球台图片。";
 }
 
+std::string TableMisfitNotice(bool learning) {
+  if (learning) return "球台图片与这个游戏的球台不符：Vantelo 正从接下来的截图中学习这个球台，学会后会告诉你。";
+  return "球台图片与这个游戏的球台不符。自动学习已关闭（Vantelo.ini 中 LearnTable=0），校准步骤见 help.htm。";
+}
+
+std::string LearnedTableCause(const core::TableLayout& layout) {
+  return "learned table" + std::to_string(layout.LayoutWidth);
+}
+
+std::string LearnedTableNotice(const capture::LearnedResult& learned) {
+  const std::string name = capture::LearnedTableFileName(learned.layout);
+  std::string text = "Vantelo 已从 " + std::to_string(learned.captures) + " 次截图学会这个游戏的球台，现在就用它";
+  if (!learned.kept) return text + "；但不能在 Vantelo.exe 旁保存 " + name + "（文件夹不能写入），下次启动须重新学习。";
+  text += "，并已存为 Vantelo.exe 旁的 " + name + "。";
+  for (const std::string& aside : learned.movedAside) {
+    const std::string shortName = aside.substr(aside.find_last_of("\\/") + 1);
+    text += "原来的图片改名为 " + shortName + "。";
+  }
+  return text;
+}
+
 bool InClickArea(const core::TableLayout& t, core::IntPoint p) {
   return p.x > t.InnerLeft - kClickMargin && p.x < t.InnerRight + kClickMargin &&
          p.y > t.InnerTop - kClickMargin && p.y < t.InnerBottom + kClickMargin;
@@ -81,7 +104,8 @@ bool InKeepArea(const core::TableLayout& t, core::IntPoint p) {
 }
 
 FrmTray::FrmTray(const platform::Ports& ports, settings::IniService& ini, state::ProgramState& state,
-                 aim::FrmRealTime& aim, state::LinkSettingsWindow& linkSettings)
+                 aim::FrmRealTime& aim, state::LinkSettingsWindow& linkSettings,
+                 capture::TableLearner::Threading learning)
     : ports_(ports),
       ini_(ini),
       state_(state),
@@ -91,15 +115,19 @@ FrmTray::FrmTray(const platform::Ports& ports, settings::IniService& ini, state:
       timerHotkey_(ports.timers.CreateTimer()),
       timerCursor_(ports.timers.CreateTimer()),
       timerDelay_(ports.timers.CreateTimer()),
-      timerExit_(ports.timers.CreateTimer()) {
+      timerExit_(ports.timers.CreateTimer()),
+      timerLearn_(ports.timers.CreateTimer()),
+      learning_(learning) {
   timerHotkey_->SetInterval(kHotkeyIntervalMs);
   timerCursor_->SetInterval(kCursorIntervalMs);
   timerDelay_->SetInterval(kDelayIntervalMs);
   timerExit_->SetInterval(kExitIntervalMs);
+  timerLearn_->SetInterval(kLearnIntervalMs);
   timerHotkey_->SetTickHandler([this] { TimerHotkey_Timer(); });
   timerCursor_->SetTickHandler([this] { TimerCursor_Timer(); });
   timerDelay_->SetTickHandler([this] { TimerDelay_Timer(); });
   timerExit_->SetTickHandler([this] { TimerExit_Timer(); });
+  timerLearn_->SetTickHandler([this] { TimerLearn_Timer(); });
 }
 
 FrmTray::~FrmTray() {
@@ -107,6 +135,7 @@ FrmTray::~FrmTray() {
   timerCursor_->SetEnabled(false);
   timerDelay_->SetEnabled(false);
   timerExit_->SetEnabled(false);
+  timerLearn_->SetEnabled(false);
   // Never leave an icon behind in the notification area, even without the exit sequence.
   if (loaded_ && !unloaded_ && !state_.IconHidden) ports_.tray.DeleteIcon(trayForm_, kTrayIconId);
   if (window_) ports_.windows.DestroyWindow(window_);
@@ -172,6 +201,7 @@ void FrmTray::Unload() {
   timerCursor_->SetEnabled(false);
   timerDelay_->SetEnabled(false);
   timerExit_->SetEnabled(false);
+  timerLearn_->SetEnabled(false);
   if (window_) ports_.windows.DestroyWindow(window_);
   window_ = {};
   ports_.windows.Quit(0);
@@ -330,6 +360,7 @@ void FrmTray::showform() {
   timerDelay_->SetEnabled(false);
   timerExit_->SetEnabled(true);
   SaveCaptureCopy();
+  LearnFromCapture();
 }
 
 void FrmTray::SaveCaptureCopy() {
@@ -340,6 +371,51 @@ void FrmTray::SaveCaptureCopy() {
     if (!captureWriter_) captureWriter_ = std::make_unique<capture::CaptureWriter>(ports_.system);
     captureWriter_->Submit(aim_.PicDeskCap(), state_.layout, ports_.system.Now(), appFolder_);
   });
+}
+
+void FrmTray::LearnFromCapture() {
+  // Only the game's own pixels tell whether the picture fits.
+  if (!lastVerdict_.Clean()) return;
+  const size_t slot = state_.layout.IsLargeLayout ? 1 : 0;
+  std::unique_ptr<capture::TableLearner>& learner = learners_[slot];
+  const bool learning = state_.settings.LearnTable != 0;
+  if (!learner) {
+    const core::Image& reference =
+        state_.layout.IsLargeLayout ? aim_.References().PicDeskMax : aim_.References().PicDesk;
+    const capture::ScanInput in{aim_.PicDeskCap(), reference, state_.layout};
+    core::BallTable found;
+    capture::ScanTable(in, found);
+    if (capture::AssessReference(in, found).fits) return;
+    Tell(kTableMisfitCause, TableMisfitNotice(learning), state::NoticeLevel::Information);
+    if (!learning) return;
+    learner = std::make_unique<capture::TableLearner>(ports_.system, appFolder_, state_.layout, learning_);
+    timerLearn_->SetEnabled(true);
+  }
+  // Switched off by ReLoad: what was kept stays, nothing more goes in.
+  if (!learning || learner->Succeeded()) return;
+  if (!capture::FitForLearning(lastVerdict_)) {
+    // The game repainted what our window uncovered for the copy, but that is not learned from:
+    // left where it opened, the link window would keep the learning waiting for ever.
+    Tell(kOwnWindowOverTableCause, kOwnWindowOverTableNotice, state::NoticeLevel::Information);
+    return;
+  }
+  learner->Add(aim_.PicDeskCap());
+}
+
+void FrmTray::TimerLearn_Timer() {
+  bool learning = false;
+  for (size_t slot = 0; slot < 2; ++slot) {
+    if (!learners_[slot] || learnedTaken_[slot]) continue;
+    std::optional<capture::LearnedResult> learned = learners_[slot]->TakeLearned();
+    if (!learned) {
+      learning = true;
+      continue;
+    }
+    learnedTaken_[slot] = true;
+    Tell(LearnedTableCause(learned->layout), LearnedTableNotice(*learned), state::NoticeLevel::Information);
+    aim_.ReplaceReference(learned->layout, std::move(learned->table));
+  }
+  if (!learning) timerLearn_->SetEnabled(false);
 }
 
 void FrmTray::Tell(const std::string& cause, const std::string& text, state::NoticeLevel level) {

@@ -106,7 +106,7 @@ StartResult Program::Start(const std::string& iniText, const std::function<void(
   aim = std::make_unique<aim::FrmRealTime>(
       ports, state, reports,
       aim::ReferencePictures{artwork::DrawTable(core::Layout800(0)), artwork::DrawTable(core::Layout1024(0))});
-  tray = std::make_unique<FrmTray>(ports, ini, state, *aim, linkWindow);
+  tray = std::make_unique<FrmTray>(ports, ini, state, *aim, linkWindow, learning);
   reports.tray = tray.get();
   reports.state = &state;
   if (beforeLoad) beforeLoad();

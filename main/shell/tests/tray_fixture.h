@@ -152,6 +152,8 @@ struct Program {
   /// A form of ours lying over the table: (x, y) to (x + 340, y + 68) of the game window, as the
   /// link settings window may; topmost.
   platform::WindowHandle OpenOwnWindowOverTable(int32_t x, int32_t y);
+  /// The table learning runs only when a test runs it (FrmTray::Learner(...)->RunPending()).
+  capture::TableLearner::Threading learning = capture::TableLearner::Threading::Manual;
   std::unique_ptr<aim::FrmRealTime> aim;
   std::unique_ptr<FrmTray> tray;
   platform::WindowHandle game;

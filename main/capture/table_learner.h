@@ -1,0 +1,135 @@
+#pragma once
+// Vantelo learning the game's table by itself: the clean captures of one layout are kept, and
+// after each new one the learning of the empty table runs again on a thread of its own, until a
+// result leaves nothing unknown. That picture is then written beside the program, so that the
+// next start uses it too.
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/image.h"
+#include "core/table_model.h"
+#include "main/capture/game_window.h"
+#include "platform/ports/system.h"
+
+namespace vantelo::capture {
+
+/// The most captures kept for the learning of one layout: the latest ones. In the 1024 layout
+/// they take at most 40 x 2.3 MB (92 MB), in the 800 layout 40 x 1.4 MB.
+inline constexpr size_t kMaxLearningCaptures = 40;
+
+/// A capture that differs from the latest kept one in fewer pixels than this shows the same
+/// position (a held trigger, a second look before the shot). It is kept once only: a position
+/// seen many times would otherwise outvote the cloth under its balls.
+inline constexpr int64_t kFewestChangedPixels = 50;
+
+/// Whether a capture may feed the learning, judged from the window order at its copy: the game's
+/// own pixels and nothing else, and no window of ours lay over the table, not even one that was
+/// hidden for the copy (what the game repainted there is not trusted for learning).
+bool FitForLearning(const CaptureVerdict& verdict);
+
+/// The file that a learned table of `layout` is kept as: "table800.png" or "table1024.png".
+std::string LearnedTableFileName(const core::TableLayout& layout);
+
+/// A learning that left no area unknown.
+struct LearnedResult {
+  core::TableLayout layout;
+  core::Image table;          ///< the empty table, LayoutWidth x LayoutHeight
+  size_t captures = 0;        ///< the captures it was learned from
+  std::string file;           ///< where it is kept, UTF-8
+  bool kept = false;          ///< written as `file`; false when the folder could not be written
+  /// Earlier pictures of the layout beside the program, renamed ("table800-old.bmp") so that the
+  /// learned one is the one used from then on.
+  std::vector<std::string> movedAside;
+};
+
+/// The learning itself, replaceable by tests: the result for these captures, or nothing while
+/// an area is still unknown.
+using TableLearning = std::function<std::optional<core::Image>(const core::TableLayout& layout,
+                                                               const std::vector<std::shared_ptr<const core::Image>>&)>;
+
+/// LearnEmptyTable over the captures, oldest first. A result that leaves an area unknown is none;
+/// neither is one against which the newest capture shows no cue ball or plainly does not fit.
+std::optional<core::Image> LearnFromCaptures(const core::TableLayout& layout,
+                                             const std::vector<std::shared_ptr<const core::Image>>& captures);
+
+/// Keeps the clean captures of one layout and learns its table from them.
+///
+/// Contract: Add, TakeLearned and the views are called from one thread, the GUI thread, and hold
+/// the lock only to swap what they hand over. The learning runs on the learner's own thread (or,
+/// made Manual, in RunPending on the caller's) over a snapshot of the kept captures; captures
+/// added meanwhile make one new snapshot, learned next. Once a learning succeeds its picture is
+/// written into `appFolder` and handed out once by TakeLearned; from then on no capture is taken
+/// and the kept ones are freed. The destructor lets a learning in progress end and joins it.
+/// The system port belongs to the caller and outlives the learner; only its file operations
+/// are used, from the learner's thread.
+class TableLearner {
+ public:
+  enum class Threading {
+    OwnThread,  ///< learns on a thread of its own, started with the first capture
+    Manual,     ///< learns only in RunPending, on the caller's thread (tests)
+  };
+  /// `appFolder` ends with its separator, as settings::AppFolder gives it.
+  TableLearner(platform::System& system, std::string appFolder, const core::TableLayout& layout,
+               Threading threading = Threading::OwnThread, TableLearning learning = nullptr);
+  ~TableLearner();
+  TableLearner(const TableLearner&) = delete;
+  TableLearner& operator=(const TableLearner&) = delete;
+
+  /// Keeps a copy of `capture` (the caller judged it FitForLearning) and has the learning run
+  /// again; returns at once. False when nothing is kept: another size than the layout's, a
+  /// repeat of the latest kept capture, or the learning has succeeded already. Beyond
+  /// kMaxLearningCaptures the oldest capture goes.
+  bool Add(const core::Image& capture);
+  /// The successful learning, once; empty before it and after it was taken.
+  std::optional<LearnedResult> TakeLearned();
+
+  const core::TableLayout& Layout() const { return layout_; }
+  size_t Kept() const { return kept_.size(); }
+  /// A learning succeeded: no capture is taken any more.
+  bool Succeeded() const;
+  /// Learnings run so far (each over one snapshot).
+  int32_t Learnings() const;
+
+  /// Manual: runs the learning of the waiting snapshot on the caller's thread; false when none
+  /// waits.
+  bool RunPending();
+  /// Blocks until no snapshot waits and none is being learned, or until `timeout` has passed;
+  /// true when idle (tests and tools; the GUI thread never waits).
+  bool WaitUntilIdle(std::chrono::milliseconds timeout) const;
+
+ private:
+  using Snapshot = std::vector<std::shared_ptr<const core::Image>>;
+  void Run();
+  void Learn(std::unique_lock<std::mutex>& lock, std::unique_ptr<Snapshot> snapshot);
+  /// Writes the learned picture beside the program, moving earlier pictures of the layout aside.
+  void Keep(LearnedResult& result);
+
+  platform::System& system_;
+  const std::string appFolder_;
+  const core::TableLayout layout_;
+  const Threading threading_;
+  const TableLearning learning_;
+  std::deque<std::shared_ptr<const core::Image>> kept_;  ///< the GUI thread's own, oldest first
+
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::unique_ptr<Snapshot> pending_;        ///< waiting to be learned
+  std::optional<LearnedResult> learned_;     ///< succeeded, not yet taken
+  bool succeeded_ = false;
+  bool busy_ = false;
+  bool stopping_ = false;
+  int32_t learnings_ = 0;
+  std::thread thread_;  ///< last, so that it starts and stops with everything above in place
+};
+
+}  // namespace vantelo::capture

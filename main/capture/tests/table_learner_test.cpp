@@ -1,0 +1,191 @@
+// Learning the game's table in the background: which captures may feed it, which are kept, the
+// learning of the latest captures on its own thread, and the learned picture kept beside the
+// program without losing the picture it replaces.
+#include "main/capture/table_learner.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "artwork/image_file.h"
+#include "main/capture/ball_recognition.h"
+#include "main/capture/tests/variant_table.h"
+#include "platform/fake/fake_desktop.h"
+
+namespace vantelo::capture {
+namespace {
+
+constexpr const char* kAppFolder = "C:\\Games\\Vantelo\\";
+constexpr const char* kFolder = "C:\\Games\\Vantelo";
+constexpr const char* kLearnedFile = "C:\\Games\\Vantelo\\table800.png";
+
+TEST(TableLearner, OnlyTheGamesOwnPixelsWithNothingOfOursOverThemFeedTheLearning) {
+  struct Case {
+    const char* name;
+    CaptureVerdict verdict;
+    bool fit;
+  };
+  CaptureVerdict clean;
+  clean.copied = true;
+  const auto with = [&](auto change) {
+    CaptureVerdict v = clean;
+    change(v);
+    return v;
+  };
+  const Case cases[] = {
+      {"the game's own pixels", clean, true},
+      {"no copy", with([](CaptureVerdict& v) { v.copied = false; }), false},
+      {"another program's window over the table", with([](CaptureVerdict& v) { v.foreignWindowOver = true; }), false},
+      {"our link window hidden for the copy", with([](CaptureVerdict& v) { v.ownWindowsHidden = 1; }), false},
+      {"a window of ours over the table", with([](CaptureVerdict& v) { v.ownWindowOver = true; }), false},
+      {"our drawing may show", with([](CaptureVerdict& v) { v.ownPixelsMayShow = true; }), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FitForLearning(c.verdict), c.fit);
+  }
+}
+
+class Learner : public ::testing::Test {
+ protected:
+  Learner() { desktop.AddFolder(kFolder); }
+
+  // A learning that succeeds once it has `needed` captures, and records what it was given.
+  TableLearning SucceedsWith(size_t needed) {
+    return [this, needed](const core::TableLayout&, const std::vector<std::shared_ptr<const core::Image>>& shots)
+               -> std::optional<core::Image> {
+      given.push_back(shots.size());
+      if (shots.size() < needed) return std::nullopt;
+      return core::Image(layout.LayoutWidth, layout.LayoutHeight, 0x336699);
+    };
+  }
+  core::Image Shot(uint32_t colour) const { return core::Image(layout.LayoutWidth, layout.LayoutHeight, colour); }
+
+  platform::fake::EventLoop loop;
+  platform::fake::FakeNetwork network{loop};
+  platform::fake::FakeDesktop desktop{loop, network};
+  const core::TableLayout layout = core::Layout800(21.8);
+  std::vector<size_t> given;  ///< the number of captures of each learning
+};
+
+TEST_F(Learner, KeepsTheLatestCapturesOnceEachAndLearnsTheNewestSnapshot) {
+  TableLearner learner(desktop, kAppFolder, layout, TableLearner::Threading::Manual, SucceedsWith(1000));
+  EXPECT_TRUE(learner.Add(Shot(1)));
+  EXPECT_FALSE(learner.Add(Shot(1))) << "the same position again";
+  core::Image nearly = Shot(1);
+  for (int i = 0; i < static_cast<int>(kFewestChangedPixels) - 1; ++i) nearly.pixels[static_cast<size_t>(i)] = 2;
+  EXPECT_FALSE(learner.Add(nearly)) << "a few pixels changed are the same position";
+  nearly.pixels[kFewestChangedPixels - 1] = 2;
+  EXPECT_TRUE(learner.Add(nearly));
+  EXPECT_FALSE(learner.Add(core::Image(1024, 559, 3))) << "another layout";
+  EXPECT_TRUE(learner.Add(Shot(4)));
+  EXPECT_EQ(learner.Kept(), 3u);
+
+  ASSERT_TRUE(learner.RunPending());
+  EXPECT_FALSE(learner.RunPending()) << "captures that came meanwhile make one snapshot";
+  EXPECT_EQ(given, std::vector<size_t>{3});
+
+  for (uint32_t c = 10; c < 10 + kMaxLearningCaptures; ++c) ASSERT_TRUE(learner.Add(Shot(c)));
+  EXPECT_EQ(learner.Kept(), kMaxLearningCaptures) << "the oldest go";
+  ASSERT_TRUE(learner.RunPending());
+  EXPECT_EQ(given.back(), kMaxLearningCaptures);
+  EXPECT_FALSE(learner.TakeLearned());
+  EXPECT_EQ(learner.Learnings(), 2);
+}
+
+TEST_F(Learner, ASuccessIsKeptBesideTheProgramHandedOutOnceAndEndsTheLearning) {
+  TableLearner learner(desktop, kAppFolder, layout, TableLearner::Threading::Manual, SucceedsWith(3));
+  for (uint32_t c = 1; c <= 2; ++c) ASSERT_TRUE(learner.Add(Shot(c)));
+  ASSERT_TRUE(learner.RunPending());
+  EXPECT_FALSE(learner.TakeLearned()) << "two captures do not do it";
+  EXPECT_FALSE(desktop.FileExists(kLearnedFile));
+
+  ASSERT_TRUE(learner.Add(Shot(3)));
+  ASSERT_TRUE(learner.RunPending());
+  std::optional<LearnedResult> learned = learner.TakeLearned();
+  ASSERT_TRUE(learned);
+  EXPECT_EQ(learned->captures, 3u);
+  EXPECT_EQ(learned->table.pixels, Shot(0x336699).pixels);
+  EXPECT_TRUE(learned->kept);
+  EXPECT_EQ(learned->file, kLearnedFile);
+  EXPECT_TRUE(learned->movedAside.empty());
+  EXPECT_EQ(desktop.FileBytes(kLearnedFile), artwork::PngBytes(learned->table));
+  EXPECT_EQ(desktop.FilesIn(kFolder), std::vector<std::string>{"table800.png"}) << "nothing half-written left";
+
+  EXPECT_FALSE(learner.TakeLearned()) << "handed out once";
+  EXPECT_TRUE(learner.Succeeded());
+  EXPECT_EQ(learner.Kept(), 0u) << "the captures are freed";
+  EXPECT_FALSE(learner.Add(Shot(4))) << "nothing more is learned";
+  EXPECT_FALSE(learner.RunPending());
+}
+
+TEST_F(Learner, PicturesItReplacesAreKeptUnderAnotherName) {
+  desktop.AddFile(std::string(kFolder) + "\\table800.bmp", {1, 2});
+  desktop.AddFile(kLearnedFile, {3});
+  desktop.AddFile(std::string(kFolder) + "\\table1024.png", {4});
+  TableLearner learner(desktop, kAppFolder, layout, TableLearner::Threading::Manual, SucceedsWith(1));
+  ASSERT_TRUE(learner.Add(Shot(1)));
+  ASSERT_TRUE(learner.RunPending());
+  const std::optional<LearnedResult> learned = learner.TakeLearned();
+  ASSERT_TRUE(learned);
+  EXPECT_TRUE(learned->kept);
+  EXPECT_EQ(learned->movedAside, (std::vector<std::string>{"C:\\Games\\Vantelo\\table800-old.bmp",
+                                                            "C:\\Games\\Vantelo\\table800-old.png"}));
+  EXPECT_EQ(desktop.FileBytes(std::string(kFolder) + "\\table800-old.bmp"), (std::vector<uint8_t>{1, 2}));
+  EXPECT_EQ(desktop.FileBytes(std::string(kFolder) + "\\table800-old.png"), std::vector<uint8_t>{3});
+  EXPECT_FALSE(desktop.FileExists(std::string(kFolder) + "\\table800.bmp")) << "it would be taken first";
+  EXPECT_EQ(desktop.FileBytes(kLearnedFile), artwork::PngBytes(learned->table));
+  EXPECT_EQ(desktop.FileBytes(std::string(kFolder) + "\\table1024.png"), std::vector<uint8_t>{4}) << "another layout's";
+}
+
+TEST_F(Learner, AFolderThatCannotBeWrittenStillGivesTheTable) {
+  desktop.AddFile(kLearnedFile, {3});
+  desktop.FailFileWrites(true);
+  TableLearner learner(desktop, kAppFolder, layout, TableLearner::Threading::Manual, SucceedsWith(1));
+  ASSERT_TRUE(learner.Add(Shot(1)));
+  ASSERT_TRUE(learner.RunPending());
+  const std::optional<LearnedResult> learned = learner.TakeLearned();
+  ASSERT_TRUE(learned);
+  EXPECT_FALSE(learned->kept);
+  EXPECT_EQ(learned->table.pixels, Shot(0x336699).pixels);
+  EXPECT_EQ(desktop.FileBytes(kLearnedFile), std::vector<uint8_t>{3}) << "the earlier picture is untouched";
+}
+
+// The real learning on captures as a frame gives them, on a table the programs never draw: the
+// rack in the first two, each colour on its spot but in two captures. Nothing is given while an
+// area is unknown; the capture in which the last colour leaves its spot the second time completes
+// it, on the learner's own thread.
+TEST(LearnFromCaptures, GivesTheTableOnceTheClothShowedEverywhereTwice) {
+  for (const bool large : {false, true}) {
+    SCOPED_TRACE(large ? "1024" : "800");
+    const core::TableLayout layout = large ? core::Layout1024(27.9) : core::Layout800(21.8);
+    const core::Image truth = scenes::ShadedTable(layout, 1);
+    std::mt19937 random(7);
+    const std::vector<std::vector<int>> leaves = {{2, 5}, {3, 6}, {4, 7}, {5, 2}, {6, 3}, {7, 4}};
+    const auto frames = scenes::FrameOfPlay(random, layout, 8, leaves);
+    platform::fake::EventLoop loop;
+    platform::fake::FakeNetwork network{loop};
+    platform::fake::FakeDesktop desktop{loop, network};
+    desktop.AddFolder(kFolder);
+    TableLearner learner(desktop, kAppFolder, layout);
+    for (size_t i = 0; i < frames.size(); ++i) {
+      // The break-off shows twice, the second time as a repeat.
+      EXPECT_EQ(learner.Add(scenes::SceneOn(truth, layout, frames[i])), i != 1) << "capture " << i;
+      ASSERT_TRUE(learner.WaitUntilIdle(std::chrono::minutes(2)));
+      if (i + 1 < frames.size()) {
+        EXPECT_FALSE(learner.Succeeded()) << "after capture " << i;
+      }
+    }
+    const std::optional<LearnedResult> learned = learner.TakeLearned();
+    ASSERT_TRUE(learned);
+    EXPECT_EQ(learned->captures, frames.size() - 1);
+    int64_t wrong = 0;
+    for (size_t p = 0; p < truth.pixels.size(); ++p) wrong += learned->table.pixels[p] != truth.pixels[p] ? 1 : 0;
+    EXPECT_EQ(wrong, 0) << "pixels that differ from the game's table";
+  }
+}
+
+}  // namespace
+}  // namespace vantelo::capture

@@ -1,0 +1,189 @@
+// Vantelo learning the game's table by itself, on the fake desktop: a game that draws a table of
+// its own, captures as play gives them (the rack first, the colours on their spots in most), the
+// notice, the learned picture beside the program and in use at once, and the captures that must
+// never go into the learning.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "artwork/image_file.h"
+#include "main/capture/ball_recognition.h"
+#include "main/capture/tests/variant_table.h"
+#include "main/shell/tests/tray_fixture.h"
+
+namespace vantelo::shell::testing {
+namespace {
+
+using artwork::SceneBall;
+
+constexpr const char* kLearnedFile = "C:\\Games\\Vantelo\\table800.png";
+constexpr int32_t kVkEscape = 27;
+// Each colour leaves its spot in two of the captures 2 to 7; the last of them, capture 7, is the
+// second time away for the brown and the black.
+const std::vector<std::vector<int>> kLeaves = {{2, 5}, {3, 6}, {4, 7}, {5, 2}, {6, 3}, {7, 4}};
+constexpr size_t kDecisive = 7;
+
+class TableLearning : public ::testing::Test, public Program {
+ protected:
+  TableLearning() : truth(capture::scenes::ShadedTable(layout, 1)) {
+    desk.AddFolder(kFolder);
+    std::mt19937 random(5);
+    frames = capture::scenes::FrameOfPlay(random, layout, static_cast<int>(kDecisive) + 2, kLeaves);
+  }
+
+  /// The game shows `balls` on its own table.
+  void Show(const std::vector<SceneBall>& balls) {
+    core::Image picture = capture::scenes::SceneOn(truth, layout, balls);
+    if (game) {
+      desk.SetWindowPixels(game, std::move(picture));
+      return;
+    }
+    platform::fake::WindowSetup setup{"AfxWnd42s", platform::Rect{kGameLeft, kGameTop, kGameLeft + layout.LayoutWidth,
+                                                                  kGameTop + layout.LayoutHeight}};
+    setup.pixels = std::move(picture);
+    game = desk.AddWindow(setup);
+  }
+  /// The trigger over the game, the learning of what it kept, then Escape; TimerLearn has ticked
+  /// once the call returns.
+  void Trigger() {
+    Capture();
+    if (capture::TableLearner* learner = tray->Learner(false)) learner->RunPending();
+    Tap(kVkEscape);
+    loop.RunFor(kLearnIntervalMs);
+  }
+  size_t Kept() { return tray->Learner(false) ? tray->Learner(false)->Kept() : 0; }
+  std::vector<std::string> Balloons() const {
+    std::vector<std::string> texts;
+    for (const std::string& entry : journal) {
+      if (entry.rfind("balloon ", 0) == 0) texts.push_back(entry.substr(8));
+    }
+    return texts;
+  }
+  /// The ball list the last capture sent, against what the game's own table finds in the frame.
+  void ExpectEveryBallOf(const std::vector<SceneBall>& balls) {
+    ASSERT_FALSE(reports.ballListTexts.empty());
+    core::BallTable want;
+    capture::ScanTable(capture::ScanInput{capture::scenes::SceneOn(truth, layout, balls), truth, layout}, want);
+    ASSERT_EQ(want.HighestIndex + 2, static_cast<int>(balls.size())) << "the game's own table finds every ball";
+    std::string text = "cue " + std::to_string(want.Cue.X) + "," + std::to_string(want.Cue.Y);
+    for (int16_t i = 0; i <= want.HighestIndex; ++i) {
+      const core::BallRecord& b = want.Balls[static_cast<size_t>(i)];
+      text += " " + std::to_string(b.X) + "," + std::to_string(b.Y) + "," + std::to_string(b.Colour);
+    }
+    EXPECT_EQ(reports.ballListTexts.back(), text);
+  }
+
+  const core::TableLayout layout = core::Layout800(21.8);
+  const core::Image truth;
+  std::vector<std::vector<SceneBall>> frames;
+};
+
+TEST_F(TableLearning, LearnsTheGamesTableFromPlayKeepsItAndUsesItAtOnce) {
+  ASSERT_EQ(Start("[SETTINGS]\nChkRemote=-1\n"), StartResult::Running);
+  for (size_t i = 0; i < kDecisive; ++i) {
+    Show(frames[i]);
+    Trigger();
+    EXPECT_FALSE(desk.FileExists(kLearnedFile)) << "after capture " << i;
+  }
+  EXPECT_EQ(reports.ballLists, 0) << "the built-in table serves no capture of this game";
+  EXPECT_EQ(Balloons(), std::vector<std::string>{TableMisfitNotice(true)}) << "told once";
+  EXPECT_EQ(Kept(), kDecisive - 1) << "the break-off shows twice and is kept once";
+  EXPECT_TRUE(tray->TimerLearn().Enabled());
+
+  Show(frames[kDecisive]);
+  Trigger();
+  ASSERT_TRUE(desk.FileExists(kLearnedFile));
+  EXPECT_EQ(desk.FileBytes(kLearnedFile), artwork::PngBytes(truth)) << "the game's table, pixel for pixel";
+  ASSERT_EQ(Balloons().size(), 2u);
+  EXPECT_EQ(Balloons()[1], "Vantelo 已从 7 次截图学会这个游戏的球台，现在就用它，并已存为 Vantelo.exe 旁的 table800.png。");
+  EXPECT_EQ(aim->References().PicDesk.pixels, truth.pixels);
+  EXPECT_FALSE(tray->TimerLearn().Enabled()) << "nothing more to learn";
+
+  Show(frames[kDecisive + 1]);  // every colour on its spot
+  Trigger();
+  ExpectEveryBallOf(frames[kDecisive + 1]);
+  EXPECT_EQ(Balloons().size(), 2u);
+}
+
+TEST_F(TableLearning, ACaptureWithAWindowOverTheTableNeverGoesIn) {
+  ASSERT_EQ(Start(), StartResult::Running);
+  for (size_t i = 0; i < kDecisive; ++i) {
+    Show(frames[i]);
+    Trigger();
+  }
+  const size_t kept = Kept();
+  Show(frames[kDecisive]);
+
+  const platform::WindowHandle ours = OpenOwnWindowOverTable(300, 300);  // as the link window may lie
+  Trigger();
+  EXPECT_EQ(tray->LastCaptureVerdict().ownWindowsHidden, 1);
+  EXPECT_EQ(Kept(), kept) << "our window lay over the table at the copy";
+  EXPECT_EQ(Balloons().back(), kOwnWindowOverTableNotice) << "the player is asked to move it";
+  desk.DestroyWindow(ours);
+
+  platform::fake::WindowSetup other{"Notepad", platform::Rect{kGameLeft + 600, kGameTop + 300, kGameLeft + 900, kGameTop + 500}};
+  const platform::WindowHandle foreign = desk.AddWindow(other);
+  Trigger();
+  EXPECT_TRUE(tray->LastCaptureVerdict().foreignWindowOver);
+  EXPECT_EQ(Kept(), kept) << "another program's window lay over the table at the copy";
+  EXPECT_FALSE(desk.FileExists(kLearnedFile));
+  desk.DestroyWindow(foreign);
+
+  Trigger();
+  EXPECT_EQ(Kept(), 0u) << "learned, and the captures freed";
+  EXPECT_EQ(desk.FileBytes(kLearnedFile), artwork::PngBytes(truth));
+}
+
+TEST_F(TableLearning, OurWindowOverTheTableFromTheStartIsToldAndLearnsOnceItGoes) {
+  ASSERT_EQ(Start(), StartResult::Running);
+  const platform::WindowHandle ours = OpenOwnWindowOverTable(420, 150);  // clear of the trigger's point
+  Show(frames[0]);
+  Trigger();
+  EXPECT_EQ(Balloons(), (std::vector<std::string>{TableMisfitNotice(true), kOwnWindowOverTableNotice}));
+  EXPECT_EQ(Kept(), 0u);
+  desk.DestroyWindow(ours);
+  Trigger();
+  EXPECT_EQ(Kept(), 1u);
+  EXPECT_EQ(Balloons().size(), 2u);
+}
+
+TEST_F(TableLearning, ATableThatFitsLearnsNothing) {
+  ASSERT_EQ(Start(), StartResult::Running);
+  OpenGame(SceneWithCue());  // our own table
+  Trigger();
+  EXPECT_EQ(tray->Learner(false), nullptr);
+  EXPECT_TRUE(Balloons().empty());
+  EXPECT_FALSE(tray->TimerLearn().Enabled());
+}
+
+TEST_F(TableLearning, SwitchedOffItOnlyTellsWhereToReadHow) {
+  ASSERT_EQ(Start("[DEBUG]\nLearnTable=0\n"), StartResult::Running);
+  for (size_t i = 0; i <= kDecisive; ++i) {
+    Show(frames[i]);
+    Trigger();
+  }
+  EXPECT_EQ(tray->Learner(false), nullptr);
+  EXPECT_EQ(Balloons(), std::vector<std::string>{TableMisfitNotice(false)});
+  EXPECT_FALSE(desk.FileExists(kLearnedFile));
+}
+
+TEST_F(TableLearning, AFolderThatCannotBeWrittenKeepsTheTableForThisRun) {
+  ASSERT_EQ(Start("[SETTINGS]\nChkRemote=-1\n"), StartResult::Running);
+  desk.FailFileWrites(true);
+  for (size_t i = 0; i <= kDecisive; ++i) {
+    Show(frames[i]);
+    Trigger();
+  }
+  EXPECT_FALSE(desk.FileExists(kLearnedFile));
+  ASSERT_EQ(Balloons().size(), 2u);
+  EXPECT_EQ(Balloons()[1], "Vantelo 已从 7 次截图学会这个游戏的球台，现在就用它；但不能在 Vantelo.exe 旁保存 table800.png"
+                           "（文件夹不能写入），下次启动须重新学习。");
+  Show(frames[kDecisive + 1]);
+  Trigger();
+  ExpectEveryBallOf(frames[kDecisive + 1]);
+}
+
+}  // namespace
+}  // namespace vantelo::shell::testing
