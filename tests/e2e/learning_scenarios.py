@@ -1,0 +1,232 @@
+#!/usr/bin/env python3
+"""Vantelo learns the player's table by itself, under Wine: the stand-in game draws a table that is
+not ours, Vantelo.exe starts with no table file beside it and the learning at its default, and is
+triggered over the frames of play (the rack first, the colours on their spots in most). A balloon
+says that the table picture does not fit and that Vantelo learns it; table800.png then appears
+beside Vantelo.exe, equal to the game's table, and the next trigger's ball list over the link
+holds every ball of the frame. A capture taken with the link window over the table is left out:
+taken when it would have completed the learning, no file comes of it, and once the file exists
+it is not changed by such a capture.
+
+Vantelo.ini sets the link only (remote mode and the address of this script's listener), so that
+the ball lists can be read. Runs inside an X display with WINEPREFIX set (see run_learning_e2e.sh).
+Screenshots and logs stay in the output folder. Exits non-zero when a check fails.
+"""
+import argparse
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import time
+
+from calibrate_scenarios import (HEIGHT, LEFT, TOP, WIDTH, Listener, frame_of_play, start_game, start_vantelo,
+                                 stop, trigger, write_scene)
+from clean_capture_scenarios import link_window, overlaps_table
+from dovrel_scenarios import Shot, geometry, wait_for, xdo
+from vantelo_scenarios import TRAY_NAME, tray_window, visible_windows
+
+LOCAL_PORT, PEER_PORT = 47350, 47351
+PLAY = 8        # captures of play: the break-off twice, then six; the last completes the learning
+LEARN_WAIT = 60  # seconds the learning may take on a busy machine
+failures = []
+passes = []
+
+
+def check(ok, what):
+    print(("PASS " if ok else "FAIL ") + what, flush=True)
+    (passes if ok else failures).append(what)
+
+
+class Peer(Listener):
+    """Dovrel's address, on this scenario's own port."""
+
+    def __init__(self):  # pylint: disable=super-init-not-called
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.sock.bind(("127.0.0.1", PEER_PORT))
+
+
+def drag(window, to):
+    """Drags `window` by its caption so that its top-left corner goes to `to` (screen pixels)."""
+    x, y, w, _ = geometry(window)
+    grab = (x + w // 3, y + 8)  # the caption, away from the close button
+    xdo("mousemove", *grab)
+    time.sleep(0.3)
+    xdo("mousedown", 1)
+    for k in range(1, 11):
+        xdo("mousemove", grab[0] + (to[0] - x) * k // 10, grab[1] + (to[1] - y) * k // 10)
+        time.sleep(0.05)
+    xdo("mouseup", 1)
+    return wait_for(lambda: (lambda g: g if abs(g[0] - to[0]) <= 2 and abs(g[1] - to[1]) <= 2 else None)(
+        geometry(window)), 5)
+
+
+def gone(balloons):
+    """Waits until no balloon shows (Wine takes them down after 10 to 30 s); one that stays is
+    clicked away, as a player would."""
+    if wait_for(lambda: not balloons(), 40):
+        return True
+    for window in balloons():
+        x, y, w, h = geometry(window)
+        xdo("mousemove", x + w // 2, y + h // 2)
+        time.sleep(0.2)
+        xdo("click", 1)
+    return bool(wait_for(lambda: not balloons(), 10))
+
+
+def captured(listener, timeout=15):
+    """Waits for the datagrams of one capture: every scan starts by ending the aim before it, which
+    in remote mode sends "[END]"; then a ball list, when the cue ball was found."""
+    end = time.monotonic() + timeout
+    got = []
+    while (left := end - time.monotonic()) > 0:
+        listener.sock.settimeout(min(left, 1.0))
+        try:
+            got.append(listener.sock.recv(8192).decode("ascii", "replace"))
+        except OSError:
+            if got:
+                return got
+    return got
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--exe", required=True, help="Vantelo.exe")
+    ap.add_argument("--game", required=True, help="standin-game.exe")
+    ap.add_argument("--cli", required=True, help="the native vantelo-cli")
+    ap.add_argument("--out", required=True)
+    a = ap.parse_args()
+    out = os.path.abspath(a.out)
+    folder = os.path.join(out, "run", "vantelo")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    shutil.copy(a.exe, os.path.join(folder, "Vantelo.exe"))
+    with open(os.path.join(folder, "Vantelo.ini"), "w", newline="\r\n") as f:
+        f.write(f"[SETTINGS]\nChkRemote=-1\n[DOVREL]\nRemoteIP=127.0.0.1\nRemotePort={PEER_PORT}\nLocalPort={LOCAL_PORT}\n")
+    learned = os.path.join(folder, "table800.png")
+
+    builtin, table = os.path.join(out, "table-builtin.png"), os.path.join(out, "table-variant.png")
+    subprocess.run([a.cli, "render-table", "--layout", "800", "--out", builtin], check=True)
+    subprocess.run(["convert", builtin, "-modulate", "100,80,160",
+                    "(", "-size", f"{HEIGHT}x{WIDTH}", "gradient:white-gray70", "-rotate", "90", ")",
+                    "-compose", "multiply", "-composite", f"PNG24:{table}"], check=True)
+    scenes = []
+    for i, balls in enumerate(frame_of_play(PLAY, 2027)):
+        path = os.path.join(out, f"scene{i}.txt")
+        write_scene(path, balls)
+        scenes.append((path, balls))
+
+    listener = Peer()
+    before = {w for w, _, _ in visible_windows()}
+    vantelo, up = start_vantelo(folder)
+    check(up, "Vantelo starts with no table file beside it")
+
+    def balloons():
+        return [w for w, name, p in visible_windows() if p == "explorer.exe" and name != TRAY_NAME and w not in before]
+
+    # The link window opens over the game's table; a player moves it aside to see the table.
+    link = wait_for(link_window, 20)
+    check(bool(link), "the link settings window opens")
+    if link:
+        check(bool(drag(link, (920, 560))), "the link settings window is moved off the table")
+
+    game = None
+    t0 = time.monotonic()
+    for i, (path, balls) in enumerate(scenes[:PLAY - 1]):
+        game, ready = start_game(a.game, table, path, os.path.join(out, f"game{i}.log"))
+        if not ready:
+            check(False, f"the stand-in game shows scene {i}")
+            stop(game)
+            continue
+        listener.drain()
+        trigger(balls)
+        got = captured(listener)
+        check("[END]" in got, f"scene {i}: Vantelo captures the game")
+        if i == 0:
+            shown = wait_for(balloons, 15)
+            shot = Shot(os.path.join(out, "learning-notice-full.png"))
+            if shown:
+                x, y, w, h = geometry(shown[0])
+                shot.crop(os.path.join(out, "vantelo-learning.png"), x, y, w, h)
+            check(len(shown or []) == 1, f"a balloon from the tray icon says the table picture does not fit and "
+                                         f"that Vantelo learns it ({len(shown or [])} shown)")
+            # The balloon lies over the game's table here, and a capture with another program's
+            # window over the table is not learned from: the player plays on once it has gone.
+            check(gone(balloons), "the balloon goes again")
+        xdo("key", "Escape")
+        stop(game)
+    check(not os.path.exists(learned), "no table800.png while the cloth under a colour on its spot never showed twice")
+
+    # The capture that would complete the learning, taken with the link window over the table.
+    path, balls = scenes[PLAY - 1]
+    game, ready = start_game(a.game, table, path, os.path.join(out, "game-covered.log"))
+    check(ready, "the stand-in game shows the last scene of play")
+    if link:
+        check(bool(drag(link, (LEFT + 420, TOP + 300))) and overlaps_table(geometry(link)),
+              "the link settings window is dragged over the table")
+    listener.drain()
+    trigger(balls)
+    check("[END]" in captured(listener), "Vantelo captures the game with its link window over the table")
+    asked = wait_for(balloons, 15)
+    check(bool(asked), "a balloon asks the player to move Vantelo's window off the table")
+    check(gone(balloons), "the balloon goes again")
+    # By now the learning of that capture would long be done, were it taken in.
+    check(not os.path.exists(learned), "the capture with the link window over the table is left out: no table800.png")
+    xdo("key", "Escape")
+
+    # The same frame again with the table clear: the learning completes.
+    if link:
+        check(bool(drag(link, (920, 560))) and not overlaps_table(geometry(link)),
+              "the link settings window is moved off the table again")
+    listener.drain()
+    trigger(balls)
+    check("[END]" in captured(listener), "Vantelo captures the last scene of play with the table clear")
+    appeared = wait_for(lambda: os.path.exists(learned), LEARN_WAIT)
+    print(f"  table800.png after {PLAY + 1} triggers ({PLAY} of them clean), "
+          f"{time.monotonic() - t0:.1f} s after the first", flush=True)
+    check(bool(appeared), f"table800.png appears beside Vantelo.exe after {PLAY + 1} triggers")
+    diff = subprocess.run(["compare", "-metric", "AE", learned, table, "null:"], capture_output=True, text=True)
+    check(diff.stderr.strip() == "0", f"the learned table is the game's table, pixel for pixel "
+                                      f"({diff.stderr.strip()} pixels differ)")
+    again = wait_for(balloons, 15)
+    Shot(os.path.join(out, "learned-notice-full.png"))
+    check(bool(again), "a balloon says that Vantelo learned the table and uses it")
+    check(gone(balloons), "the balloon goes again")
+    xdo("key", "Escape")
+    stop(game)
+
+    # A new frame, the colours on their spots: the next trigger sends every ball.
+    path, balls = scenes[PLAY]
+    game, ready = start_game(a.game, table, path, os.path.join(out, "game-new.log"))
+    check(ready, "the stand-in game shows a new frame")
+    listener.drain()
+    trigger(balls)
+    got = listener.ball_list(15)
+    Shot(os.path.join(out, "learned-recognised.png"))
+    want_cue, want_balls = balls[0][:2], sorted(b[:2] for b in balls[1:])
+    check(got is not None and got[0] == want_cue and sorted(got[1]) == want_balls,
+          f"the next trigger's ball list holds every ball of the frame, the colours on their spots among them: "
+          f"got {got}, want {(want_cue, want_balls)}")
+    xdo("key", "Escape")
+
+    # The link window over the table again: that capture changes nothing of the learned file.
+    kept = open(learned, "rb").read() if os.path.exists(learned) else b""
+    if link:
+        drag(link, (LEFT + 420, TOP + 300))
+    listener.drain()
+    trigger(balls)
+    captured(listener)
+    time.sleep(2)
+    check(kept and open(learned, "rb").read() == kept, "a capture with the link window over the table leaves "
+                                                       "the learned file as it was")
+    xdo("key", "Escape")
+    stop(game)
+    stop(vantelo)
+    names = sorted(os.listdir(folder))
+    check(names == ["Vantelo.exe", "Vantelo.ini", "table800.png"], f"nothing else is left beside Vantelo.exe: {names}")
+    print(f"{len(passes)} passed, {len(failures)} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
