@@ -1,6 +1,7 @@
 #include "main/capture/table_learner.h"
 
 #include <exception>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 
@@ -27,9 +28,14 @@ bool FitForLearning(const CaptureVerdict& verdict) { return verdict.Clean() && v
 std::string LearnedTableFileName(const core::TableLayout& layout) { return ReferenceFileStem(layout) + ".png"; }
 
 std::optional<core::Image> LearnFromCaptures(const core::TableLayout& layout,
-                                             const std::vector<std::shared_ptr<const core::Image>>& captures) {
+                                             const std::vector<std::shared_ptr<const core::Image>>& captures,
+                                             const std::atomic<bool>& stop) {
   if (captures.size() < kFewestLearningCaptures) return std::nullopt;
-  LearnedTable learned = LearnEmptyTable(layout, captures.size(), [&](size_t i) { return *captures[i]; });
+  // A learning of many large captures takes seconds; the program's exit does not wait for it.
+  LearnedTable learned = LearnEmptyTable(layout, captures.size(), [&](size_t i) {
+    if (stop) throw std::runtime_error("the learning was stopped");
+    return *captures[i];
+  });
   if (!learned.unknown.empty()) return std::nullopt;
   // The table must serve what the player sees now: the newest capture holds the cue ball.
   const ScanInput newest{*captures.back(), learned.table, layout};
@@ -126,7 +132,7 @@ void TableLearner::Learn(std::unique_lock<std::mutex>& lock, std::unique_ptr<Sna
   lock.unlock();
   std::optional<LearnedResult> result;
   try {
-    if (std::optional<core::Image> table = learning_(layout_, *snapshot)) {
+    if (std::optional<core::Image> table = learning_(layout_, *snapshot, stopping_)) {
       result.emplace();
       result->layout = layout_;
       result->table = std::move(*table);

@@ -3,6 +3,7 @@
 // after each new one the learning of the empty table runs again on a thread of its own, until a
 // result leaves nothing unknown. That picture is then written beside the program, so that the
 // next start uses it too.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -53,14 +54,16 @@ struct LearnedResult {
 };
 
 /// The learning itself, replaceable by tests: the result for these captures, or nothing while
-/// an area is still unknown.
-using TableLearning = std::function<std::optional<core::Image>(const core::TableLayout& layout,
-                                                               const std::vector<std::shared_ptr<const core::Image>>&)>;
+/// an area is still unknown. It gives up (throws) once `stop` is set.
+using TableLearning = std::function<std::optional<core::Image>(
+    const core::TableLayout& layout, const std::vector<std::shared_ptr<const core::Image>>&, const std::atomic<bool>& stop)>;
 
 /// LearnEmptyTable over the captures, oldest first. A result that leaves an area unknown is none;
 /// neither is one against which the newest capture shows no cue ball or plainly does not fit.
+/// Throws std::runtime_error when `stop` is set before the captures have all been read.
 std::optional<core::Image> LearnFromCaptures(const core::TableLayout& layout,
-                                             const std::vector<std::shared_ptr<const core::Image>>& captures);
+                                             const std::vector<std::shared_ptr<const core::Image>>& captures,
+                                             const std::atomic<bool>& stop);
 
 /// Keeps the clean captures of one layout and learns its table from them.
 ///
@@ -69,7 +72,8 @@ std::optional<core::Image> LearnFromCaptures(const core::TableLayout& layout,
 /// made Manual, in RunPending on the caller's) over a snapshot of the kept captures; captures
 /// added meanwhile make one new snapshot, learned next. Once a learning succeeds its picture is
 /// written into `appFolder` and handed out once by TakeLearned; from then on no capture is taken
-/// and the kept ones are freed. The destructor lets a learning in progress end and joins it.
+/// and the kept ones are freed. The destructor stops a learning in progress (within the reading
+/// of one capture) and joins it.
 /// The system port belongs to the caller and outlives the learner; only its file operations
 /// are used, from the learner's thread.
 class TableLearner {
@@ -127,7 +131,7 @@ class TableLearner {
   std::optional<LearnedResult> learned_;     ///< succeeded, not yet taken
   bool succeeded_ = false;
   bool busy_ = false;
-  bool stopping_ = false;
+  std::atomic<bool> stopping_ = false;
   int32_t learnings_ = 0;
   std::thread thread_;  ///< last, so that it starts and stops with everything above in place
 };

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <random>
+#include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -54,8 +60,8 @@ class Learner : public ::testing::Test {
 
   // A learning that succeeds once it has `needed` captures, and records what it was given.
   TableLearning SucceedsWith(size_t needed) {
-    return [this, needed](const core::TableLayout&, const std::vector<std::shared_ptr<const core::Image>>& shots)
-               -> std::optional<core::Image> {
+    return [this, needed](const core::TableLayout&, const std::vector<std::shared_ptr<const core::Image>>& shots,
+                          const std::atomic<bool>&) -> std::optional<core::Image> {
       given.push_back(shots.size());
       if (shots.size() < needed) return std::nullopt;
       return core::Image(layout.LayoutWidth, layout.LayoutHeight, 0x336699);
@@ -151,6 +157,36 @@ TEST_F(Learner, AFolderThatCannotBeWrittenStillGivesTheTable) {
   EXPECT_FALSE(learned->kept);
   EXPECT_EQ(learned->table.pixels, Shot(0x336699).pixels);
   EXPECT_EQ(desktop.FileBytes(kLearnedFile), std::vector<uint8_t>{3}) << "the earlier picture is untouched";
+}
+
+TEST_F(Learner, LeavingStopsALearningInProgress) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool started = false, sawStop = false;
+  {
+    TableLearner learner(desktop, kAppFolder, layout, TableLearner::Threading::OwnThread,
+                         [&](const core::TableLayout&, const std::vector<std::shared_ptr<const core::Image>>&,
+                             const std::atomic<bool>& stop) -> std::optional<core::Image> {
+                           {
+                             std::lock_guard<std::mutex> lock(mutex);
+                             started = true;
+                           }
+                           changed.notify_all();
+                           const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                           while (!stop && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+                           sawStop = stop;
+                           throw std::runtime_error("stopped");
+                         });
+    ASSERT_TRUE(learner.Add(Shot(1)));
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return started; }));
+  }
+  EXPECT_TRUE(sawStop) << "the learning was told to stop, not waited for";
+  EXPECT_FALSE(desktop.FileExists(kLearnedFile));
+
+  const std::vector<std::shared_ptr<const core::Image>> shots(3, std::make_shared<const core::Image>(Shot(1)));
+  const std::atomic<bool> stopped = true;
+  EXPECT_THROW(LearnFromCaptures(layout, shots, stopped), std::runtime_error);
 }
 
 // The real learning on captures as a frame gives them, on a table the programs never draw: the
