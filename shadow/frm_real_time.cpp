@@ -134,6 +134,8 @@ void FrmRealTime::SelectLayout(bool large) {
   ports_.drawing.SetPictureImage(picDesk_, large ? PicDeskMax_ : PicDeskMin_);
   ports_.windows.ResizeWindow(window_, layout_.LayoutWidth + kFrameWidth,
                               layout_.LayoutHeight + kFrameHeight);
+  // The same balls on the other table are another table: the map of this one is not shown there.
+  ++tableId_;
 }
 
 void FrmRealTime::WSDovrel_DataArrival(const platform::Datagram& datagram) {

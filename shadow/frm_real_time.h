@@ -157,7 +157,7 @@ class FrmRealTime {
 
   std::unique_ptr<core::PotMapWorker> ownPotMap_;  ///< when none was handed in
   core::PotMapWorker& potMap_;
-  uint64_t tableId_ = 0;  ///< a new one for every ball list
+  uint64_t tableId_ = 0;  ///< a new one for every ball list and every change of layout
 };
 
 }  // namespace shadow

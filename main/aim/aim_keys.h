@@ -20,7 +20,7 @@ inline constexpr int32_t kAimKeyCount = 11;
 /// potting map's key of the settings (Tab).
 std::array<AimKey, kAimKeyCount> AimKeys(const settings::VanteloSettings& settings);
 
-/// Registers the ten keys on `owner` without modifiers; a key another program holds is skipped
+/// Registers the eleven keys on `owner` without modifiers; a key another program holds is skipped
 /// without notice.
 void RegisterAimKeys(platform::WindowService& windows, platform::WindowHandle owner,
                      const settings::VanteloSettings& settings);

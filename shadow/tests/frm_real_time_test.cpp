@@ -586,6 +586,26 @@ TEST_F(FrmRealTimeTest, PotMapKeyDrawsTheLatestMapOfTheseBallsLast) {
   EXPECT_TRUE(EndsWith(rig.desk.DrawOps(), next));
   EXPECT_EQ(rig.desk.DrawOps().size(), withoutMap + next.size());
 
+  // The other layout by a double click: the map of this one is never shown on it.
+  rig.desk.DoubleClick(rig.form->PicDesk());
+  rig.loop.RunPending();
+  ASSERT_TRUE(rig.form->Layout().IsLargeLayout);
+  rig.desk.ClearDrawOps();
+  rig.loop.RunFor(shadow::kDrawIntervalMs);
+  const size_t whileComputing = rig.desk.DrawOps().size();
+  rig.desk.ReleaseKey(kTab);
+  rig.desk.ClearDrawOps();
+  rig.loop.RunFor(shadow::kDrawIntervalMs);
+  EXPECT_EQ(whileComputing, rig.desk.DrawOps().size()) << "no map while the new layout's is computed";
+  rig.desk.PressKey(kTab);
+  ASSERT_TRUE(rig.potMap.RunPending());
+  const std::vector<DrawOp> large = MapOps(*rig.form, 4000);
+  rig.desk.ClearDrawOps();
+  rig.loop.RunFor(shadow::kDrawIntervalMs);
+  EXPECT_TRUE(EndsWith(rig.desk.DrawOps(), large));
+  rig.desk.DoubleClick(rig.form->PicDesk());
+  rig.loop.RunPending();
+
   rig.desk.ReleaseKey(kTab);
   rig.desk.ClearDrawOps();
   rig.loop.RunFor(shadow::kDrawIntervalMs);
