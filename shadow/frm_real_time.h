@@ -115,7 +115,7 @@ class FrmRealTime {
   /// Pens of the drawing primitives that exist now.
   int32_t LivePens() const { return drawing_ ? drawing_->LivePens() : 0; }
   const core::PotMapWorker& PotMap() const { return potMap_; }
-  /// Counts the ball lists; a map is shown only for the current one.
+  /// Counts the ball lists and changes of layout; a map is shown only for the current one.
   uint64_t TableId() const { return tableId_; }
 
  private:
