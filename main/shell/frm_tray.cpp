@@ -300,7 +300,14 @@ platform::MenuItem& FrmTray::Item(TrayMenuId id) { return mnuTray_[static_cast<s
 
 // ------------------------------------------------------------------ menu
 
-void FrmTray::mnuTrayReload_Click() { settings::LoadTuningSettings(ini_, SettingsFile(), state_.settings); }
+void FrmTray::mnuTrayReload_Click() {
+  settings::LoadTuningSettings(ini_, SettingsFile(), state_.settings);
+  if (state_.settings.LearnTable != 0) return;
+  // Switched off: a learning still under way stops and keeps nothing.
+  for (size_t slot = 0; slot < 2; ++slot) {
+    if (!learnedTaken_[slot]) learners_[slot].reset();
+  }
+}
 
 void FrmTray::mnuTrayRemote_Click() {
   state_.RemoteMode = !state_.RemoteMode;
@@ -391,7 +398,6 @@ void FrmTray::LearnFromCapture() {
     learner = std::make_unique<capture::TableLearner>(ports_.system, appFolder_, state_.layout, learning_);
     timerLearn_->SetEnabled(true);
   }
-  // Switched off by ReLoad: what was kept stays, nothing more goes in.
   if (!learning || learner->Succeeded()) return;
   if (!capture::FitForLearning(lastVerdict_)) {
     // The game repainted what our window uncovered for the copy, but that is not learned from:

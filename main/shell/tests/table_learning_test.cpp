@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "artwork/image_file.h"
+#include "artwork/table_artwork.h"
 #include "main/capture/ball_recognition.h"
 #include "main/capture/tests/variant_table.h"
 #include "main/shell/tests/tray_fixture.h"
@@ -167,6 +168,28 @@ TEST_F(TableLearning, SwitchedOffItOnlyTellsWhereToReadHow) {
   EXPECT_EQ(tray->Learner(false), nullptr);
   EXPECT_EQ(Balloons(), std::vector<std::string>{TableMisfitNotice(false)});
   EXPECT_FALSE(desk.FileExists(kLearnedFile));
+}
+
+TEST_F(TableLearning, SwitchedOffByReloadALearningUnderWayStops) {
+  ASSERT_EQ(Start("[SETTINGS]\nShowMenuReLoad=1\n"), StartResult::Running);
+  for (size_t i = 0; i < kDecisive; ++i) {
+    Show(frames[i]);
+    Trigger();
+  }
+  ASSERT_NE(tray->Learner(false), nullptr);
+  files.PutFile(kIniPath, "[SETTINGS]\nShowMenuReLoad=1\n[DEBUG]\nLearnTable=0\n");
+  Choose(kIdReload);
+  EXPECT_EQ(tray->Learner(false), nullptr);
+  Show(frames[kDecisive]);
+  Trigger();
+  EXPECT_FALSE(desk.FileExists(kLearnedFile));
+  EXPECT_EQ(aim->References().PicDesk.pixels, artwork::DrawTable(layout).pixels) << "the built-in table stays";
+
+  files.PutFile(kIniPath, "[SETTINGS]\nShowMenuReLoad=1\n");
+  Choose(kIdReload);
+  Trigger();
+  EXPECT_EQ(Kept(), 1u) << "on again: a new learning from the next captures";
+  EXPECT_EQ(Balloons().size(), 1u) << "told once per run";
 }
 
 TEST_F(TableLearning, AFolderThatCannotBeWrittenKeepsTheTableForThisRun) {
