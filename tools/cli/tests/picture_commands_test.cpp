@@ -225,12 +225,33 @@ TEST_F(PictureCommands, BadInputExitsTwoWithOneLineAndNoOutput) {
   ASSERT_EQ(artwork::WriteImageFile(strip, core::Image(800, 5)), "");
   const std::string scene = PathOf("scene.png");
   ASSERT_EQ(Run("render-scene --layout 800 --cue 400,218 --out " + scene).exitCode, 0);
+  // Pictures that promise more than they hold, or are damaged: a BMP header of 800 x 436000
+  // pixels with none after it, a BMP cut after half its rows, a PNG whose data chunk's name is
+  // bytes that are no text.
+  const std::string capture = PathOf("capture.bmp");
+  ASSERT_EQ(artwork::WriteImageFile(capture, core::Image(800, 436, core::Rgb(30, 110, 60))), "");
+  const std::string tall = PathOf("tall.bmp"), half = PathOf("half.bmp"), damaged = PathOf("damaged.png");
+  {
+    std::ifstream in(capture, std::ios::binary);
+    std::string bmp((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string header = bmp.substr(0, 54);
+    header.replace(22, 4, std::string("\x20\xA7\x06\x00", 4));  // 436000, little-endian
+    std::ofstream(tall, std::ios::binary) << header;
+    std::ofstream(half, std::ios::binary) << bmp.substr(0, 54 + (bmp.size() - 54) / 2);
+    std::ifstream inPng(scene, std::ios::binary);
+    std::string png((std::istreambuf_iterator<char>(inPng)), std::istreambuf_iterator<char>());
+    png.replace(png.find("IDAT"), 2, "\xC3\x28");
+    std::ofstream(damaged, std::ios::binary) << png;
+  }
   struct Case {
     const char* name;
     std::string args;
     const char* errorHas;
   };
   const Case cases[] = {
+      {"a header that claims more than the file holds", "scan " + tall, "800 x 436000"},
+      {"a file cut after half its rows", "scan " + half, "cut short"},
+      {"a damaged chunk name", "scan " + damaged, "damaged"},
       {"capture of another width", "scan " + narrow, "640 pixels wide"},
       {"missing capture", "scan " + PathOf("none.png"), "cannot open"},
       {"reference of the wrong size", "scan " + scene + " --reference " + small, "800 x 400"},
@@ -257,6 +278,8 @@ TEST_F(PictureCommands, BadInputExitsTwoWithOneLineAndNoOutput) {
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(c.errorHas), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    EXPECT_TRUE(std::all_of(r.err.begin(), r.err.end() - 1, [](char ch) { return ch >= 0x20 && ch < 0x7F; }))
+        << "no byte of a file reaches the terminal: " << r.err;
   }
   EXPECT_FALSE(std::filesystem::exists(PathOf("x.png")));
   EXPECT_FALSE(std::filesystem::exists(PathOf("x.bmp")));
