@@ -36,7 +36,7 @@ struct CaptureVerdict {
   /// scanned. A copy that could not be made is no capture: it would read as an empty table.
   bool FreeOfOurs() const { return copied && !ownPixelsMayShow && !ownWindowOver; }
   /// The game's own pixels and nothing else.
-  bool Clean() const { return copied && FreeOfOurs() && !foreignWindowOver; }
+  bool Clean() const { return FreeOfOurs() && !foreignWindowOver; }
 };
 
 /// Owns the game window of the latest class match and its origin, and writes the active layout.
