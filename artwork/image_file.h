@@ -15,10 +15,34 @@ struct ImageFileResult {
   std::string error;                 ///< one line for the user when `image` is empty
 };
 
+/// The largest width and height read at all: the programs' own pictures are 1024 x 559 at most,
+/// and the command line takes other pictures up to the size of a screenshot.
+inline constexpr int32_t kMaxPictureSide = 4096;
+
+/// The largest picture a reader takes. A picture beyond it is refused from its header, before
+/// its pixels are decoded.
+struct PictureLimits {
+  int32_t maxWidth = kMaxPictureSide;   ///< pixels, 1 ... kMaxPictureSide
+  int32_t maxHeight = kMaxPictureSide;  ///< pixels, 1 ... kMaxPictureSide
+};
+
+/// The largest file that can hold a picture within `limits` (16-bit RGBA PNG, stored without
+/// compression, with room for other chunks); a larger file is refused without being read.
+uint64_t MaxPictureFileBytes(const PictureLimits& limits);
+
 // Paths are UTF-8 texts, on every platform.
 
-/// Reads a BMP or PNG file (any bit depth the decoder knows; alpha is dropped).
-ImageFileResult ReadImageFile(const std::string& path);
+/// Decodes the bytes of a BMP or PNG file (any bit depth the decoder knows; alpha is dropped).
+/// Everything about the bytes is checked before anything large is allocated: the format and
+/// its header, the size against `limits`, and that the file holds the pixels its header
+/// promises (a BMP's rows; a PNG's chunks up to its end, compressed data enough for its size).
+/// Refused bytes come back with one line that starts with `name` and never quotes the bytes.
+ImageFileResult DecodeImage(const uint8_t* bytes, size_t size, const std::string& name,
+                            const PictureLimits& limits = {});
+
+/// Reads a BMP or PNG file with DecodeImage; a file larger than MaxPictureFileBytes is refused
+/// unread.
+ImageFileResult ReadImageFile(const std::string& path, const PictureLimits& limits = {});
 
 /// Writes `picture` as a 24-bit bottom-up BMP (".bmp") or an RGB PNG (".png"), by the
 /// extension of `path` (case-insensitive). Returns an empty string on success, else the reason.

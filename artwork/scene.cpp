@@ -74,8 +74,12 @@ std::optional<BallStyle> BallStyleFromName(std::string_view name) {
 
 void DrawBall(core::Image& picture, const core::Image& emptyTable, const core::TableLayout& layout,
               int32_t x, int32_t y, BallStyle style) {
+  DrawShadedBall(picture, emptyTable, layout, x, y, NominalColour(style));
+}
+
+void DrawShadedBall(core::Image& picture, const core::Image& emptyTable, const core::TableLayout& layout,
+                    int32_t x, int32_t y, uint32_t base) {
   const BallShape& shape = BallShapeOf(layout);
-  const uint32_t base = NominalColour(style);
   const int32_t length256 = static_cast<int32_t>(IntSqrt(static_cast<uint64_t>(shape.diameterSquared) << 16));
   for (int32_t dy = shape.minDy; dy <= shape.maxDy; ++dy) {
     for (int32_t dx = shape.minDx; dx <= shape.maxDx; ++dx) {

@@ -36,6 +36,10 @@ std::optional<BallStyle> BallStyleFromName(std::string_view name);
 /// the ball differs from the empty table and no pixel around it does.
 void DrawBall(core::Image& picture, const core::Image& emptyTable, const core::TableLayout& layout,
               int32_t x, int32_t y, BallStyle style);
+/// The same for a ball of any colour: `base` is its lit body's colour, 0x00BBGGRR, as
+/// NominalColour gives it for the game's balls.
+void DrawShadedBall(core::Image& picture, const core::Image& emptyTable, const core::TableLayout& layout,
+                    int32_t x, int32_t y, uint32_t base);
 
 /// True when the two balls drawn in the layout's shape would share a pixel.
 bool BallsOverlap(const core::TableLayout& layout, const SceneBall& a, const SceneBall& b);

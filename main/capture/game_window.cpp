@@ -91,9 +91,9 @@ CaptureVerdict GameWindowCapture::CopyTableImage(core::Image& PicDeskCap) {
   for (platform::WindowHandle w : hidden) windows_.ShowWindowWithoutActivation(w, true);
 
   if (!verdict.FreeOfOurs()) return verdict;
-  if (verdict.copied) ownDrawing_.Repainted(gameWindow_);
-  // Nothing of an earlier capture survives, even when the copy failed.
-  PicDeskCap = verdict.copied ? std::move(copy) : core::Image(layout_.LayoutWidth, layout_.LayoutHeight, 0);
+  ownDrawing_.Repainted(gameWindow_);
+  // The copy is the whole picture: nothing of an earlier capture survives.
+  PicDeskCap = std::move(copy);
   return verdict;
 }
 

@@ -32,10 +32,11 @@ struct CaptureVerdict {
   bool foreignWindowOver = false;  ///< a window of another program lay over the table at the copy
   int32_t ownWindowsHidden = 0;    ///< windows of ours hidden for the copy and shown again after it
 
-  /// Nothing of ours shows in the copy (another program's window may): it may be scanned.
-  bool FreeOfOurs() const { return !ownPixelsMayShow && !ownWindowOver; }
+  /// A copy was made and nothing of ours shows in it (another program's window may): it may be
+  /// scanned. A copy that could not be made is no capture: it would read as an empty table.
+  bool FreeOfOurs() const { return copied && !ownPixelsMayShow && !ownWindowOver; }
   /// The game's own pixels and nothing else.
-  bool Clean() const { return copied && FreeOfOurs() && !foreignWindowOver; }
+  bool Clean() const { return FreeOfOurs() && !foreignWindowOver; }
 };
 
 /// Owns the game window of the latest class match and its origin, and writes the active layout.
@@ -58,8 +59,8 @@ class GameWindowCapture {
   /// be on the window or a window of ours uncovered it, the game is asked to repaint and the
   /// copy counts only once a second copy after its answer shows the same (within
   /// kRepaintBoundMs of waiting). A game that does not answer in time is never waited for
-  /// longer. When the verdict is FreeOfOurs, `PicDeskCap` holds the copy (black where it could
-  /// not be made); otherwise it is left as it was.
+  /// longer. When the verdict is FreeOfOurs, `PicDeskCap` holds the copy and nothing else;
+  /// otherwise (no copy, or one that may show ours) it is left as it was.
   CaptureVerdict CopyTableImage(core::Image& PicDeskCap);
 
   /// Screen pixels to window pixels and back, in place. Results that would leave the 32-bit

@@ -28,7 +28,10 @@ ReferencePicture LoadReferencePicture(const std::filesystem::path& folder, const
     if (!std::filesystem::is_regular_file(candidate, ec)) continue;
     // UTF-8 from here on: path::string() would give the ANSI code page on Windows (or throw).
     const std::string file = core::Utf8FromPath(candidate);
-    artwork::ImageFileResult read = artwork::ReadImageFile(file);
+    // Nothing larger than the layout is decoded: a file that claims more is refused from its
+    // header, before it costs memory at start-up.
+    artwork::ImageFileResult read =
+        artwork::ReadImageFile(file, artwork::PictureLimits{layout.LayoutWidth, layout.LayoutHeight});
     std::string problem = read.image ? CheckReferenceSize(*read.image, layout) : read.error;
     if (problem.empty()) {
       result.image = std::move(*read.image);

@@ -24,7 +24,9 @@ std::string CheckReferenceSize(const core::Image& picture, const core::TableLayo
 
 /// The reference of the layout: the picture file of ReferenceFileStem in `folder` (normally the
 /// executable's) when it exists, can be read and has the layout's exact size; otherwise the
-/// built-in artwork, with `problem` saying why a file that exists was refused.
+/// built-in artwork, with `problem` saying why a file that exists was refused. A file that
+/// claims a larger picture, or cannot hold the one it claims, is refused before its pixels are
+/// decoded.
 ReferencePicture LoadReferencePicture(const std::filesystem::path& folder, const core::TableLayout& layout);
 
 }  // namespace vantelo::capture

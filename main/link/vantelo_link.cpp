@@ -65,21 +65,36 @@ void VanteloLink::Send(const std::string& text) { WSVantelo_->SendText(text); }
 
 // ------------------------------------------------------------------ arrivals
 
-bool VanteloLink::FromDovrel(const platform::Datagram& datagram) const {
+bool VanteloLink::FromDovrel(const platform::Datagram& datagram) {
   // The address the configured host had when it was set: a machine name counts by its address.
   const std::string dovrel = WSVantelo_->RemoteAddress();
-  // Every program on this machine can send from it: of those, only Dovrel's socket (the port we
-  // send to) may steer. From another machine a router may change the port, so there the address
-  // decides alone. The usual cases need no look at this machine's addresses, which asks the
-  // system each time (too slow for every datagram of a flood).
+  // Every program on this machine can send from its addresses: of those, only Dovrel's socket
+  // (the port we send to) may steer. From another machine a router may change the port, so there
+  // the address decides alone. A datagram from Dovrel's port needs no look at this machine's
+  // addresses, which costs a question to the system.
   const bool fromDovrelsPort = datagram.senderPort == WSVantelo_->RemotePort();
   if (linkmsg::SentByMachine(dovrel, datagram.senderHost, {})) {
+    if (fromDovrelsPort) return true;
     const bool loopback = linkmsg::SentByMachine("127.0.0.1", datagram.senderHost, {});
-    return !loopback || fromDovrelsPort;
+    return !loopback && !IsThisMachine(dovrel);
   }
   // This machine's own address toward a Dovrel configured as this machine.
   return fromDovrelsPort && linkmsg::SentByMachine(dovrel, datagram.senderHost,
                                                    {WSVantelo_->LocalIp(), WSVantelo_->LocalIpTowardRemote()});
+}
+
+bool VanteloLink::IsThisMachine(const std::string& dovrel) {
+  const int32_t now = ports_.system.Milliseconds();
+  if (ownAddressCheck_ && ownAddressCheck_->address == dovrel &&
+      static_cast<uint32_t>(now) - static_cast<uint32_t>(ownAddressCheck_->checkedAtMs) <
+          static_cast<uint32_t>(kOwnAddressRecheckMs)) {
+    return ownAddressCheck_->ours;
+  }
+  // The loopback sender stands for "this machine": it matches when Dovrel's address is ours.
+  const bool ours =
+      linkmsg::SentByMachine(dovrel, "127.0.0.1", {WSVantelo_->LocalIp(), WSVantelo_->LocalIpTowardRemote()});
+  ownAddressCheck_ = OwnAddressCheck{dovrel, ours, now};
+  return ours;
 }
 
 void VanteloLink::WSVantelo_DataArrival(const platform::Datagram& datagram) {

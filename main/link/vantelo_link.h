@@ -4,6 +4,7 @@
 // the interfaces it implements.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "main/link/frm_link_settings.h"
@@ -13,6 +14,11 @@
 #include "settings/ini_service.h"
 
 namespace vantelo::link {
+
+/// How long the answer to "is Dovrel's address one of this machine's" stands. Asking the
+/// system costs milliseconds (about 4 ms under Wine), too much for every datagram of a flood;
+/// asked again after this, an address that the machine gained or lost since counts as it now is.
+inline constexpr int32_t kOwnAddressRecheckMs = 1000;
 
 class VanteloLink final : public state::LinkReports, public state::LinkSettingsWindow {
  public:
@@ -40,10 +46,11 @@ class VanteloLink final : public state::LinkReports, public state::LinkSettingsW
 
   /// "[POS][x,y]" with the cursor in window pixels.
   void SendPosition(int32_t x, int32_t y);
-  /// The socket's arrival event. In remote mode, and only from the configured Dovrel address
-  /// (any local sender when that address is this machine's): "[BSP]" moves the cursor to the
-  /// point on the game window of the latest capture, "[VTL]" asks for a capture. Everything
-  /// else is ignored.
+  /// The socket's arrival event. In remote mode, and only from Dovrel: from the configured
+  /// Dovrel address, and, when that address is this machine's (loopback or one of its own), from
+  /// Dovrel's port alone, since every program of this machine can send from its addresses.
+  /// "[BSP]" moves the cursor to the point on the game window of the latest capture, "[VTL]" asks
+  /// for a capture. Everything else is ignored.
   void WSVantelo_DataArrival(const platform::Datagram& datagram);
 
   // ---- read-only views (tests, tools) ----
@@ -56,7 +63,10 @@ class VanteloLink final : public state::LinkReports, public state::LinkSettingsW
   /// bound to any free port first, since a send would do that anyway, after the message that
   /// named the other port.
   void EnsureBound();
-  bool FromDovrel(const platform::Datagram& datagram) const;
+  bool FromDovrel(const platform::Datagram& datagram);
+  /// True when `dovrel` (a dotted address, not loopback) is one of this machine's addresses.
+  /// The system is asked at most once per kOwnAddressRecheckMs for the same address.
+  bool IsThisMachine(const std::string& dovrel);
   void Send(const std::string& text);
 
   platform::Ports ports_;
@@ -64,6 +74,13 @@ class VanteloLink final : public state::LinkReports, public state::LinkSettingsW
   state::CaptureRequests* capture_ = nullptr;  // we don't own it
   std::unique_ptr<platform::UdpSocket> WSVantelo_;
   FrmLinkSettings frmLinkSettings_;
+  /// The latest answer of IsThisMachine, with the address and the time it was taken.
+  struct OwnAddressCheck {
+    std::string address;
+    bool ours = false;
+    int32_t checkedAtMs = 0;
+  };
+  std::optional<OwnAddressCheck> ownAddressCheck_;
 };
 
 }  // namespace vantelo::link

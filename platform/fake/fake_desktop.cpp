@@ -603,6 +603,10 @@ bool FakeDesktop::CopyToImage(DcHandle source, int32_t x, int32_t y, int32_t wid
   if (r == nullptr || width <= 0 || height <= 0) return false;
   const FakeWindow* w = Find(r->target);
   if (w == nullptr) return false;
+  if (r->borrowed && windowCopyFailuresLeft_ > 0) {
+    --windowCopyFailuresLeft_;
+    return false;
+  }
   out = core::Image(width, height, 0);
   for (int32_t j = 0; j < height; ++j) {
     for (int32_t i = 0; i < width; ++i) {

@@ -181,6 +181,9 @@ class FakeDesktop : public Input,
   /// drawing resources.
   void FailNextPenCreations(int32_t count) { penFailuresLeft_ = count; }
   int32_t LiveDcCount() const;    ///< client contexts borrowed and not yet released
+  /// The next `count` copies from a window's context fail, as when the system cannot read the
+  /// screen (a locked workstation, a secure desktop in front).
+  void FailNextWindowCopies(int32_t count) { windowCopyFailuresLeft_ = count; }
   int32_t FlushCount() const { return flushes_; }
   /// Misuses the system would let pass silently: deleting a selected or unknown pen, using or
   /// releasing an unknown context, restoring a level that was not saved.
@@ -349,6 +352,7 @@ class FakeDesktop : public Input,
   std::map<uint64_t, PenRecord> pens_;  ///< live pens, the stock pen excluded
   int32_t pensCreated_ = 0;
   int32_t penFailuresLeft_ = 0;
+  int32_t windowCopyFailuresLeft_ = 0;
   std::map<uint64_t, DcRecord> dcs_;
   std::map<uint64_t, DcHandle> pictureDcs_;  ///< picture -> its persistent context
   std::vector<DrawOp> drawOps_;

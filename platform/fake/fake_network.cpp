@@ -22,8 +22,12 @@ class FakeUdpSocket : public UdpSocketWithAddress {
     if (bound_) net_.Unbind(hostIp_, localPort_, id_);
   }
 
-  std::string LocalIp() const override { return hostIp_; }
+  std::string LocalIp() const override {
+    ++net_.addressLookups_;
+    return hostIp_;
+  }
   std::string LocalIpTowardRemote() const override {
+    ++net_.addressLookups_;
     return remoteAddress_.empty() ? hostIp_ : net_.SourceToward(hostIp_, remoteAddress_);
   }
   bool Bind() override {

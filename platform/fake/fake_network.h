@@ -58,6 +58,10 @@ class FakeNetwork {
   /// True when a socket of `host` is bound to `port`.
   bool IsBound(const std::string& host, int32_t port) const;
 
+  /// How often a socket was asked for this machine's addresses (LocalIp, LocalIpTowardRemote),
+  /// which the real system answers slowly.
+  int32_t AddressLookups() const { return addressLookups_; }
+
  private:
   friend class FakeUdpSocket;
   using Receiver = std::function<void(const Datagram&)>;
@@ -83,6 +87,7 @@ class FakeNetwork {
   EventLoop& loop_;
   std::vector<ExtraAddress> extraAddresses_;
   uint64_t nextSocketId_ = 1;
+  int32_t addressLookups_ = 0;
   int32_t nextEphemeral_ = 49152;
   std::map<std::pair<std::string, int32_t>, Endpoint> bound_;
   std::vector<SentDatagram> sent_;

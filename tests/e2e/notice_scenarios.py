@@ -4,12 +4,17 @@ machine that is not found, and the table800.png beside Vantelo.exe is no table o
 Start-up goes on (the link settings window opens, no message box holds it up), and one balloon
 from the tray icon says both. The screenshot of the balloon is kept in the output folder.
 
+Then the same with table pictures that promise more than they hold: a table800.bmp whose header
+claims 800 x 436000 pixels and holds none, and a table1024.bmp cut after half its rows. Both are
+refused with the balloon, and at no cost: Vantelo's peak memory stays that of the first start.
+
 Runs inside an X display with WINEPREFIX set (see run_vantelo_e2e.sh). Exits non-zero when a check
 fails.
 """
 import argparse
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import time
@@ -27,47 +32,99 @@ def check(ok, what):
     (passes if ok else failures).append(what)
 
 
+def vantelo_peak_kib():
+    """The peak resident memory of the running Vantelo.exe, KiB (0 when it is not found)."""
+    out = subprocess.run(["ps", "-eo", "pid,args"], capture_output=True, text=True).stdout
+    peak = 0
+    for line in out.splitlines()[1:]:
+        pid, _, args = line.strip().partition(" ")
+        if "Vantelo.exe" not in args:
+            continue
+        try:
+            status = open(f"/proc/{pid}/status").read()
+        except OSError:
+            continue
+        for field in status.splitlines():
+            if field.startswith("VmHWM:"):
+                peak = max(peak, int(field.split()[1]))
+    return peak
+
+
+def bmp_bytes(width, height):
+    """A 24-bit bottom-up BMP of one colour."""
+    row = (width * 3 + 3) & ~3
+    data = bytes([60, 110, 30] * width + [0] * (row - width * 3)) * height
+    header = struct.pack("<2sIHHIIiiHHIIiiII", b"BM", 54 + len(data), 0, 0, 54, 40, width, height, 1, 24, 0,
+                         len(data), 2835, 2835, 0, 0)
+    return header + data
+
+
+def start_up(a, out, name, tables):
+    """Starts Vantelo with `tables` (file name: bytes) beside it; returns its peak memory, KiB."""
+    folder = os.path.join(out, "run", name)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    shutil.copy(a.exe, os.path.join(folder, "Vantelo.exe"))
+    with open(os.path.join(folder, "Vantelo.ini"), "w", newline="\r\n") as f:
+        f.write(f"[DOVREL]\nRemoteIP=no-such-pc.invalid\nRemotePort={REMOTE_PORT}\nLocalPort={LOCAL_PORT}\n")
+    for file, data in tables.items():
+        with open(os.path.join(folder, file), "wb") as f:
+            f.write(data)
+
+    before = {w for w, _, _ in visible_windows()}
+    proc = subprocess.Popen(["wine", "Vantelo.exe"], cwd=folder, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    tray = wait_for(tray_window, 30)
+    check(bool(tray), f"{name}: Vantelo starts and its icon shows")
+    link = wait_for(lambda: [w for w, title, p in visible_windows() if p == "vantelo.exe" and title == "连接设置"], 20)
+    check(bool(link), f"{name}: start-up goes on to the link settings window")
+
+    def balloons():
+        return [w for w, title, p in visible_windows()
+                if p == "explorer.exe" and title != TRAY_NAME and w not in before]
+    shown = wait_for(balloons, 15)
+    shot = Shot(os.path.join(out, f"{name}-full.png"))
+    if shown:
+        x, y, w, h = geometry(shown[0])
+        tx, ty, tw, th = geometry(tray) if tray else (0, 0, 0, 0)
+        left, top = min(x, tx), min(y, ty)
+        shot.crop(os.path.join(out, f"{name}.png"), left, top, max(x + w, tx + tw) - left,
+                  max(y + h, ty + th) - top)
+        print(f"  the balloon: {w}x{h} at {x},{y}", flush=True)
+    check(len(shown or []) == 1, f"{name}: one balloon from the tray icon tells it all ({len(shown or [])} shown)")
+    others = [title for w, title, p in visible_windows() if p == "vantelo.exe" and title not in ("连接设置", "")]
+    check(not others, f"{name}: no message box or other window of Vantelo ({others})")
+    time.sleep(1.0)
+    check(proc.poll() is None, f"{name}: Vantelo runs on")
+    peak = vantelo_peak_kib()
+    proc.kill()
+    proc.wait(30)
+    # The balloon disappears with the icon; the next start needs a fresh one.
+    wait_for(lambda: not balloons(), 10)
+    return peak
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--exe", required=True, help="Vantelo.exe")
     ap.add_argument("--out", required=True)
     a = ap.parse_args()
     out = os.path.abspath(a.out)
-    folder = os.path.join(out, "run", "notices")
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
-    shutil.copy(a.exe, os.path.join(folder, "Vantelo.exe"))
-    with open(os.path.join(folder, "Vantelo.ini"), "w", newline="\r\n") as f:
-        f.write(f"[DOVREL]\nRemoteIP=no-such-pc.invalid\nRemotePort={REMOTE_PORT}\nLocalPort={LOCAL_PORT}\n")
-    subprocess.run(["convert", "-size", "40x20", "xc:green", os.path.join(folder, "table800.png")], check=True)
+    os.makedirs(out, exist_ok=True)
+    small = os.path.join(out, "small-table.png")
+    subprocess.run(["convert", "-size", "40x20", "xc:green", small], check=True)
+    first = start_up(a, out, "vantelo-notice", {"table800.png": open(small, "rb").read()})
 
-    before = {w for w, _, _ in visible_windows()}
-    proc = subprocess.Popen(["wine", "Vantelo.exe"], cwd=folder, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-    tray = wait_for(tray_window, 30)
-    check(bool(tray), "Vantelo starts and its icon shows")
-    link = wait_for(lambda: [w for w, name, p in visible_windows() if p == "vantelo.exe" and name == "连接设置"], 20)
-    check(bool(link), "start-up goes on to the link settings window")
-
-    def balloons():
-        return [w for w, name, p in visible_windows()
-                if p == "explorer.exe" and name != TRAY_NAME and w not in before]
-    shown = wait_for(balloons, 15)
-    shot = Shot(os.path.join(out, "notice-full.png"))
-    if shown:
-        x, y, w, h = geometry(shown[0])
-        tx, ty, tw, th = geometry(tray) if tray else (0, 0, 0, 0)
-        left, top = min(x, tx), min(y, ty)
-        shot.crop(os.path.join(out, "vantelo-notice.png"), left, top, max(x + w, tx + tw) - left,
-                  max(y + h, ty + th) - top)
-        print(f"  the balloon: {w}x{h} at {x},{y}", flush=True)
-    check(len(shown or []) == 1, f"one balloon from the tray icon tells both ({len(shown or [])} shown)")
-    others = [name for w, name, p in visible_windows() if p == "vantelo.exe" and name not in ("连接设置", "")]
-    check(not others, f"no message box or other window of Vantelo ({others})")
-    time.sleep(1.0)
-    check(proc.poll() is None, "Vantelo runs on")
-    proc.kill()
-    proc.wait(30)
+    tall = bmp_bytes(800, 436)[:54]
+    tall = tall[:22] + struct.pack("<i", 436000) + tall[26:]
+    whole = bmp_bytes(1024, 559)
+    cut = whole[:54 + (len(whole) - 54) // 2]
+    peak = start_up(a, out, "vantelo-notice-cut-short", {"table800.bmp": tall, "table1024.bmp": cut})
+    print(f"  peak memory of Vantelo: {first} KiB with a small table picture, {peak} KiB with the two that promise "
+          f"more than they hold", flush=True)
+    check(0 < peak < first + 20 * 1024,
+          f"a table800.bmp that claims 800 x 436000 pixels and a table1024.bmp cut short cost no memory at start-up "
+          f"(peak {peak // 1024} MiB, {first // 1024} MiB with a small picture)")
     print(f"{len(passes)} passed, {len(failures)} failed")
     return 1 if failures else 0
 

@@ -76,21 +76,22 @@ PixelPoint ParsePoint(const std::string& text, const std::string& what) {
   return {*x, *y};
 }
 
-artwork::SceneBall ParseBall(const std::string& text) {
+BallArgument ParseBall(const std::string& text) {
   const size_t last = text.rfind(',');
   if (last == std::string::npos) throw UsageError("--ball wants X,Y,COLOUR, not \"" + text + "\"");
   const PixelPoint p = ParsePoint(text.substr(0, last), "--ball");
-  const int32_t colour = ParseColour(text.substr(last + 1), "--ball COLOUR");
-  // Only the balls of the game can be drawn: a number must be one of their colours.
-  for (int i = 0; i < artwork::kBallStyleCount; ++i) {
-    const auto style = static_cast<artwork::BallStyle>(i);
-    if (static_cast<int32_t>(artwork::NominalColour(style)) == colour) return {p.x, p.y, style};
+  const std::string colour = text.substr(last + 1);
+  BallArgument ball{p.x, p.y, artwork::BallStyleFromName(colour), 0};
+  if (!ball.style) {
+    const bool name = !colour.empty() && std::isalpha(static_cast<unsigned char>(colour[0])) != 0;
+    if (name) {
+      throw UsageError("--ball COLOUR '" + colour +
+                       "' is no ball of the game; give red, yellow, green, brown, blue, pink, black or white, "
+                       "or a colour as a number");
+    }
+    ball.colour = static_cast<uint32_t>(ParseColour(colour, "--ball COLOUR"));
   }
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "0x%06X", static_cast<unsigned>(colour));
-  throw UsageError(std::string("--ball COLOUR ") + hex +
-                   " is no ball of the game; give red, yellow, green, brown, blue, pink, black or white (or one of "
-                   "their colours as a number)");
+  return ball;
 }
 
 core::TableLayout LayoutOption(int32_t width, double diameter) {

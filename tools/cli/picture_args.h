@@ -19,9 +19,25 @@ struct PixelPoint {
 /// Parses "X,Y" (two decimal integers); `what` names the option in the error.
 PixelPoint ParsePoint(const std::string& text, const std::string& what);
 
-/// Parses "X,Y,COLOUR" with COLOUR a ball name (red, yellow, green, brown, blue, pink, black,
-/// white).
-artwork::SceneBall ParseBall(const std::string& text);
+/// An object ball of render-scene, "X,Y,COLOUR".
+struct BallArgument {
+  int32_t x = 0;                            ///< centre pixel
+  int32_t y = 0;                            ///< centre pixel
+  std::optional<artwork::BallStyle> style;  ///< COLOUR a ball's name: the game's own ball
+  uint32_t colour = 0;                      ///< COLOUR a number: the colour scan reports for the ball
+  /// The ball's place (every ball has the same shape).
+  artwork::SceneBall Placed() const { return {x, y, style.value_or(artwork::BallStyle::Red)}; }
+};
+
+/// How render-scene's help names a ball's colour.
+inline constexpr const char* kBallColourForms =
+    "a ball name (red, yellow, green, brown, blue, pink, black, white) draws the game's ball; a number, "
+    "0xBBGGRR with red in the low byte or the same in decimal, draws a shaded ball that scan reports in that "
+    "colour, as it prints them (0x2A26A3 or 2762403 is the game's red); a colour no shaded ball shows "
+    "(0x0000FF, say) gets the nearest one that does, with a note";
+
+/// Parses "X,Y,COLOUR" with COLOUR a ball name or a colour number (kBallColourForms).
+BallArgument ParseBall(const std::string& text);
 
 /// The layout of --layout 800|1024 with the ball diameter `diameter`.
 core::TableLayout LayoutOption(int32_t width, double diameter);

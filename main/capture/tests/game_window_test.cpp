@@ -245,6 +245,7 @@ TEST(CleanCopy, OurDrawingAndOurWindowsNeverReachTheCopy) {
     bool freeOfOurs, clean;
     int32_t hidden, paints;
     int64_t waitedMs;  ///< time spent waiting for the game
+    bool copyFails = false;  ///< the screen cannot be read: every copy from the window fails
   };
   const Rect overTable{300, 250, 640, 318};  // the link window's size, over a red ball
   const Rect offTable{1000, 100, 1100, 200};
@@ -262,6 +263,10 @@ TEST(CleanCopy, OurDrawingAndOurWindowsNeverReachTheCopy) {
        kRepaintBoundMs},
       {"another program's window over the table", false, 0, std::nullopt, Rect{150, 80, 250, 180}, true, false, 0, 0,
        0},
+      // A copy that could not be made is no capture, whether or not the game was asked to repaint.
+      {"nothing of ours, the copy fails", false, 0, std::nullopt, std::nullopt, false, false, 0, 0, 0, true},
+      {"our drawing, the game answers, the copy fails", true, 0, std::nullopt, std::nullopt, false, false, 0, 1, 0,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -276,6 +281,7 @@ TEST(CleanCopy, OurDrawingAndOurWindowsNeverReachTheCopy) {
     }
     if (c.drawn) t.DrawAim();
     t.desktop.SetAnswerDelay(t.game, c.answerMs);
+    if (c.copyFails) t.desktop.FailNextWindowCopies(kConfirmingCopies + 1);
     ASSERT_TRUE(t.capture.FindGameWindow());
     const core::Image before(3, 3, 0x123456);
     core::Image pic = before;

@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "artwork/image_file.h"
 #include "artwork/table_artwork.h"
@@ -39,7 +41,15 @@ TEST_F(ReferencePictureFolder, FileBesideTheProgramReplacesTheBuiltInTable) {
     int32_t width, height;  // of the file's picture
     bool used;
     const char* problemHas;  // part of the problem text; nullptr when none is expected
+    /// Makes the written file's bytes unfit (none: the file as written).
+    void (*spoil)(std::vector<uint8_t>& bytes) = nullptr;
   };
+  // A header that claims 800 x 436000 pixels and holds none, and a file cut after half its rows.
+  const auto claimsTall = [](std::vector<uint8_t>& b) {
+    b.resize(54);
+    for (int i = 0; i < 4; ++i) b[22 + static_cast<size_t>(i)] = static_cast<uint8_t>(436000u >> (8 * i));
+  };
+  const auto cutInHalf = [](std::vector<uint8_t>& b) { b.resize(54 + (b.size() - 54) / 2); };
   const Case cases[] = {
       {"no file", core::Layout800(22), nullptr, 0, 0, false, nullptr},
       {"800 bmp of the right size", core::Layout800(22), "table800.bmp", 800, 436, true, nullptr},
@@ -47,6 +57,10 @@ TEST_F(ReferencePictureFolder, FileBesideTheProgramReplacesTheBuiltInTable) {
       {"file of the other layout is not looked at", core::Layout1024(28), "table800.bmp", 800, 436, false, nullptr},
       {"wrong size is refused", core::Layout800(22), "table800.bmp", 800, 435, false, "800 x 435"},
       {"unreadable file is refused", core::Layout1024(28), "table1024.bmp", 0, 0, false, "table1024.bmp"},
+      {"larger than the layout is refused", core::Layout800(22), "table800.png", 800, 437, false, "800 x 437"},
+      {"a header that claims more than the file holds", core::Layout800(22), "table800.bmp", 800, 436, false,
+       "800 x 436000", claimsTall},
+      {"a file cut short", core::Layout800(22), "table800.bmp", 800, 436, false, "cut short", cutInHalf},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -55,6 +69,16 @@ TEST_F(ReferencePictureFolder, FileBesideTheProgramReplacesTheBuiltInTable) {
     const core::Image own(c.width, c.height, core::Rgb(1, 2, 3));
     if (c.file != nullptr && c.width > 0) {
       ASSERT_EQ(artwork::WriteImageFile(core::Utf8FromPath(dir_ / c.file), own), "");
+      if (c.spoil != nullptr) {
+        std::vector<uint8_t> bytes;
+        {
+          std::ifstream in(dir_ / c.file, std::ios::binary);
+          bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        c.spoil(bytes);
+        std::ofstream(dir_ / c.file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      }
     } else if (c.file != nullptr) {
       std::ofstream(dir_ / c.file) << "not a picture";
     }

@@ -209,15 +209,41 @@ TEST(VanteloLink, OnThisMachineOnlyDovrelsPortMaySteer) {
       {"another local program over loopback", "127.0.0.1", "127.0.0.1", 3002, false},
       {"another local program from this machine's address", "127.0.0.1", kHost, 40000, false},
       {"Dovrel on another machine, its port changed on the way", "192.168.1.9", "192.168.1.9", 61000, true},
+      {"Dovrel by this machine's address, its port", kHost, kHost, 3001, true},
+      {"another local program, Dovrel by this machine's address", kHost, kHost, 40000, false},
+      {"Dovrel by this machine's second address, its port", "10.0.0.5", "10.0.0.5", 3001, true},
+      {"another local program, Dovrel by this machine's second address", "10.0.0.5", "10.0.0.5", 40000, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RemoteRig rig(c.dovrelIp);
+    rig.net.AddAddress(kHost, "10.0.0.5", "10.0.0.");
     rig.Arrive("[BSP][300,200]", c.sender, c.senderPort);
     rig.Arrive("[VTL]", c.sender, c.senderPort);
     EXPECT_EQ(rig.desk.CursorMoves().size(), c.acted ? 1u : 0u);
     EXPECT_EQ(rig.capture.calls, c.acted ? 1 : 0);
   }
+}
+
+// A flood of requests from a foreign port at Dovrel's address costs one question to the system a
+// second, not one a datagram; an address the machine gains counts from the next question on.
+TEST(VanteloLink, DovrelsAddressIsCheckedAgainstThisMachineOnceASecond) {
+  RemoteRig rig("10.0.0.5");
+  rig.Arrive("[VTL]", "10.0.0.5", 40000);
+  EXPECT_EQ(rig.capture.calls, 1) << "another machine's address: the port may have changed on the way";
+  const int32_t asked = rig.net.AddressLookups();
+  rig.net.AddAddress(kHost, "10.0.0.5", "10.0.0.");  // this machine's second network comes up
+  for (int i = 0; i < 500; ++i) rig.Arrive("[BSP][300,200]", "10.0.0.5", 40000);
+  EXPECT_EQ(rig.net.AddressLookups(), asked);
+  rig.loop.RunFor(vantelo::link::kOwnAddressRecheckMs);
+  const size_t moves = rig.desk.CursorMoves().size();
+  rig.Arrive("[VTL]", "10.0.0.5", 40000);
+  rig.Arrive("[BSP][300,200]", "10.0.0.5", 40000);
+  EXPECT_EQ(rig.capture.calls, 1) << "now this machine's own address: only Dovrel's port steers";
+  EXPECT_EQ(rig.desk.CursorMoves().size(), moves);
+  EXPECT_GT(rig.net.AddressLookups(), asked);
+  rig.Arrive("[VTL]", "10.0.0.5", 3001);
+  EXPECT_EQ(rig.capture.calls, 2);
 }
 
 TEST(VanteloLink, DovrelNamedByItsMachineNameCountsByItsAddress) {

@@ -287,6 +287,40 @@ TEST(TrayTimers, AGameThatDoesNotRepaintKeepsTheRunningAimAndNeverHolds) {
   EXPECT_TRUE(run.tray->LastCaptureVerdict().Clean());
 }
 
+// A copy the system refuses (the screen cannot be read) is no capture: the aim that runs goes
+// on, with the icon shown (the aim draws, so each copy follows a repaint) and hidden in remote
+// mode (nothing drawn, one plain copy).
+TEST(TrayTimers, ACopyThatCannotBeMadeKeepsTheRunningAim) {
+  for (const bool iconHidden : {false, true}) {
+    SCOPED_TRACE(iconHidden ? "icon hidden" : "icon shown");
+    CycleRun run(true);
+    if (iconHidden) run.Tap(kVkIconToggle);
+    ASSERT_EQ(run.state.IconHidden, iconHidden);
+    run.MoveMouseTo(300, 150);
+    run.desk.TapKey(kF1);
+    run.loop.RunFor(500);
+    ASSERT_TRUE(run.aim->Aiming());
+    ASSERT_EQ(run.reports.ballLists, 1);
+    const int endsBefore = run.reports.ends;
+
+    run.desk.FailNextWindowCopies(1000);
+    run.desk.PressKey(kF1);
+    run.loop.RunFor(500);
+    EXPECT_EQ(run.reports.ballLists, 1) << "no ball list from a copy that was not made";
+    EXPECT_EQ(run.reports.ends, endsBefore) << "and no teardown of the aim";
+    EXPECT_TRUE(run.aim->Aiming());
+    EXPECT_FALSE(run.tray->LastCaptureVerdict().copied);
+    EXPECT_FALSE(run.tray->LastCaptureVerdict().FreeOfOurs());
+
+    run.desk.FailNextWindowCopies(0);
+    run.loop.RunFor(100);
+    run.desk.ReleaseKey(kF1);
+    ASSERT_EQ(run.reports.ballLists, 2);
+    EXPECT_EQ(run.reports.ballListTexts[1], run.reports.ballListTexts[0]);
+    EXPECT_TRUE(run.tray->LastCaptureVerdict().Clean());
+  }
+}
+
 // A window of ours over a ball (the link settings window, dragged there) steps aside for every
 // copy and comes back where it was.
 TEST(TrayTimers, OurWindowOverABallStepsAsideForTheCopy) {

@@ -21,10 +21,18 @@ TEST(PictureArgs, PointsAndBallsParseStrictly) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(ParsePoint(bad, "--cue"), UsageError);
   }
-  const artwork::SceneBall ball = ParseBall("300,200,pink");
+  const BallArgument ball = ParseBall("300,200,pink");
   EXPECT_EQ(ball.x, 300);
   EXPECT_EQ(ball.style, artwork::BallStyle::Pink);
+  // A number is a colour as scan reports it, never a ball's name, even when it is one's colour.
+  for (const char* number : {"300,200,2762403", "300,200,0x2A26A3", "300,200,0x1812C6"}) {
+    SCOPED_TRACE(number);
+    const BallArgument seen = ParseBall(number);
+    EXPECT_FALSE(seen.style.has_value());
+    EXPECT_EQ(seen.colour, std::string(number).find("C6") != std::string::npos ? 0x1812C6u : 0x2A26A3u);
+  }
   EXPECT_THROW(ParseBall("300,200,purple"), UsageError);
+  EXPECT_THROW(ParseBall("300,200,0x1000000"), UsageError);
   EXPECT_THROW(ParseBall("300,200"), UsageError);
   EXPECT_THROW(ParseBall("pink"), UsageError);
 }

@@ -50,6 +50,79 @@ TEST_F(PictureCommands, RenderedSceneScansBackToItsBalls) {
   EXPECT_NE(message.find("][600,250,0]"), std::string::npos) << message;
 }
 
+// What scan prints can be drawn again: render-scene with the cue and the colours that scan printed
+// for a scene draws a picture in which scan finds the same balls in the same colours.
+TEST_F(PictureCommands, WhatScanPrintsDrawsTheSameBallsAgain) {
+  struct Case {
+    const char* name;
+    int width;
+    std::string balls;  ///< render-scene's options for the first scene
+  };
+  const auto breakOff = [](const core::TableLayout& layout) {
+    std::string options;
+    for (const artwork::SceneBall& b : artwork::BreakOffScene(layout)) {
+      const std::string at = std::to_string(b.x) + "," + std::to_string(b.y);
+      options += b.style == artwork::BallStyle::Cue
+                     ? " --cue " + at
+                     : " --ball " + at + "," + std::string(artwork::BallStyleName(b.style));
+    }
+    return options;
+  };
+  const Case cases[] = {
+      {"every colour of the game", 800,
+       " --cue 200,300 --ball 100,100,red --ball 160,100,yellow --ball 220,100,green --ball 280,100,brown"
+       " --ball 340,100,blue --ball 400,100,pink --ball 460,100,black"},
+      {"the break-off, reds touching", 800, breakOff(core::Layout800(22))},
+      {"the break-off on the larger table", 1024, breakOff(core::Layout1024(28))},
+      {"colours of no ball of the game", 800,
+       " --cue 400,218 --ball 100,100,0x0000FF --ball 160,100,0x00FF00 --ball 220,100,0xFF0000"
+       " --ball 280,100,0x808080 --ball 340,100,0x3070F0 --ball 400,100,12345 --ball 422,100,0x3399CC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string first = PathOf("first.png"), again = PathOf("again.png");
+    const RunResult drawn = Run("render-scene --layout " + std::to_string(c.width) + c.balls + " --out " + first);
+    ASSERT_EQ(drawn.exitCode, 0) << drawn.err;
+    const RunResult scan = Run("scan " + first);
+    ASSERT_EQ(scan.exitCode, 0) << scan.err;
+    const nlohmann::json seen = nlohmann::json::parse(scan.out);
+    ASSERT_GE(seen["highest_index"].get<int>(), 0);
+
+    std::string options = " --cue " + std::to_string(seen["cue"]["x"].get<int>()) + "," +
+                          std::to_string(seen["cue"]["y"].get<int>());
+    for (const nlohmann::json& b : seen["balls"]) {
+      options += " --ball " + std::to_string(b["x"].get<int>()) + "," + std::to_string(b["y"].get<int>()) + "," +
+                 std::to_string(b["colour"].get<int64_t>());
+    }
+    const RunResult redrawn = Run("render-scene --layout " + std::to_string(c.width) + options + " --out " + again);
+    ASSERT_EQ(redrawn.exitCode, 0) << redrawn.err;
+    EXPECT_EQ(redrawn.err, "") << "every colour that scan printed can show";
+    const RunResult rescan = Run("scan " + again);
+    ASSERT_EQ(rescan.exitCode, 0) << rescan.err;
+    const nlohmann::json seenAgain = nlohmann::json::parse(rescan.out);
+    EXPECT_EQ(seenAgain["message"], seen["message"]);
+    EXPECT_EQ(seenAgain["balls"], seen["balls"]);
+  }
+}
+
+// Pure red shows to scan as no ball can: shading and highlight mix it with darker and lighter
+// reds. render-scene draws the nearest red that shows and says which.
+TEST_F(PictureCommands, AColourNoBallShowsGetsTheNearestWithANote) {
+  const std::string scene = PathOf("red.png");
+  const RunResult drawn = Run("render-scene --layout 800 --cue 400,218 --ball 512,200,0x0000FF --out " + scene);
+  ASSERT_EQ(drawn.exitCode, 0) << drawn.err;
+  EXPECT_EQ(drawn.err.rfind("vantelo-cli: note: --ball 512,200,0x0000FF: found no shaded ball that scan sees as 0x0000FF", 0), 0u)
+      << drawn.err;
+  EXPECT_EQ(drawn.err.find('\n'), drawn.err.size() - 1) << drawn.err;
+  const RunResult scan = Run("scan " + scene);
+  ASSERT_EQ(scan.exitCode, 0) << scan.err;
+  const nlohmann::json j = nlohmann::json::parse(scan.out);
+  ASSERT_EQ(j["balls"].size(), 1u);
+  const auto colour = j["balls"][0]["colour"].get<uint32_t>();
+  EXPECT_NE(drawn.err.find("(" + std::to_string(colour) + ")"), std::string::npos) << "the note names what shows";
+  EXPECT_GT(core::RedOf(colour), 3 * std::max(core::GreenOf(colour), core::BlueOf(colour))) << "a red ball";
+}
+
 // The break-off: the rack's reds touch on up to six sides; scan finds every ball where it was drawn
 // and says which pass found it.
 TEST_F(PictureCommands, ScanFindsTheRackAndSaysWhichPassFoundEachBall) {
@@ -104,8 +177,9 @@ TEST_F(PictureCommands, ScanUsesTheGivenReference) {
 }
 
 TEST_F(PictureCommands, ColoursTakeANameHexOrDecimal) {
+  // The game's red as scan reports it: its name and the colour scan prints draw the same ball.
   std::string first;
-  for (const char* red : {"red", "0x1812C6", "1577670"}) {
+  for (const char* red : {"red", "0x2A26A3", "2762403"}) {
     SCOPED_TRACE(red);
     const std::string out = PathOf("scene.bmp");
     ASSERT_EQ(Run(std::string("render-scene --layout 800 --cue 400,218 --ball 512,200,") + red + " --out " + out).exitCode, 0);
@@ -225,12 +299,33 @@ TEST_F(PictureCommands, BadInputExitsTwoWithOneLineAndNoOutput) {
   ASSERT_EQ(artwork::WriteImageFile(strip, core::Image(800, 5)), "");
   const std::string scene = PathOf("scene.png");
   ASSERT_EQ(Run("render-scene --layout 800 --cue 400,218 --out " + scene).exitCode, 0);
+  // Pictures that promise more than they hold, or are damaged: a BMP header of 800 x 436000
+  // pixels with none after it, a BMP cut after half its rows, a PNG whose data chunk's name is
+  // bytes that are no text.
+  const std::string capture = PathOf("capture.bmp");
+  ASSERT_EQ(artwork::WriteImageFile(capture, core::Image(800, 436, core::Rgb(30, 110, 60))), "");
+  const std::string tall = PathOf("tall.bmp"), half = PathOf("half.bmp"), damaged = PathOf("damaged.png");
+  {
+    std::ifstream in(capture, std::ios::binary);
+    std::string bmp((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string header = bmp.substr(0, 54);
+    header.replace(22, 4, std::string("\x20\xA7\x06\x00", 4));  // 436000, little-endian
+    std::ofstream(tall, std::ios::binary) << header;
+    std::ofstream(half, std::ios::binary) << bmp.substr(0, 54 + (bmp.size() - 54) / 2);
+    std::ifstream inPng(scene, std::ios::binary);
+    std::string png((std::istreambuf_iterator<char>(inPng)), std::istreambuf_iterator<char>());
+    png.replace(png.find("IDAT"), 2, "\xC3\x28");
+    std::ofstream(damaged, std::ios::binary) << png;
+  }
   struct Case {
     const char* name;
     std::string args;
     const char* errorHas;
   };
   const Case cases[] = {
+      {"a header that claims more than the file holds", "scan " + tall, "800 x 436000"},
+      {"a file cut after half its rows", "scan " + half, "cut short"},
+      {"a damaged chunk name", "scan " + damaged, "damaged"},
       {"capture of another width", "scan " + narrow, "640 pixels wide"},
       {"missing capture", "scan " + PathOf("none.png"), "cannot open"},
       {"reference of the wrong size", "scan " + scene + " --reference " + small, "800 x 400"},
@@ -245,8 +340,6 @@ TEST_F(PictureCommands, BadInputExitsTwoWithOneLineAndNoOutput) {
       {"capture lower than its layout", "scan " + strip, "800 x 5"},
       {"overlapping balls", "render-scene --layout 800 --cue 400,218 --ball 420,218,red --out " + PathOf("x.png"),
        "overlaps"},
-      {"colour of no ball", "render-scene --layout 800 --cue 400,218 --ball 200,200,0x123456 --out " + PathOf("x.png"),
-       "0x123456"},
       {"unknown ball colour", "render-scene --layout 800 --cue 400,218 --ball 200,200,purple --out " + PathOf("x.png"),
        "purple"},
   };
@@ -257,6 +350,8 @@ TEST_F(PictureCommands, BadInputExitsTwoWithOneLineAndNoOutput) {
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(c.errorHas), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    EXPECT_TRUE(std::all_of(r.err.begin(), r.err.end() - 1, [](char ch) { return ch >= 0x20 && ch < 0x7F; }))
+        << "no byte of a file reaches the terminal: " << r.err;
   }
   EXPECT_FALSE(std::filesystem::exists(PathOf("x.png")));
   EXPECT_FALSE(std::filesystem::exists(PathOf("x.bmp")));
