@@ -110,6 +110,7 @@ struct SweepScratch {
   BallTable table;  // the prediction writes into the table; each thread has its own
   ShotState shot;
   NoLine line;
+  CentreSights centres;
   ShotContext ctx;
   // The state before the first object ball's last step, for when that step must be run again.
   BallTable savedTable;
@@ -119,6 +120,7 @@ struct SweepScratch {
   explicit SweepScratch(const PotSweepInput& input)
       : table(input.table), ctx{input.layout, input.ReboundRate, input.AnglePower, table, shot, line} {
     ctx.ballsStayPut = true;
+    ctx.centres = &centres;
   }
 };
 
