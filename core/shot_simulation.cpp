@@ -93,6 +93,28 @@ constexpr float kSingleScreenRange = 1e6f;
 
 bool InScreenRange(float v) { return std::fabs(v) <= kSingleScreenRange; }
 
+// 2^i for lane i.
+template <typename T>
+constexpr std::array<T, kScreenLanes> kLaneBit = [] {
+  std::array<T, kScreenLanes> bits{};
+  for (int i = 0; i < kScreenLanes; ++i) bits[i] = static_cast<T>(1u << i);
+  return bits;
+}();
+
+// The lanes whose pass is 1 rather than 0 as one bit each: the sum of 2^i over them, exact in
+// either precision (it stays below 2^24). The partial sums fill one vector register.
+template <typename T>
+uint32_t PackLanes(const T (&pass)[kScreenLanes]) {
+  constexpr int kWidth = 16 / sizeof(T);
+  T sums[kWidth] = {};
+  for (int i = 0; i < kScreenLanes; i += kWidth) {
+    for (int k = 0; k < kWidth; ++k) sums[k] += pass[i + k] * kLaneBit<T>[i + k];
+  }
+  T total = 0;
+  for (const T sum : sums) total += sum;
+  return static_cast<uint32_t>(total);
+}
+
 // Fills `lanes` from the table's object balls, none of them struck.
 void FillLanes(BallLanes& lanes, const BallTable& table) {
   const int last = LastBall(table);
@@ -140,7 +162,7 @@ int ScreenBalls(const PathScreen& screen, const BallTable& table, const BallReco
   const float d = static_cast<float>(screen.diameter);
   const float limit = ball.Power;
   alignas(16) float bound[kScreenLanes];
-  alignas(16) int32_t pass[kScreenLanes];
+  alignas(16) float pass[kScreenLanes];
   for (int i = 0; i < kScreenLanes; ++i) {
     const float ox = bx[i] - px, oy = by[i] - py;
     const float slack = 1 + 1e-3f * (std::fabs(ox) + std::fabs(oy) + d) + 1e-5f * (std::fabs(bx[i]) + std::fabs(by[i]));
@@ -151,13 +173,9 @@ int ScreenBalls(const PathScreen& screen, const BallTable& table, const BallReco
     const bool beside = (perp > reach) & (ox * ox + oy * oy > reach * reach);
     bound[i] = along - reach;
     const bool beyond = bound[i] >= limit;
-    pass[i] = !(behind | beside | beyond);
+    pass[i] = behind | beside | beyond ? 0.0f : 1.0f;
   }
-  // The pass flags as one bit per ball, four at a time.
-  uint32_t passed = 0;
-  for (int i = 0; i < kScreenLanes; i += 4) {
-    passed |= static_cast<uint32_t>(pass[i] | pass[i + 1] << 1 | pass[i + 2] << 2 | pass[i + 3] << 3) << i;
-  }
+  uint32_t passed = PackLanes(pass);
   for (passed &= open; passed != 0; passed &= passed - 1) {
     const int i = std::countr_zero(passed);
     out[count++] = {std::isnan(bound[i]) ? -HUGE_VAL : bound[i], i};  // NaN: CollisionTest decides
@@ -282,13 +300,6 @@ const CentreSights::Mover* OwnCentre(ShotContext& ctx, const BallRecord& ball, f
   return &m;
 }
 
-// Ball i's pass as the double 2^i, so that a sum, exact in whole numbers this small, packs them.
-constexpr std::array<double, kScreenLanes> kLaneBit = [] {
-  std::array<double, kScreenLanes> bits{};
-  for (int i = 0; i < kScreenLanes; ++i) bits[i] = static_cast<double>(1u << i);
-  return bits;
-}();
-
 // In place of the screen for a step from a ball's own centre: every open ball within its cone of
 // contact whose bound lies within the budget, in index order. The angle from the direction to
 // the ball is taken as the nearer way round, never more than CollisionTest's wrapped one, so no
@@ -307,12 +318,7 @@ int SightCandidates(const CentreSights::Mover& m, const BallTable& table, const 
     const bool beyond = m.nearest[i] >= power;
     pass[i] = outside | beyond ? 0.0 : 1.0;
   }
-  double even = 0, odd = 0;
-  for (int i = 0; i < kScreenLanes; i += 2) {
-    even += pass[i] * kLaneBit[i];
-    odd += pass[i + 1] * kLaneBit[i + 1];
-  }
-  uint32_t passed = static_cast<uint32_t>(even + odd);
+  uint32_t passed = PackLanes(pass);
   int count = 0;
   for (passed &= open & m.open & ~struck; passed != 0; passed &= passed - 1) {
     const int i = std::countr_zero(passed);
