@@ -200,7 +200,7 @@ struct Sight {
 };
 
 // CollisionTest's first part, from finite centres.
-Sight SightOf(const TableLayout& layout, float sx, float sy, float bx, float by) {
+inline Sight SightOf(const TableLayout& layout, float sx, float sy, float bx, float by) {
   Sight s;
   // The differences are single-precision arguments of AngleOf.
   s.angle = geo::AngleOf(bx - sx, by - sy);
@@ -255,7 +255,10 @@ bool Finite(const TableLayout& layout, float sx, float sy, float bx, float by) {
          std::isfinite(layout.BallDiameter);
 }
 
-HitRecord Collision(const TableLayout& layout, float sx, float sy, float bx, float by, double a, PointF& cushion) {
+// CollisionTest that also gives the struck ball's cushion point. Inline, with SightOf, so that a
+// step pays one call per candidate rather than three.
+inline HitRecord Collision(const TableLayout& layout, float sx, float sy, float bx, float by, double a,
+                           PointF& cushion) {
   if (!Finite(layout, sx, sy, bx, by) || !std::isfinite(a)) return NoHit(kNoHitDistance);
   return Collide(layout, sx, sy, bx, by, a, SightOf(layout, sx, sy, bx, by), cushion);
 }
