@@ -94,10 +94,13 @@ bool InPocketMouth(const TableLayout& layout, int16_t x, int16_t y) {
   // Differences are taken in int so that no contact far off the table can overflow.
   const int left = layout.InnerLeft, top = layout.InnerTop;
   const int right = layout.InnerRight, bottom = layout.InnerBottom;
-  const int middle = static_cast<int>(RoundHalfEven((left + right) / 2.0 - 1));
-  const bool horizontal = (y == top || y == bottom) &&
-                          (std::abs(x - left) <= 13 || std::abs(right - x) <= 13 ||
-                           std::abs(x - middle) <= 21);
+  // The middle pocket only for a contact on the top or bottom line: the rounding is the dearest
+  // part, and most contacts lie elsewhere.
+  const auto nearMiddle = [&] {
+    return std::abs(x - static_cast<int>(RoundHalfEven((left + right) / 2.0 - 1))) <= 21;
+  };
+  const bool horizontal =
+      (y == top || y == bottom) && (std::abs(x - left) <= 13 || std::abs(right - x) <= 13 || nearMiddle());
   const bool vertical =
       (x == left || x == right) && (std::abs(y - top) <= 13 || std::abs(bottom - y) <= 13);
   return horizontal || vertical;

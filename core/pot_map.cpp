@@ -1,6 +1,7 @@
 #include "core/pot_map.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <system_error>
 #include <thread>
@@ -109,6 +110,7 @@ struct SweepScratch {
   BallTable table;  // the prediction writes into the table; each thread has its own
   ShotState shot;
   NoLine line;
+  CentreSights centres;
   ShotContext ctx;
   // The state before the first object ball's last step, for when that step must be run again.
   BallTable savedTable;
@@ -118,6 +120,7 @@ struct SweepScratch {
   explicit SweepScratch(const PotSweepInput& input)
       : table(input.table), ctx{input.layout, input.ReboundRate, input.AnglePower, table, shot, line} {
     ctx.ballsStayPut = true;
+    ctx.centres = &centres;
   }
 };
 
@@ -173,14 +176,16 @@ bool FirstBallRest(SweepScratch& s, const SweepPlan& plan) {
   return true;
 }
 
-// Aims are dealt to the threads in blocks of this many neighbouring steps, in turn, so that
-// both get a share of every part of the table (some directions cost far more than others).
-constexpr int32_t kBlock = 64;
+// The threads take the aims in blocks of this many neighbouring steps, each the next block not
+// yet taken, so that neither waits for the other at the end: some directions cost far more than
+// others, and a thread may be held up by the rest of the machine.
+constexpr int32_t kBlock = 16;
 
-// Predicts the aims of the blocks `part`, `part` + `parts`, ... below `last` and keeps the best
-// pots of each pocket, in sweep order. Each aim runs the shared prediction up to the point where
-// its first object ball's rest point is final (the last cue step cannot move it).
-Pockets SweepBlocks(const PotSweepInput& input, const SweepPlan& plan, int32_t last, int part, int parts) {
+// Predicts the aims of the blocks taken from `next` (a step, advanced by kBlock at each take)
+// below `last` and keeps the best pots of each pocket. A thread's blocks come in rising order,
+// so its aims stay in sweep order. Each aim runs the shared prediction up to the point where its
+// first object ball's rest point is final (the last cue step cannot move it).
+Pockets SweepBlocks(const PotSweepInput& input, const SweepPlan& plan, int32_t last, std::atomic<int32_t>& next) {
   Pockets best;
   SweepScratch scratch(input);
   BallTable& table = scratch.table;
@@ -188,7 +193,8 @@ Pockets SweepBlocks(const PotSweepInput& input, const SweepPlan& plan, int32_t l
   std::array<AimState, kPocketCount> chosen;
   for (int p = 0; p < kPocketCount; ++p) chosen[p].PocketFlags[p] = true;
 
-  for (int32_t block = part * kBlock; block < last; block += parts * kBlock) {
+  for (int32_t block = next.fetch_add(kBlock, std::memory_order_relaxed); block < last;
+       block = next.fetch_add(kBlock, std::memory_order_relaxed)) {
     for (int32_t step = block; step < std::min(block + kBlock, last); ++step) {
       const double direction = step * plan.turn;
       table.Cue.Direction = direction;
@@ -221,7 +227,8 @@ Pockets SweepBlocks(const PotSweepInput& input, const SweepPlan& plan, int32_t l
 }
 
 // Joins the pots that two threads found, each in sweep order, into `a`: the better score, and
-// at an equal score the aims of both merged in sweep order.
+// at an equal score the aims of both merged in sweep order. Every aim was predicted by exactly
+// one of them, so the result is the plain loop's whichever thread took which blocks.
 void Join(Pockets& a, Pockets&& b) {
   for (int p = 0; p < kPocketCount; ++p) {
     PocketPots& mine = a[p];
@@ -256,21 +263,23 @@ PotMap SweepPots(const PotSweepInput& input, int threads) {
   map.steps = PotSweepSteps(input.layout);
   if (!input.table.Cue.OnTable || !(input.power > 0) || input.table.HighestIndex < 0) return map;
   const SweepPlan plan = Plan(input);
+  std::atomic<int32_t> next{0};
   if (threads < 2) {
-    map.pockets = SweepBlocks(input, plan, map.steps, 0, 1);
+    map.pockets = SweepBlocks(input, plan, map.steps, next);
     return map;
   }
   Pockets other;
   std::thread worker;
   try {
-    worker = std::thread([&] { other = SweepBlocks(input, plan, map.steps, 1, 2); });
+    worker = std::thread([&] { other = SweepBlocks(input, plan, map.steps, next); });
   } catch (const std::system_error&) {
-    map.pockets = SweepBlocks(input, plan, map.steps, 0, 1);  // no second thread to be had
-    return map;
+    // No second thread to be had: this one takes every block.
   }
-  map.pockets = SweepBlocks(input, plan, map.steps, 0, 2);
-  worker.join();
-  Join(map.pockets, std::move(other));
+  map.pockets = SweepBlocks(input, plan, map.steps, next);
+  if (worker.joinable()) {
+    worker.join();
+    Join(map.pockets, std::move(other));
+  }
   return map;
 }
 

@@ -93,6 +93,28 @@ constexpr float kSingleScreenRange = 1e6f;
 
 bool InScreenRange(float v) { return std::fabs(v) <= kSingleScreenRange; }
 
+// 2^i for lane i.
+template <typename T>
+constexpr std::array<T, kScreenLanes> kLaneBit = [] {
+  std::array<T, kScreenLanes> bits{};
+  for (int i = 0; i < kScreenLanes; ++i) bits[i] = static_cast<T>(1u << i);
+  return bits;
+}();
+
+// The lanes whose pass is 1 rather than 0 as one bit each: the sum of 2^i over them, exact in
+// either precision (it stays below 2^24). The partial sums fill one vector register.
+template <typename T>
+uint32_t PackLanes(const T (&pass)[kScreenLanes]) {
+  constexpr int kWidth = 16 / sizeof(T);
+  T sums[kWidth] = {};
+  for (int i = 0; i < kScreenLanes; i += kWidth) {
+    for (int k = 0; k < kWidth; ++k) sums[k] += pass[i + k] * kLaneBit<T>[i + k];
+  }
+  T total = 0;
+  for (const T sum : sums) total += sum;
+  return static_cast<uint32_t>(total);
+}
+
 // Fills `lanes` from the table's object balls, none of them struck.
 void FillLanes(BallLanes& lanes, const BallTable& table) {
   const int last = LastBall(table);
@@ -140,7 +162,7 @@ int ScreenBalls(const PathScreen& screen, const BallTable& table, const BallReco
   const float d = static_cast<float>(screen.diameter);
   const float limit = ball.Power;
   alignas(16) float bound[kScreenLanes];
-  alignas(16) int32_t pass[kScreenLanes];
+  alignas(16) float pass[kScreenLanes];
   for (int i = 0; i < kScreenLanes; ++i) {
     const float ox = bx[i] - px, oy = by[i] - py;
     const float slack = 1 + 1e-3f * (std::fabs(ox) + std::fabs(oy) + d) + 1e-5f * (std::fabs(bx[i]) + std::fabs(by[i]));
@@ -151,13 +173,9 @@ int ScreenBalls(const PathScreen& screen, const BallTable& table, const BallReco
     const bool beside = (perp > reach) & (ox * ox + oy * oy > reach * reach);
     bound[i] = along - reach;
     const bool beyond = bound[i] >= limit;
-    pass[i] = !(behind | beside | beyond);
+    pass[i] = behind | beside | beyond ? 0.0f : 1.0f;
   }
-  // The pass flags as one bit per ball, four at a time.
-  uint32_t passed = 0;
-  for (int i = 0; i < kScreenLanes; i += 4) {
-    passed |= static_cast<uint32_t>(pass[i] | pass[i + 1] << 1 | pass[i + 2] << 2 | pass[i + 3] << 3) << i;
-  }
+  uint32_t passed = PackLanes(pass);
   for (passed &= open; passed != 0; passed &= passed - 1) {
     const int i = std::countr_zero(passed);
     out[count++] = {std::isnan(bound[i]) ? -HUGE_VAL : bound[i], i};  // NaN: CollisionTest decides
@@ -172,28 +190,41 @@ void PlaceAt(BallRecord& ball, float x, float y) {
 
 }  // namespace
 
-HitRecord CollisionTest(const TableLayout& layout, float sx, float sy, float bx, float by,
-                        double a) {
-  const HitRecord fault = NoHit(kNoHitDistance);
-  const double d = layout.BallDiameter;
-  if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(bx) || !std::isfinite(by) ||
-      !std::isfinite(a) || !std::isfinite(d)) {
-    return fault;
-  }
-  // The differences are single-precision arguments of AngleOf.
-  double delta = geo::AngleOf(bx - sx, by - sy) - a;
-  if (delta > kPi) delta -= kTwoPi;
-  if (delta < -kPi) delta += kTwoPi;
+namespace {
 
-  const float dist = geo::Distance(bx, by, sx, sy);
-  if (dist == 0) return NoHit(0);
+// What CollisionTest works out from the two centres alone, before the direction enters.
+struct Sight {
+  double angle = 0;  // AngleOf the object ball's centre from the moving ball's
+  double alpha = 0;  // half-width of the cone of directions that touch the object ball
+  float dist = 0;    // between the centres
+};
+
+// CollisionTest's first part, from finite centres.
+inline Sight SightOf(const TableLayout& layout, float sx, float sy, float bx, float by) {
+  Sight s;
+  // The differences are single-precision arguments of AngleOf.
+  s.angle = geo::AngleOf(bx - sx, by - sy);
+  s.dist = geo::Distance(bx, by, sx, sy);
   // Half-width of the cone of directions in which the moving ball touches the object ball; with
   // overlapping balls it is π/2, so anything up to a right angle either side is a hit.
-  const double alpha = geo::ArcSinClamped(d / dist);
-  if (std::fabs(alpha) < std::fabs(delta)) return NoHit(kNoHitDistance);
+  if (s.dist != 0) s.alpha = geo::ArcSinClamped(layout.BallDiameter / s.dist);
+  return s;
+}
+
+// The rest of CollisionTest, from the sight of the same finite centres (only |alpha| matters);
+// `cushion` receives the struck ball's cushion point along ObjectDirection when there is a hit.
+HitRecord Collide(const TableLayout& layout, float sx, float sy, float bx, float by, double a, const Sight& s,
+                  PointF& cushion) {
+  const HitRecord fault = NoHit(kNoHitDistance);
+  const double d = layout.BallDiameter;
+  double delta = s.angle - a;
+  if (delta > kPi) delta -= kTwoPi;
+  if (delta < -kPi) delta += kTwoPi;
+  if (s.dist == 0) return NoHit(0);
+  if (std::fabs(s.alpha) < std::fabs(delta)) return NoHit(kNoHitDistance);
   if (d == 0) return fault;  // the ball dead ahead: the lateral offset would divide by zero
 
-  const double t = std::min(dist * std::sin(delta) / d, 1.0);
+  const double t = std::min(s.dist * std::sin(delta) / d, 1.0);
   double beta = geo::ArcSinClamped(t);
   geo::WrapPositive(beta);
   HitRecord r;
@@ -205,8 +236,8 @@ HitRecord CollisionTest(const TableLayout& layout, float sx, float sy, float bx,
   r.DeflectTurn = std::fabs(r.DeflectDirection - a);
   // The impact point lies one diameter back from the object ball along its departure line, which
   // is found through the struck ball's cushion point.
-  const PointF c = CushionPoint(layout, bx, by, r.ObjectDirection);
-  const PointF impact = ExtendBeyond(layout, c.x, c.y, bx, by);
+  cushion = CushionPoint(layout, bx, by, r.ObjectDirection);
+  const PointF impact = ExtendBeyond(layout, cushion.x, cushion.y, bx, by);
   r.ImpactX = impact.x;
   r.ImpactY = impact.y;
   r.ImpactDistance = geo::Distance(impact.x, impact.y, sx, sy);
@@ -217,6 +248,104 @@ HitRecord CollisionTest(const TableLayout& layout, float sx, float sy, float bx,
   }
   r.Hit = true;
   return r;
+}
+
+bool Finite(const TableLayout& layout, float sx, float sy, float bx, float by) {
+  return std::isfinite(sx) && std::isfinite(sy) && std::isfinite(bx) && std::isfinite(by) &&
+         std::isfinite(layout.BallDiameter);
+}
+
+// CollisionTest that also gives the struck ball's cushion point. Inline, with SightOf, so that a
+// step pays one call per candidate rather than three.
+inline HitRecord Collision(const TableLayout& layout, float sx, float sy, float bx, float by, double a,
+                           PointF& cushion) {
+  if (!Finite(layout, sx, sy, bx, by) || !std::isfinite(a)) return NoHit(kNoHitDistance);
+  return Collide(layout, sx, sy, bx, by, a, SightOf(layout, sx, sy, bx, by), cushion);
+}
+
+// The sights of every object ball from (sx, sy).
+void SeeFrom(CentreSights::Mover& m, const TableLayout& layout, const BallTable& table, float sx, float sy) {
+  m.seen = true;
+  m.x = sx;
+  m.y = sy;
+  m.open = 0;
+  const double diameter = std::fabs(layout.BallDiameter);
+  for (int i = 0; i <= LastBall(table); ++i) {
+    const float bx = table.Balls[i].X, by = table.Balls[i].Y;
+    if (!Finite(layout, sx, sy, bx, by)) continue;
+    const Sight s = SightOf(layout, sx, sy, bx, by);
+    if (s.dist == 0) continue;
+    m.open |= 1u << i;
+    m.angle[i] = s.angle;
+    m.alpha[i] = std::fabs(s.alpha);
+    m.dist[i] = s.dist;
+    // PathScreen's bound with the distance between the centres in place of the distance along
+    // the path, which it never exceeds: the impact point lies D from the object ball's centre.
+    const double ox = static_cast<double>(bx) - sx, oy = static_cast<double>(by) - sy;
+    const double slack = 1 + 1e-3 * (std::fabs(ox) + std::fabs(oy) + diameter) + 1e-5 * (std::fabs(bx) + std::fabs(by));
+    m.nearest[i] = std::sqrt(ox * ox + oy * oy) - (diameter + slack);
+  }
+}
+
+Sight SightOf(const CentreSights::Mover& m, int i) { return {m.angle[i], m.alpha[i], m.dist[i]}; }
+
+// The sights from the ball's own centre when this step starts there and the caller keeps them
+// (the balls stay put), else null.
+const CentreSights::Mover* OwnCentre(ShotContext& ctx, const BallRecord& ball, float px, float py, double theta) {
+  if (ctx.centres == nullptr || !ctx.ballsStayPut || !ctx.lanes.valid || !std::isfinite(theta) || px != ball.X ||
+      py != ball.Y) {
+    return nullptr;
+  }
+  const int slot = ball.Number == kCueNumber ? CentreSights::kCueSlot : ball.Number;
+  if (slot < 0 || slot > CentreSights::kCueSlot) return nullptr;
+  CentreSights::Mover& m = ctx.centres->movers[slot];
+  if (!m.seen || m.x != px || m.y != py) SeeFrom(m, ctx.layout, ctx.table, px, py);
+  return &m;
+}
+
+// In place of the screen for a step from a ball's own centre: every open ball within its cone of
+// contact whose bound lies within the budget, in index order. The angle from the direction to
+// the ball is taken as the nearer way round, never more than CollisionTest's wrapped one, so no
+// ball that CollisionTest could report as a hit is left out. Written without branches over whole
+// lanes, which the compiler turns into vector code.
+int SightCandidates(const CentreSights::Mover& m, const BallTable& table, const BallRecord& ball, uint32_t struck,
+                    double theta, std::array<Candidate, kObjectBallSlots>& out) {
+  const int last = LastBall(table);
+  uint32_t open = last >= 0 ? (2u << last) - 1 : 0;
+  if (ball.Number >= 0 && ball.Number < kScreenLanes) open &= ~(1u << ball.Number);
+  const double power = ball.Power;
+  alignas(16) double pass[kScreenLanes];
+  for (int i = 0; i < kScreenLanes; ++i) {
+    const double turn = std::fabs(m.angle[i] - theta);
+    const bool outside = std::min(turn, kTwoPi - turn) > m.alpha[i];
+    const bool beyond = m.nearest[i] >= power;
+    pass[i] = outside | beyond ? 0.0 : 1.0;
+  }
+  uint32_t passed = PackLanes(pass);
+  int count = 0;
+  for (passed &= open & m.open & ~struck; passed != 0; passed &= passed - 1) {
+    const int i = std::countr_zero(passed);
+    out[count++] = {m.nearest[i], i};
+  }
+  return count;
+}
+
+// CushionPoint(px, py, theta), taken from the collision that set the ball off from there when
+// it is known.
+PointF Departure(const ShotContext& ctx, const BallRecord& ball, float px, float py, double theta) {
+  if (ctx.centres != nullptr && InSlots(ball.Number)) {
+    const CentreSights::Mover& m = ctx.centres->movers[ball.Number];
+    if (m.departed && m.departX == px && m.departY == py && m.departure == theta) return m.cushion;
+  }
+  return CushionPoint(ctx.layout, px, py, theta);
+}
+
+}  // namespace
+
+HitRecord CollisionTest(const TableLayout& layout, float sx, float sy, float bx, float by,
+                        double a) {
+  PointF cushion;
+  return Collision(layout, sx, sy, bx, by, a, cushion);
 }
 
 bool StepBall(ShotContext& ctx, BallRecord& ball) {
@@ -230,9 +359,11 @@ bool StepBall(ShotContext& ctx, BallRecord& ball) {
   // 5000 bounds the search, ties keep the lower index and an impact at P itself never counts.
   // Candidates are tested nearest bound first, and the search stops once a bound lies beyond
   // the nearest impact found: no ball left can come nearer, nor tie with a lower index.
-  const PathScreen screen = PathScreen::Make(px, py, theta, layout.BallDiameter);
+  const CentreSights::Mover* centre = OwnCentre(ctx, ball, px, py, theta);
   std::array<Candidate, kObjectBallSlots> candidates;
-  const int count = ScreenBalls(screen, table, ball, ctx.lanes, candidates);
+  const int count =
+      centre ? SightCandidates(*centre, table, ball, ctx.lanes.struck, theta, candidates)
+             : ScreenBalls(PathScreen::Make(px, py, theta, layout.BallDiameter), table, ball, ctx.lanes, candidates);
   // Insertion sort by bound, then index: a handful of candidates at most.
   for (int n = 1; n < count; ++n) {
     const Candidate c = candidates[n];
@@ -246,19 +377,33 @@ bool StepBall(ShotContext& ctx, BallRecord& ball) {
   }
   int chosen = -1;
   HitRecord hit = NoHit(kNoHitDistance);
+  PointF hitCushion;
   for (int n = 0; n < count && !(candidates[n].bound > hit.ImpactDistance); ++n) {
     const int i = candidates[n].index;
     const BallRecord& target = table.Balls[i];
-    const HitRecord h = CollisionTest(layout, px, py, target.X, target.Y, theta);
+    PointF cushion;
+    const HitRecord h = centre ? Collide(layout, px, py, target.X, target.Y, theta, SightOf(*centre, i), cushion)
+                               : Collision(layout, px, py, target.X, target.Y, theta, cushion);
     if (h.Hit && h.ImpactDistance != 0 && h.ImpactDistance < ball.Power &&
         (h.ImpactDistance < hit.ImpactDistance || (h.ImpactDistance == hit.ImpactDistance && i < chosen))) {
       chosen = i;
       hit = h;
+      hitCushion = cushion;
     }
   }
 
   if (chosen >= 0) {
     const int16_t k = static_cast<int16_t>(chosen);
+    if (ctx.centres != nullptr) {
+      // The struck ball's first step leaves its centre along ObjectDirection: the cushion point
+      // it makes for when nothing is in the way is this one.
+      CentreSights::Mover& struck = ctx.centres->movers[k];
+      struck.departed = true;
+      struck.departX = table.Balls[k].X;
+      struck.departY = table.Balls[k].Y;
+      struck.departure = hit.ObjectDirection;
+      struck.cushion = hitCushion;
+    }
     table.Balls[k].Struck = true;
     ctx.lanes.struck |= 1u << k;
     if (ball.Number == kCueNumber && InSlots(shot.CueHitCount)) {
@@ -290,7 +435,7 @@ bool StepBall(ShotContext& ctx, BallRecord& ball) {
     return true;
   }
 
-  const PointF c = CushionPoint(layout, px, py, theta);
+  const PointF c = Departure(ctx, ball, px, py, theta);
   const float length = geo::Distance(px, py, c.x, c.y);
   if (length < ball.Power) {
     ball.SegStartX = px;
@@ -335,6 +480,9 @@ bool SimulateCuePhase(ShotContext& ctx) {
   } else {
     for (int i = 0; i <= LastBall(table); ++i) reset(i);
     FillLanes(ctx.lanes, table);
+    if (ctx.centres != nullptr) {
+      for (CentreSights::Mover& m : ctx.centres->movers) m.seen = false;  // seen among other balls
+    }
   }
   shot.CueHitCount = 0;
   shot.ChainHitCount = 0;

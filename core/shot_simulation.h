@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/geometry.h"
 #include "core/host.h"
 #include "core/table_model.h"
 
@@ -49,6 +50,29 @@ struct BallLanes {
   bool valid = false;     ///< filled by SimulateCuePhase, given up at the end of SimulateShot
 };
 
+/// What the steps that start from a ball's own centre (X, Y) have in common while the balls stay
+/// put: the cue ball's first step of every prediction, and a struck ball's first. A caller that
+/// sweeps aims keeps one for all its predictions (ShotContext::centres).
+struct CentreSights {
+  static constexpr int kCueSlot = kObjectBallSlots;  ///< the cue ball's entry; object balls by Number
+  /// One moving ball's part: the object balls as seen from its centre, in lanes as BallLanes, and
+  /// its cushion point after it was struck.
+  struct Mover {
+    bool seen = false;   ///< angle, alpha, dist, nearest and open hold the balls as seen from (x, y)
+    float x = 0, y = 0;  ///< window pixels
+    std::array<double, BallLanes::kCount> angle{};    ///< AngleOf ball i's centre from (x, y), radians
+    std::array<double, BallLanes::kCount> alpha{};    ///< |half-width of its cone of contact|, radians
+    std::array<float, BallLanes::kCount> dist{};      ///< Distance to its centre, pixels
+    std::array<double, BallLanes::kCount> nearest{};  ///< lower bound of an impact distance on it, pixels
+    uint32_t open = 0;  ///< bit i: some direction may hit ball i (finite centres that do not coincide)
+    bool departed = false;           ///< `cushion` is CushionPoint(departX, departY, departure)
+    float departX = 0, departY = 0;  ///< window pixels
+    double departure = 0;            ///< radians
+    PointF cushion;                  ///< window pixels
+  };
+  std::array<Mover, kObjectBallSlots + 1> movers{};  ///< by slot
+};
+
 /// What one prediction reads and writes, borrowed from the form that runs it.
 struct ShotContext {
   const TableLayout& layout;  ///< active layout: inner rectangle and BallDiameter
@@ -62,6 +86,9 @@ struct ShotContext {
   /// SimulateShot in between, changing nothing but the cue ball's aim: the later predictions
   /// then reset only the balls the previous one struck.
   bool ballsStayPut = false;
+  /// When set together with ballsStayPut, the steps from a ball's own centre take what they need
+  /// of the other balls from here, worked out once for all the predictions (the caller owns it).
+  CentreSights* centres = nullptr;
   /// Kept by the prediction itself: from SimulateCuePhase until SimulateShot ends, StepBall reads
   /// the centres and Struck flags from here, so the balls must not be moved or marked in between.
   BallLanes lanes{};

@@ -512,5 +512,94 @@ TEST(StepBall, SameAsTheUnmodifiedStepOnItsOwn) {
   EXPECT_EQ(differing, 0);
 }
 
+// Whole predictions as a sweep runs them: aim after aim over the same balls, SimulateShot but
+// for its last act (which gives up the balls' lanes), with the sights from the balls' centres
+// kept from one aim to the next. Random tables, packs of touching balls and balls overlapping
+// the cue ball; half the aims graze the edge of a ball's cone of contact as seen from the cue
+// ball's centre, where a screen of the candidates could go wrong. Every ball and hit list must
+// come out bit for bit as the unmodified prediction has them.
+TEST(SimulateShot, AimsSweptOverBallsThatStayPutSameAsTheUnmodifiedPrediction) {
+  std::mt19937 random(31);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const auto bits = [](auto v) {
+    if constexpr (sizeof v == 4) return std::bit_cast<uint32_t>(v);
+    else return std::bit_cast<uint64_t>(v);
+  };
+  const auto sameBall = [&](const BallRecord& p, const BallRecord& q) {
+    return bits(p.SegStartX) == bits(q.SegStartX) && bits(p.SegStartY) == bits(q.SegStartY) &&
+           bits(p.SegEndX) == bits(q.SegEndX) && bits(p.SegEndY) == bits(q.SegEndY) && bits(p.RestX) == bits(q.RestX) &&
+           bits(p.RestY) == bits(q.RestY) && bits(p.Direction) == bits(q.Direction) && bits(p.Power) == bits(q.Power) &&
+           p.Struck == q.Struck && p.Number == q.Number;
+  };
+  const TableLayout layouts[] = {Layout800(20), Layout800(21.8), Layout1024(27.9)};
+  int differing = 0, firstHits = 0, predictions = 0;
+  for (int n = 0; n < 60; ++n) {
+    ShotTable t;
+    t.layout = layouts[n % 3];
+    const TableLayout& l = t.layout;
+    const auto x = [&] { return static_cast<float>(l.InnerLeft + (l.InnerRight - l.InnerLeft) * unit(random)); };
+    const auto y = [&] { return static_cast<float>(l.InnerTop + (l.InnerBottom - l.InnerTop) * unit(random)); };
+    t.table.Cue.X = x();
+    t.table.Cue.Y = y();
+    const int balls = 1 + n % 20;  // room for the overlapping one
+    const float d = static_cast<float>(l.BallDiameter);
+    for (int i = 0; i < balls; ++i) {
+      switch (n % 4) {
+        case 0:  // a pack: each ball touching the one before
+          if (i > 0) {
+            const double a = kTwoPi * unit(random);
+            const BallRecord& before = t.table.Balls[i - 1];
+            t.AddBall(static_cast<float>(before.X + d * std::cos(a)), static_cast<float>(before.Y + d * std::sin(a)));
+            break;
+          }
+          [[fallthrough]];
+        default:
+          t.AddBall(x(), y());
+          break;
+      }
+    }
+    if (n % 5 == 0) t.AddBall(t.table.Cue.X + d / 2, t.table.Cue.Y);  // overlapping the cue ball
+    for (int i = 0; i <= t.table.HighestIndex; ++i) t.table.Balls[i].Number = static_cast<int16_t>(i);
+
+    BallTable plain = t.table;
+    ShotState plainShot;
+    RecordingLine plainLine;
+    ShotContext plainCtx{t.layout, t.reboundRate, t.anglePower, plain, plainShot, plainLine};
+    CentreSights centres;
+    ShotContext ctx = t.Context();
+    ctx.record = nullptr;
+    ctx.ballsStayPut = true;
+    ctx.centres = &centres;
+    for (int aim = 0; aim < 150; ++aim) {
+      double direction = kTwoPi * unit(random);
+      if (aim % 2 == 1) {
+        // At the edge of a ball's cone of contact, within a hair either way.
+        const BallRecord& b = t.table.Balls[static_cast<size_t>(aim / 2) % (t.table.HighestIndex + 1)];
+        const double dx = b.X - t.table.Cue.X, dy = b.Y - t.table.Cue.Y;
+        const double alpha = std::asin(std::min(1.0, l.BallDiameter / std::hypot(dx, dy)));
+        const double hair = (unit(random) < 0.5 ? -1 : 1) * std::pow(10.0, -4 - 10 * unit(random));
+        direction = std::atan2(dy, dx) + (aim % 4 == 1 ? 1 : -1) * alpha * (1 + hair);
+        direction = std::fmod(direction + kTwoPi, kTwoPi);
+      }
+      const float power = static_cast<float>(5000 * unit(random));
+      t.table.Cue.Direction = plain.Cue.Direction = direction;
+      t.table.Cue.Power = plain.Cue.Power = power;
+      reference::SimulateShot(plainCtx);
+      if (SimulateCuePhase(ctx)) {
+        SimulateObjectPhase(ctx);
+        StepBall(ctx, t.table.Cue);
+      }
+      ++predictions;
+      firstHits += plainShot.CueHits[0] >= 0 ? 1 : 0;
+      bool same = sameBall(t.table.Cue, plain.Cue) && t.shot.CueHits == plainShot.CueHits &&
+                  t.shot.ChainHits == plainShot.ChainHits && t.shot.MovingIndex == plainShot.MovingIndex;
+      for (int i = 0; i <= t.table.HighestIndex; ++i) same = same && sameBall(t.table.Balls[i], plain.Balls[i]);
+      if (!same && differing++ == 0) ADD_FAILURE() << "first differing: table " << n << ", aim " << aim;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(firstHits, predictions / 3);  // the aims do strike balls
+}
+
 }  // namespace
 }  // namespace core
