@@ -137,6 +137,7 @@ void CollectHoles(const core::Image& shot, const core::Image& table, const core:
     }
     return false;
   };
+  const size_t first = seen.size();
   for (size_t i = 0; i < centres.size(); ++i) {
     if (verdicts[i] != Found::Hole) continue;
     for (const auto& [dx, dy] : rimmed) {
@@ -146,6 +147,19 @@ void CollectHoles(const core::Image& shot, const core::Image& table, const core:
       seen.push_back({static_cast<uint32_t>(y * shot.width + x), shot.At(x, y), inBall});
     }
   }
+  // Holes next to each other share their rims: a capture shows a pixel once, and counts once
+  // among the captures that agree on it.
+  const auto mine = seen.begin() + static_cast<std::ptrdiff_t>(first);
+  std::stable_sort(mine, seen.end(), [](const HoleSample& a, const HoleSample& b) { return a.pixel < b.pixel; });
+  auto kept = mine;
+  for (auto h = mine; h != seen.end(); ++h) {
+    if (kept != mine && (kept - 1)->pixel == h->pixel) {
+      (kept - 1)->inBall = (kept - 1)->inBall || h->inBall;
+    } else {
+      *kept++ = *h;
+    }
+  }
+  seen.erase(kept, seen.end());
 }
 
 // A ball's pixels, the two pixels of rim round it and a ring of the cloth beside it, three to

@@ -182,6 +182,46 @@ TEST(LearnEmptyTable, LearnsTheClothUnderARackInMostCaptures) {
   }
 }
 
+// The reds heaped where the rack stood, touching as they may, in the captures after a rack that
+// stood in most of them: recognition against the vote finds holes side by side there, sharing
+// their rims. What is learned where a ball had left is a colour that two captures showed at that
+// pixel, never one capture counted twice.
+TEST(LearnEmptyTable, WhatABallLeftIsLearnedFromTwoCapturesAtLeast) {
+  for (const Look& look : {kLooks[0], kLooks[3]}) {
+    SCOPED_TRACE(look.name);
+    const core::TableLayout layout = LayoutOf(look);
+    std::mt19937 random(0);
+    Learned l;
+    l.truth = scenes::ShadedTable(layout, look.cloth);
+    const SceneBall pink = artwork::OnSpot(layout, BallStyle::Pink);
+    for (int i = 0; i < 10; ++i) {
+      std::vector<SceneBall> balls = artwork::BreakOffScene(layout);
+      if (i >= 7) {
+        balls.resize(7);  // the cue ball and the colours
+        balls[0] = scenes::Elsewhere(random, layout, balls, BallStyle::Cue);
+        for (int tries = 0; tries < 200 && balls.size() < 14; ++tries) {
+          const SceneBall red{pink.x - 20 + static_cast<int32_t>(random() % 120), pink.y - 60 + static_cast<int32_t>(random() % 120),
+                              BallStyle::Red};
+          bool free = red.x <= layout.InnerRight && red.y >= layout.InnerTop && red.y <= layout.InnerBottom;
+          for (const SceneBall& b : balls) free = free && !artwork::BallsOverlap(layout, b, red);
+          if (free) balls.push_back(red);
+        }
+      }
+      l.captures.push_back(Frame(look, l.truth, balls));
+    }
+    l.learned = LearnEmptyTable(layout, l.captures.size(), [&](size_t i) { return l.captures[i]; });
+    ASSERT_GT(l.learned.ballLeftCount, 0);
+    int64_t fromOne = 0;
+    for (size_t p = 0; p < l.truth.pixels.size(); ++p) {
+      if (l.learned.knowledge[p] != PixelKnowledge::BallLeft) continue;
+      int shown = 0;
+      for (const core::Image& shot : l.captures) shown += shot.pixels[p] == l.learned.table.pixels[p] ? 1 : 0;
+      fromOne += shown < 2 ? 1 : 0;
+    }
+    EXPECT_EQ(fromOne, 0) << "pixels learned where a ball had left from a colour fewer than two captures show";
+  }
+}
+
 // The black never leaves its spot: the learned picture keeps it, and says so with one unknown area
 // there, of a ball's size and the black's colour.
 TEST(LearnEmptyTable, AColourThatNeverLeavesItsSpotIsAnUnknownArea) {
