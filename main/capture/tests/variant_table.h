@@ -34,8 +34,8 @@ inline core::Image VariantTable(const core::TableLayout& layout) {
 
 /// Our table in another cloth: the colour channels turned round `turn` times (0 keeps the green
 /// cloth, 1 gives blue, 2 red), lit brighter in the middle than at the rails and with a grain of
-/// noise of up to 3 levels, so that no two neighbouring cloth pixels need agree.
-inline core::Image ShadedTable(const core::TableLayout& layout, int turn) {
+/// noise of up to `grain` levels per channel, so that no two neighbouring cloth pixels need agree.
+inline core::Image ShadedTable(const core::TableLayout& layout, int turn, int grain = 3) {
   core::Image table = artwork::DrawTable(layout);
   const double cx = table.width / 2.0, cy = table.height / 2.0;
   for (int32_t y = 0; y < table.height; ++y) {
@@ -48,7 +48,7 @@ inline core::Image ShadedTable(const core::TableLayout& layout, int turn) {
       hash = (hash ^ (hash >> 13)) * 0x5bd1e995u;
       uint32_t out[3];
       for (int k = 0; k < 3; ++k) {
-        const int noise = static_cast<int>((hash >> (8 * k)) % 7) - 3;
+        const int noise = static_cast<int>((hash >> (8 * k)) % static_cast<uint32_t>(2 * grain + 1)) - grain;
         out[k] = static_cast<uint32_t>(std::clamp(static_cast<int>(std::lround(c[k] * light)) + noise, 0, 255));
       }
       table.At(x, y) = core::Rgb(out[0], out[1], out[2]);
