@@ -378,14 +378,28 @@ TEST(LearnEmptyTable, LearnsATableNeverDrawnBeforeFromSpreadBalls) {
       if (bare >= 2) wrong += learned.table.pixels[p] != truth.pixels[p] ? 1 : 0;
     }
     EXPECT_EQ(wrong, 0);
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
       const std::vector<SceneBall> scene = scenes::SpreadBalls(random, layout, 22);
+      SCOPED_TRACE(testing::Message() << "new scene " << round);
       core::BallTable found;
       ScanTable(ScanInput{scenes::SceneOn(truth, layout, scene), learned.table, layout}, found);
       ASSERT_TRUE(found.Cue.OnTable);
       EXPECT_EQ(found.Cue.X, scene[0].x);
+      EXPECT_EQ(found.Cue.Y, scene[0].y);
       EXPECT_EQ(found.HighestIndex + 1, static_cast<int>(scene.size()) - 1);
+      for (size_t b = 1; b < scene.size(); ++b) {
+        int matches = 0;
+        for (int i = 0; i <= found.HighestIndex; ++i) {
+          const core::BallRecord& r = found.Balls[static_cast<size_t>(i)];
+          matches += r.X == scene[b].x && r.Y == scene[b].y ? 1 : 0;
+        }
+        EXPECT_EQ(matches, 1) << "ball at " << scene[b].x << "," << scene[b].y;
+      }
     }
+    // The control: the built-in table does not serve this one.
+    core::BallTable withBuiltIn;
+    ScanTable(ScanInput{captures[0], artwork::DrawTable(layout), layout}, withBuiltIn);
+    EXPECT_FALSE(withBuiltIn.Cue.OnTable && withBuiltIn.HighestIndex + 2 == c.balls);
   }
 }
 
