@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "artwork/scene.h"
@@ -123,7 +125,8 @@ inline core::Image SceneOn(const core::Image& table, const core::TableLayout& la
 }
 
 // Somewhere on the cloth clear of every ball in `balls` and of the colours' spots, so that a spot a
-// colour has left shows the cloth.
+// colour has left shows the cloth. Throws std::runtime_error when 10 000 random places are all
+// taken (far more balls than a frame holds).
 inline artwork::SceneBall Elsewhere(std::mt19937& random, const core::TableLayout& t, const std::vector<artwork::SceneBall>& balls,
                     artwork::BallStyle style) {
   const auto pick = [&random](int32_t lo, int32_t hi) {
@@ -134,12 +137,15 @@ inline artwork::SceneBall Elsewhere(std::mt19937& random, const core::TableLayou
                                  artwork::BallStyle::Pink, artwork::BallStyle::Black}) {
     avoid.push_back(artwork::OnSpot(t, colour));
   }
-  for (;;) {
+  constexpr int kAttempts = 10000;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
     const artwork::SceneBall b{pick(t.InnerLeft, t.InnerRight), pick(t.InnerTop, t.InnerBottom), style};
     bool clear = true;
     for (const artwork::SceneBall& o : avoid) clear = clear && std::hypot(o.x - b.x, o.y - b.y) > 30;
     if (clear) return b;
   }
+  throw std::runtime_error("no place on the cloth 30 pixels clear of " + std::to_string(balls.size()) +
+                           " balls and the spots in " + std::to_string(kAttempts) + " tries");
 }
 
 // Captures as a frame gives them: the break-off in the first two, then the cue ball and the reds
