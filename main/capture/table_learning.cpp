@@ -263,10 +263,10 @@ bool DiscStandsOut(const core::Image& picture, const Disc& d, const ClothAround&
 // The balls of the learned picture, at their centre pixels: a ball that never left (or left
 // once) stayed in the vote. Candidates are centres in the inner rectangle where half the pairs
 // across a disc's edge stand out or more: a ball's shaded side always does, its lit side may blend
-// with a cloth of a colour close to its own. The cloth's markings, cushions and pockets never
+// with a cloth of a colour close to its own. The cloth's markings, cushions and pockets do not
 // reach half (a line crosses the edge twice; a cushion or pocket lies on one side). Neighbouring
-// candidates are one ball; it lies where a disc covers best what strays from the cloth round it,
-// near the candidate where most pairs stand out. Where nearly all pairs stand out, as round a ball
+// candidates are one ball; it lies where a disc among them fits best what strays from the cloth
+// round it (CoverScore). Where nearly all pairs stand out, as round a ball
 // that differs from the cloth, that is a ball; else three in five of its pixels must stray from the
 // cloth too, which a grainy cloth whose pairs stand out by chance never gives.
 std::vector<core::IntPoint> StandingBalls(const core::Image& picture, const core::TableLayout& layout,
@@ -329,7 +329,7 @@ std::vector<core::IntPoint> StandingBalls(const core::Image& picture, const core
       left = std::min(left, passing[g].at.x), right = std::max(right, passing[g].at.x);
       top = std::min(top, passing[g].at.y), bottom = std::max(bottom, passing[g].at.y);
     }
-    // The disc that covers best among the candidates and just beside them, against the cloth
+    // The disc that fits best among the candidates and just beside them, against the cloth
     // round the one where most pairs stand out; the ring moves with the disc, so again from
     // there until it stays.
     constexpr int32_t kBeside = 2;
