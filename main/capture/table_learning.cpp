@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "artwork/ball_shape.h"
+#include "artwork/scene.h"
 #include "main/capture/ball_recognition.h"
 
 namespace vantelo::capture {
@@ -136,6 +137,7 @@ void CollectHoles(const core::Image& shot, const core::Image& table, const core:
     }
     return false;
   };
+  const size_t first = seen.size();
   for (size_t i = 0; i < centres.size(); ++i) {
     if (verdicts[i] != Found::Hole) continue;
     for (const auto& [dx, dy] : rimmed) {
@@ -145,16 +147,132 @@ void CollectHoles(const core::Image& shot, const core::Image& table, const core:
       seen.push_back({static_cast<uint32_t>(y * shot.width + x), shot.At(x, y), inBall});
     }
   }
+  // Holes next to each other share their rims: a capture shows a pixel once, and counts once
+  // among the captures that agree on it.
+  const auto mine = seen.begin() + static_cast<std::ptrdiff_t>(first);
+  std::stable_sort(mine, seen.end(), [](const HoleSample& a, const HoleSample& b) { return a.pixel < b.pixel; });
+  auto kept = mine;
+  for (auto h = mine; h != seen.end(); ++h) {
+    if (kept != mine && (kept - 1)->pixel == h->pixel) {
+      (kept - 1)->inBall = (kept - 1)->inBall || h->inBall;
+    } else {
+      *kept++ = *h;
+    }
+  }
+  seen.erase(kept, seen.end());
 }
 
-// Centres in the inner rectangle where a disc of the ball's size stands out from what lies round
-// it nearly all the way round: a ball in the picture. The cloth's markings, cushions and pockets
-// never do (a line crosses the edge twice; a cushion or pocket lies on one side). A ball passes
-// at a few neighbouring centres too: of each group, the one where most pairs stand out, and of
-// those the one nearest to their middle.
+// A ball's pixels, the two pixels of rim round it and a ring of the cloth beside it, three to
+// seven pixels out, as offsets from its centre pixel (the ring keeps clear of a ball found up to
+// three pixels off its centre); and the cloth, the pixels that a ball in the inner rectangle can
+// cover: the cushions and rails beyond it never count as the cloth round a disc.
+struct Disc {
+  std::vector<std::pair<int32_t, int32_t>> ball, rim, ring;
+  int32_t left = 0, top = 0, right = 0, bottom = 0;  ///< the cloth, window pixels
+
+  bool OnCloth(int32_t x, int32_t y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+
+Disc DiscOf(const core::TableLayout& layout) {
+  const artwork::BallShape& shape = artwork::BallShapeOf(layout);
+  const double across = std::sqrt(static_cast<double>(shape.diameterSquared));  // half pixels
+  const double inner = across + 6, outer = across + 14;
+  const auto reach = static_cast<int32_t>(outer / 2) + 2;
+  Disc d;
+  for (int32_t dy = -reach; dy <= reach; ++dy) {
+    for (int32_t dx = -reach; dx <= reach; ++dx) {
+      const double u = 2 * dx - shape.offsetX2, v = 2 * dy - shape.offsetY2;
+      if (artwork::InBall(shape, dx, dy)) {
+        d.ball.emplace_back(dx, dy);
+      } else if (u * u + v * v <= (across + 4) * (across + 4)) {
+        d.rim.emplace_back(dx, dy);
+      }
+      if (u * u + v * v >= inner * inner && u * u + v * v <= outer * outer) d.ring.emplace_back(dx, dy);
+    }
+  }
+  d.left = layout.InnerLeft + shape.minDx, d.right = layout.InnerRight + shape.maxDx;
+  d.top = layout.InnerTop + shape.minDy, d.bottom = layout.InnerBottom + shape.maxDy;
+  return d;
+}
+
+// The cloth round a disc: per channel the median of the ring, and the distance from it beyond
+// which a pixel is no longer that cloth. Grain and shading take the ring's pixels a little way
+// from its median, a line or a pocket's mouth some of them far: a pixel strays when it lies three
+// times as far as half the ring's pixels do, and 15 at least (a cloth without grain).
+struct ClothAround {
+  uint32_t colour = 0;
+  int32_t stray = 0;
+};
+
+ClothAround ClothAroundDisc(const core::Image& picture, const Disc& d, core::IntPoint c) {
+  constexpr int32_t kLeastStray = 15;
+  std::vector<uint32_t> ring;
+  for (const auto& [dx, dy] : d.ring) {
+    if (d.OnCloth(c.x + dx, c.y + dy) && picture.Contains(c.x + dx, c.y + dy)) ring.push_back(picture.At(c.x + dx, c.y + dy));
+  }
+  if (ring.empty()) return {0, kLeastStray};
+  const auto middle = static_cast<std::ptrdiff_t>(ring.size() / 2);
+  const auto medianOf = [&](uint32_t (*channel)(uint32_t)) {
+    std::vector<uint32_t> v;
+    v.reserve(ring.size());
+    for (const uint32_t colour : ring) v.push_back(channel(colour));
+    std::nth_element(v.begin(), v.begin() + middle, v.end());
+    return v[static_cast<size_t>(middle)];
+  };
+  ClothAround cloth;
+  cloth.colour = core::Rgb(medianOf(core::RedOf), medianOf(core::GreenOf), medianOf(core::BlueOf));
+  std::vector<int32_t> off;
+  off.reserve(ring.size());
+  for (const uint32_t colour : ring) off.push_back(ColourDistance(colour, cloth.colour));
+  std::nth_element(off.begin(), off.begin() + middle, off.end());
+  cloth.stray = std::max(kLeastStray, 3 * off[static_cast<size_t>(middle)]);
+  return cloth;
+}
+
+// How well a disc at `c` fits what strays from the cloth: each of its pixels gains by how far it
+// strays beyond the limit (up to three times the limit, so that a highlight does not outweigh the
+// rest) and loses the limit where it shows the cloth; its rim counts the other way round. A disc
+// moved off a ball gives up ball pixels, takes in cloth and leaves ball in its rim, so the ball's
+// own centre scores best, even where its lit side comes close to the cloth; and a pocket's mouth
+// beside the ball, which strays too, does not pull the disc its way.
+int64_t CoverScore(const core::Image& picture, const Disc& d, const ClothAround& cloth, core::IntPoint c) {
+  const auto strays = [&](int32_t dx, int32_t dy) -> int64_t {
+    if (!d.OnCloth(c.x + dx, c.y + dy) || !picture.Contains(c.x + dx, c.y + dy)) return 0;
+    return std::min(ColourDistance(picture.At(c.x + dx, c.y + dy), cloth.colour), 4 * cloth.stray) - cloth.stray;
+  };
+  int64_t score = 0;
+  for (const auto& [dx, dy] : d.ball) score += strays(dx, dy);
+  for (const auto& [dx, dy] : d.rim) score -= strays(dx, dy);
+  return score;
+}
+
+// True when three in five of the disc's pixels stray from the cloth round it. A ball's do, on its
+// shaded side and at its highlight, however close its colour is to the cloth's; the spot marks,
+// the baulk line and the D cover a fifth of a disc at most, and a pocket's mouth beside the
+// disc two fifths.
+bool DiscStandsOut(const core::Image& picture, const Disc& d, const ClothAround& cloth, core::IntPoint c) {
+  size_t out = 0, in = 0;
+  for (const auto& [dx, dy] : d.ball) {
+    if (!d.OnCloth(c.x + dx, c.y + dy) || !picture.Contains(c.x + dx, c.y + dy)) continue;
+    ++in;
+    out += ColourDistance(picture.At(c.x + dx, c.y + dy), cloth.colour) > cloth.stray ? 1 : 0;
+  }
+  return in > 0 && 5 * out >= 3 * in;
+}
+
+// The balls of the learned picture, at their centre pixels: a ball that never left (or left
+// once) stayed in the vote. Candidates are centres in the inner rectangle where half the pairs
+// across a disc's edge stand out or more: a ball's shaded side always does, its lit side may blend
+// with a cloth of a colour close to its own. The cloth's markings, cushions and pockets do not
+// reach half (a line crosses the edge twice; a cushion or pocket lies on one side). Neighbouring
+// candidates are one ball; it lies where a disc among them fits best what strays from the cloth
+// round it (CoverScore). Where nearly all pairs stand out, as round a ball
+// that differs from the cloth, that is a ball; else three in five of its pixels must stray from the
+// cloth too, which a grainy cloth whose pairs stand out by chance never gives.
 std::vector<core::IntPoint> StandingBalls(const core::Image& picture, const core::TableLayout& layout,
                                           const std::array<EdgePair, kEdgePairs>& pairs) {
-  constexpr int kFewestStandingOut = 20;
+  constexpr int kFewestForACandidate = kEdgePairs / 2;
+  constexpr int kFewestForABall = 20;
   struct Passing {
     core::IntPoint at;
     int out;
@@ -167,42 +285,89 @@ std::vector<core::IntPoint> StandingBalls(const core::Image& picture, const core
         const EdgePair& e = pairs[k];
         if (!picture.Contains(x + e.inX, y + e.inY) || !picture.Contains(x + e.outX, y + e.outY)) continue;
         out += ColourDistance(picture.At(x + e.inX, y + e.inY), picture.At(x + e.outX, y + e.outY)) > kStandsOut ? 1 : 0;
-        // Too many quiet pairs already: no ball here.
-        if (static_cast<int>(k) + 1 - out > kEdgePairs - kFewestStandingOut) break;
+        // Too many quiet pairs already: no candidate here.
+        if (static_cast<int>(k) + 1 - out > kEdgePairs - kFewestForACandidate) break;
       }
-      if (out >= kFewestStandingOut) passing.push_back({{x, y}, out});
+      if (out >= kFewestForACandidate) passing.push_back({{x, y}, out});
     }
   }
-  std::vector<core::IntPoint> balls;
+  const Disc disc = DiscOf(layout);
+  struct Found {
+    core::IntPoint at;
+    int64_t score;
+  };
+  std::vector<Found> found;
+  // Candidates within two pixels of each other are one group: found through a map of the inner
+  // rectangle from each centre to its candidate.
+  const int32_t innerWidth = layout.InnerRight - layout.InnerLeft + 1;
+  const int32_t innerHeight = layout.InnerBottom - layout.InnerTop + 1;
+  std::vector<int32_t> candidateAt(static_cast<size_t>(innerWidth) * static_cast<size_t>(innerHeight), -1);
+  const auto slot = [&](core::IntPoint p) {
+    return static_cast<size_t>(p.y - layout.InnerTop) * static_cast<size_t>(innerWidth) + static_cast<size_t>(p.x - layout.InnerLeft);
+  };
+  for (size_t i = 0; i < passing.size(); ++i) candidateAt[slot(passing[i].at)] = static_cast<int32_t>(i);
   std::vector<bool> taken(passing.size(), false);
   for (size_t start = 0; start < passing.size(); ++start) {
     if (taken[start]) continue;
     std::vector<size_t> group{start};
     taken[start] = true;
     for (size_t g = 0; g < group.size(); ++g) {
-      for (size_t j = 0; j < passing.size(); ++j) {
-        if (taken[j] || std::abs(passing[j].at.x - passing[group[g]].at.x) > 2 ||
-            std::abs(passing[j].at.y - passing[group[g]].at.y) > 2) {
-          continue;
+      const core::IntPoint at = passing[group[g]].at;
+      for (int32_t y = std::max<int32_t>(at.y - 2, layout.InnerTop); y <= std::min<int32_t>(at.y + 2, layout.InnerBottom); ++y) {
+        for (int32_t x = std::max<int32_t>(at.x - 2, layout.InnerLeft); x <= std::min<int32_t>(at.x + 2, layout.InnerRight); ++x) {
+          const int32_t j = candidateAt[slot({x, y})];
+          if (j < 0 || taken[static_cast<size_t>(j)]) continue;
+          taken[static_cast<size_t>(j)] = true;
+          group.push_back(static_cast<size_t>(j));
         }
-        taken[j] = true;
-        group.push_back(j);
       }
     }
-    int most = 0;
-    for (const size_t g : group) most = std::max(most, passing[g].out);
-    double sx = 0, sy = 0;
-    int n = 0;
+    size_t best = group[0];
+    int32_t left = passing[best].at.x, right = left, top = passing[best].at.y, bottom = top;
     for (const size_t g : group) {
-      if (passing[g].out == most) sx += passing[g].at.x, sy += passing[g].at.y, ++n;
+      best = passing[g].out > passing[best].out ? g : best;
+      left = std::min(left, passing[g].at.x), right = std::max(right, passing[g].at.x);
+      top = std::min(top, passing[g].at.y), bottom = std::max(bottom, passing[g].at.y);
     }
-    core::IntPoint best{};
-    double nearest = 1e18;
-    for (const size_t g : group) {
-      const double d = std::hypot(passing[g].at.x - sx / n, passing[g].at.y - sy / n);
-      if (passing[g].out == most && d < nearest) nearest = d, best = passing[g].at;
+    // The disc that fits best among the candidates and just beside them, against the cloth
+    // round the one where most pairs stand out; the ring moves with the disc, so again from
+    // there until it stays.
+    constexpr int32_t kBeside = 2;
+    constexpr int kSteps = 4;
+    const core::IntPoint seed = passing[best].at;
+    // A ball's candidates lie within its radius of its centre; a larger group (a grainy cloth)
+    // is searched no further.
+    left = std::max<int32_t>(left, seed.x - layout.BallRadius), right = std::min<int32_t>(right, seed.x + layout.BallRadius);
+    top = std::max<int32_t>(top, seed.y - layout.BallRadius), bottom = std::min<int32_t>(bottom, seed.y + layout.BallRadius);
+    core::IntPoint centre = seed;
+    ClothAround cloth = ClothAroundDisc(picture, disc, centre);
+    int64_t most = CoverScore(picture, disc, cloth, centre);
+    for (int step = 0; step < kSteps; ++step) {
+      const core::IntPoint from = centre;
+      for (int32_t y = top - kBeside; y <= bottom + kBeside; ++y) {
+        for (int32_t x = left - kBeside; x <= right + kBeside; ++x) {
+          const int64_t score = CoverScore(picture, disc, cloth, {x, y});
+          // Of equal scores, the one nearest where the step began.
+          const auto far = [&](core::IntPoint p) { return std::abs(p.x - from.x) + std::abs(p.y - from.y); };
+          if (score > most || (score == most && far({x, y}) < far(centre))) most = score, centre = {x, y};
+        }
+      }
+      if (centre == from) break;
+      cloth = ClothAroundDisc(picture, disc, centre);
+      most = CoverScore(picture, disc, cloth, centre);
     }
-    balls.push_back(best);
+    if (passing[best].out >= kFewestForABall || DiscStandsOut(picture, disc, cloth, centre)) found.push_back({centre, most});
+  }
+  // A disc found beside a ball, half on it, covers it worse than the ball's own; balls never
+  // overlap.
+  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.score > b.score; });
+  std::vector<core::IntPoint> balls;
+  for (const Found& f : found) {
+    const artwork::SceneBall here{f.at.x, f.at.y, artwork::BallStyle::Red};
+    const bool overlaps = std::any_of(balls.begin(), balls.end(), [&](core::IntPoint b) {
+      return artwork::BallsOverlap(layout, artwork::SceneBall{b.x, b.y, artwork::BallStyle::Red}, here);
+    });
+    if (!overlaps) balls.push_back(f.at);
   }
   return balls;
 }

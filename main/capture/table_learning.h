@@ -64,10 +64,12 @@ struct LearnedTable {
 /// picture: where the picture holds a ball that the capture lacks, the capture shows the cloth
 /// there, and it is the one of the two that continues the cloth around it. Where two such captures
 /// agree, their colour is the cloth's; where only one or none showed it, the pixel stays unknown.
-/// The same is done once more against the corrected picture, for what the first round could not
-/// settle. Last, a disc of the ball's size that stands out from the cloth all round it in the
-/// learned picture is a ball that never left: unknown too. Each capture is asked for up to five
-/// times; none is held longer than its pass needs. Throws as VotePerPixel does.
+/// Last, a ball that never left (or left once) is still in the learned picture, however close its
+/// colour comes to the cloth's: where half the pairs of pixels across a disc's edge stand out or
+/// more, and nearly all do or three in five of the disc's pixels stray from the cloth round it,
+/// the ball's pixels are unknown too, at the centre where the disc fits best. Each capture is
+/// asked for three or four times (twice or three times by the vote, once more for the cloth where
+/// balls had left); none is held longer than its pass needs. Throws as VotePerPixel does.
 LearnedTable LearnEmptyTable(const core::TableLayout& layout, size_t count, const CaptureSupplier& capture);
 
 /// A picture of what the learning knows: the unknown areas in magenta, the pixels learned where a

@@ -60,12 +60,14 @@ def frame_of_play(captures, seed):
     for i in range(2, captures + 1):
         balls = [(x, y, c) for c, (x, y) in spots.items() if i == captures or i not in away[c]]
         placed = [(x, y) for x, y in spots.values()]
-        def elsewhere(colour):
-            while True:
+        def elsewhere(colour, tries=10000):
+            for _ in range(tries):
                 x, y = rnd.randint(45, 755), rnd.randint(45, 392)
                 if all((x - px) ** 2 + (y - py) ** 2 > 32 ** 2 for px, py in placed):
                     placed.append((x, y))
                     return (x, y, colour)
+            raise RuntimeError(f"scene {i}: no place for the {colour} ball 32 pixels clear of "
+                               f"{len(placed)} others in {tries} tries")
         balls.insert(0, elsewhere("white"))
         balls += [elsewhere(c) for c in SPOT_COLOURS if i != captures and i in away[c]]
         balls += [elsewhere("red") for _ in range(14 - i)]
@@ -100,10 +102,11 @@ class Listener:
                 return (points[0], points[1:]) if points else None
         return None
 
-    def drain(self):
+    def drain(self, most=1000):
+        """Reads what has arrived, until 0.05 s pass without a datagram or `most` were read."""
         self.sock.settimeout(0.05)
         try:
-            while True:
+            for _ in range(most):
                 self.sock.recv(8192)
         except socket.timeout:
             pass

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 #include <vector>
 
 #include "artwork/ball_shape.h"
 #include "artwork/scene.h"
+#include "artwork/table_artwork.h"
 #include "main/capture/ball_recognition.h"
 #include "main/capture/tests/variant_table.h"
 
@@ -99,6 +101,7 @@ struct Learned {
   core::Image truth;
   std::vector<core::Image> captures;
   LearnedTable learned;
+  std::vector<int> asked;  // per capture, how often the learning asked for it
 };
 
 Learned LearnFrame(const Look& look, const std::vector<std::vector<int>>& leaves, uint32_t seed) {
@@ -109,7 +112,11 @@ Learned LearnFrame(const Look& look, const std::vector<std::vector<int>>& leaves
   for (const std::vector<SceneBall>& balls : scenes::FrameOfPlay(random, layout, 10, leaves)) {
     l.captures.push_back(Frame(look, l.truth, balls));
   }
-  l.learned = LearnEmptyTable(layout, l.captures.size(), [&](size_t i) { return l.captures[i]; });
+  l.asked.assign(l.captures.size(), 0);
+  l.learned = LearnEmptyTable(layout, l.captures.size(), [&](size_t i) {
+    ++l.asked[i];
+    return l.captures[i];
+  });
   return l;
 }
 
@@ -125,6 +132,15 @@ void ExpectTheClothWhereItShowedTwice(const Learned& l) {
   }
   EXPECT_EQ(wrong, 0) << "pixels where the cloth showed twice or more but the learned table differs";
   EXPECT_EQ(unknown, 0) << "pixels where the cloth showed twice or more but called unknown";
+}
+
+// Where the learned table is not the true one, it says so: no pixel is wrong and called known.
+void ExpectEveryWrongPixelUnknown(const Learned& l) {
+  int64_t wronglyKnown = 0;
+  for (size_t p = 0; p < l.truth.pixels.size(); ++p) {
+    wronglyKnown += l.learned.table.pixels[p] != l.truth.pixels[p] && l.learned.knowledge[p] != PixelKnowledge::Unknown ? 1 : 0;
+  }
+  EXPECT_EQ(wronglyKnown, 0) << "pixels that differ from the true table but are not called unknown";
 }
 
 // New frames with the colours on their spots: recognition against the learned table finds exactly
@@ -152,11 +168,15 @@ TEST(LearnEmptyTable, LearnsTheClothUnderColoursOnTheirSpotsAndUnderTheRack) {
     SCOPED_TRACE(look.name);
     const Learned l = LearnFrame(look, kEachLeavesTwice, 20);
     ExpectTheClothWhereItShowedTwice(l);
+    ExpectEveryWrongPixelUnknown(l);
     EXPECT_TRUE(l.learned.unknown.empty()) << l.learned.unknown.size() << " unknown areas, the first at "
                                            << (l.learned.unknown.empty() ? 0 : l.learned.unknown[0].x) << ","
                                            << (l.learned.unknown.empty() ? 0 : l.learned.unknown[0].y);
     EXPECT_GT(l.learned.ballLeftCount, 6 * 300) << "the six spots were learned from the captures the colours left";
     ExpectScansAsTheTrueTable(look, l, 21);
+    // Read in passes, none held longer than its pass: three or four times each.
+    EXPECT_GE(*std::min_element(l.asked.begin(), l.asked.end()), 3);
+    EXPECT_LE(*std::max_element(l.asked.begin(), l.asked.end()), 4);
   }
 }
 
@@ -182,6 +202,64 @@ TEST(LearnEmptyTable, LearnsTheClothUnderARackInMostCaptures) {
   }
 }
 
+// The reds heaped where the rack stood, touching as they may, in the captures after a rack that
+// stood in most of them: recognition against the vote finds holes side by side there, sharing
+// their rims. What is learned where a ball had left is a colour that two captures showed at that
+// pixel, never one capture counted twice.
+TEST(LearnEmptyTable, WhatABallLeftIsLearnedFromTwoCapturesAtLeast) {
+  for (const Look& look : {kLooks[0], kLooks[3]}) {
+    SCOPED_TRACE(look.name);
+    const core::TableLayout layout = LayoutOf(look);
+    std::mt19937 random(0);
+    Learned l;
+    l.truth = scenes::ShadedTable(layout, look.cloth);
+    const SceneBall pink = artwork::OnSpot(layout, BallStyle::Pink);
+    for (int i = 0; i < 10; ++i) {
+      std::vector<SceneBall> balls = artwork::BreakOffScene(layout);
+      if (i >= 7) {
+        balls.resize(7);  // the cue ball and the colours
+        balls[0] = scenes::Elsewhere(random, layout, balls, BallStyle::Cue);
+        for (int tries = 0; tries < 200 && balls.size() < 14; ++tries) {
+          const SceneBall red{pink.x - 20 + static_cast<int32_t>(random() % 120), pink.y - 60 + static_cast<int32_t>(random() % 120),
+                              BallStyle::Red};
+          bool free = red.x <= layout.InnerRight && red.y >= layout.InnerTop && red.y <= layout.InnerBottom;
+          for (const SceneBall& b : balls) free = free && !artwork::BallsOverlap(layout, b, red);
+          if (free) balls.push_back(red);
+        }
+      }
+      l.captures.push_back(Frame(look, l.truth, balls));
+    }
+    l.learned = LearnEmptyTable(layout, l.captures.size(), [&](size_t i) { return l.captures[i]; });
+    ASSERT_GT(l.learned.ballLeftCount, 0);
+    int64_t fromOne = 0;
+    for (size_t p = 0; p < l.truth.pixels.size(); ++p) {
+      if (l.learned.knowledge[p] != PixelKnowledge::BallLeft) continue;
+      int shown = 0;
+      for (const core::Image& shot : l.captures) shown += shot.pixels[p] == l.learned.table.pixels[p] ? 1 : 0;
+      fromOne += shown < 2 ? 1 : 0;
+    }
+    EXPECT_EQ(fromOne, 0) << "pixels learned where a ball had left from a colour fewer than two captures show";
+  }
+}
+
+// A cloth with a coarse grain (up to 16 levels a channel), where half the pairs across a disc's
+// edge stand out by chance here and there: no ball is seen in it.
+TEST(LearnEmptyTable, SeesNoBallInTheGrainOfACoarseCloth) {
+  for (const Look& look : {kLooks[1], kLooks[3]}) {
+    SCOPED_TRACE(look.name);
+    const core::TableLayout layout = LayoutOf(look);
+    std::mt19937 random(60);
+    Learned l;
+    l.truth = scenes::ShadedTable(layout, look.cloth, 16);
+    for (const std::vector<SceneBall>& balls : scenes::FrameOfPlay(random, layout, 10, kEachLeavesTwice)) {
+      l.captures.push_back(Frame(look, l.truth, balls));
+    }
+    l.learned = LearnEmptyTable(layout, l.captures.size(), [&](size_t i) { return l.captures[i]; });
+    ExpectTheClothWhereItShowedTwice(l);
+    EXPECT_TRUE(l.learned.unknown.empty()) << l.learned.unknown.size() << " unknown areas";
+  }
+}
+
 // The black never leaves its spot: the learned picture keeps it, and says so with one unknown area
 // there, of a ball's size and the black's colour.
 TEST(LearnEmptyTable, AColourThatNeverLeavesItsSpotIsAnUnknownArea) {
@@ -204,6 +282,38 @@ TEST(LearnEmptyTable, AColourThatNeverLeavesItsSpotIsAnUnknownArea) {
     EXPECT_GE(area.height, across);
     EXPECT_LE(area.height, across + 6);
     EXPECT_EQ(area.colour, 0u) << "the black's census colour";
+  }
+}
+
+// Each colour in turn never leaves its spot, on every cloth, in both layouts, with either balls:
+// one unknown area, where that colour stands, covering the ball and nothing the cloth showed. A
+// colour close to the cloth's (green on green, brown on red) has a lit side that blends in.
+TEST(LearnEmptyTable, EveryColourThatNeverLeavesIsAnUnknownAreaOnEveryCloth) {
+  const BallStyle colours[] = {BallStyle::Yellow, BallStyle::Green, BallStyle::Brown,
+                               BallStyle::Blue,   BallStyle::Pink,  BallStyle::Black};
+  for (const bool large : {false, true}) {
+    for (int cloth = 0; cloth < 3; ++cloth) {
+      for (const bool ours : {true, false}) {
+        const Look look{"", large, cloth, ours};
+        const core::TableLayout layout = LayoutOf(look);
+        for (size_t k = 0; k < 6; ++k) {
+          SCOPED_TRACE(testing::Message() << (large ? 1024 : 800) << ", cloth turned " << cloth << ", "
+                                          << (ours ? "our balls" : "other balls") << ", the "
+                                          << artwork::BallStyleName(colours[k]) << " stays");
+          std::vector<std::vector<int>> leaves = kEachLeavesTwice;
+          leaves[k].clear();
+          const Learned l = LearnFrame(look, leaves, 50 + static_cast<uint32_t>(k));
+          ExpectTheClothWhereItShowedTwice(l);
+          ExpectEveryWrongPixelUnknown(l);
+          EXPECT_EQ(l.learned.unknown.size(), 1u);
+          if (l.learned.unknown.size() != 1) continue;
+          // The middle of the area's box: in the 1024 layout the ball reaches a row further up.
+          const SceneBall spot = artwork::OnSpot(layout, colours[k]);
+          EXPECT_NEAR(l.learned.unknown[0].x, spot.x, 1);
+          EXPECT_NEAR(l.learned.unknown[0].y, spot.y, 1);
+        }
+      }
+    }
   }
 }
 
@@ -268,14 +378,28 @@ TEST(LearnEmptyTable, LearnsATableNeverDrawnBeforeFromSpreadBalls) {
       if (bare >= 2) wrong += learned.table.pixels[p] != truth.pixels[p] ? 1 : 0;
     }
     EXPECT_EQ(wrong, 0);
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
       const std::vector<SceneBall> scene = scenes::SpreadBalls(random, layout, 22);
+      SCOPED_TRACE(testing::Message() << "new scene " << round);
       core::BallTable found;
       ScanTable(ScanInput{scenes::SceneOn(truth, layout, scene), learned.table, layout}, found);
       ASSERT_TRUE(found.Cue.OnTable);
       EXPECT_EQ(found.Cue.X, scene[0].x);
+      EXPECT_EQ(found.Cue.Y, scene[0].y);
       EXPECT_EQ(found.HighestIndex + 1, static_cast<int>(scene.size()) - 1);
+      for (size_t b = 1; b < scene.size(); ++b) {
+        int matches = 0;
+        for (int i = 0; i <= found.HighestIndex; ++i) {
+          const core::BallRecord& r = found.Balls[static_cast<size_t>(i)];
+          matches += r.X == scene[b].x && r.Y == scene[b].y ? 1 : 0;
+        }
+        EXPECT_EQ(matches, 1) << "ball at " << scene[b].x << "," << scene[b].y;
+      }
     }
+    // The control: the built-in table does not serve this one.
+    core::BallTable withBuiltIn;
+    ScanTable(ScanInput{captures[0], artwork::DrawTable(layout), layout}, withBuiltIn);
+    EXPECT_FALSE(withBuiltIn.Cue.OnTable && withBuiltIn.HighestIndex + 2 == c.balls);
   }
 }
 

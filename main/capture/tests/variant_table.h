@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "artwork/scene.h"
@@ -34,8 +36,8 @@ inline core::Image VariantTable(const core::TableLayout& layout) {
 
 /// Our table in another cloth: the colour channels turned round `turn` times (0 keeps the green
 /// cloth, 1 gives blue, 2 red), lit brighter in the middle than at the rails and with a grain of
-/// noise of up to 3 levels, so that no two neighbouring cloth pixels need agree.
-inline core::Image ShadedTable(const core::TableLayout& layout, int turn) {
+/// noise of up to `grain` levels per channel, so that no two neighbouring cloth pixels need agree.
+inline core::Image ShadedTable(const core::TableLayout& layout, int turn, int grain = 3) {
   core::Image table = artwork::DrawTable(layout);
   const double cx = table.width / 2.0, cy = table.height / 2.0;
   for (int32_t y = 0; y < table.height; ++y) {
@@ -48,7 +50,7 @@ inline core::Image ShadedTable(const core::TableLayout& layout, int turn) {
       hash = (hash ^ (hash >> 13)) * 0x5bd1e995u;
       uint32_t out[3];
       for (int k = 0; k < 3; ++k) {
-        const int noise = static_cast<int>((hash >> (8 * k)) % 7) - 3;
+        const int noise = static_cast<int>((hash >> (8 * k)) % static_cast<uint32_t>(2 * grain + 1)) - grain;
         out[k] = static_cast<uint32_t>(std::clamp(static_cast<int>(std::lround(c[k] * light)) + noise, 0, 255));
       }
       table.At(x, y) = core::Rgb(out[0], out[1], out[2]);
@@ -123,7 +125,8 @@ inline core::Image SceneOn(const core::Image& table, const core::TableLayout& la
 }
 
 // Somewhere on the cloth clear of every ball in `balls` and of the colours' spots, so that a spot a
-// colour has left shows the cloth.
+// colour has left shows the cloth. Throws std::runtime_error when 10 000 random places are all
+// taken (far more balls than a frame holds).
 inline artwork::SceneBall Elsewhere(std::mt19937& random, const core::TableLayout& t, const std::vector<artwork::SceneBall>& balls,
                     artwork::BallStyle style) {
   const auto pick = [&random](int32_t lo, int32_t hi) {
@@ -134,12 +137,15 @@ inline artwork::SceneBall Elsewhere(std::mt19937& random, const core::TableLayou
                                  artwork::BallStyle::Pink, artwork::BallStyle::Black}) {
     avoid.push_back(artwork::OnSpot(t, colour));
   }
-  for (;;) {
+  constexpr int kAttempts = 10000;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
     const artwork::SceneBall b{pick(t.InnerLeft, t.InnerRight), pick(t.InnerTop, t.InnerBottom), style};
     bool clear = true;
     for (const artwork::SceneBall& o : avoid) clear = clear && std::hypot(o.x - b.x, o.y - b.y) > 30;
     if (clear) return b;
   }
+  throw std::runtime_error("no place on the cloth 30 pixels clear of " + std::to_string(balls.size()) +
+                           " balls and the spots in " + std::to_string(kAttempts) + " tries");
 }
 
 // Captures as a frame gives them: the break-off in the first two, then the cue ball and the reds

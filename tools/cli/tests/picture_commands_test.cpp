@@ -18,6 +18,7 @@
 #include "artwork/scene.h"
 #include "artwork/table_artwork.h"
 #include "core/table_model.h"
+#include "main/capture/ball_recognition.h"
 #include "main/capture/tests/variant_table.h"
 #include "tools/cli/tests/cli_run.h"
 
@@ -399,33 +400,71 @@ TEST_F(PictureCommands, CalibrateLearnsTheTableOfItsCaptures) {
   EXPECT_EQ(found, want);
 }
 
-// Captures as a frame gives them, and the black never leaves its spot: the picture is written, the
-// area is named with what to do, no line says the table was learned, and the exit code is 3.
+// Captures as a frame gives them, and one colour never leaves its spot: the picture is written,
+// the area is named with what to do, no line says the table was learned, and the exit code is 3.
+// Also where the colour comes close to the cloth's, so that its lit side blends in.
 TEST_F(PictureCommands, CalibrateNamesAnAreaWhereTheClothNeverShowed) {
-  const core::TableLayout layout = core::Layout800(21.8);
-  const core::Image truth = vantelo::capture::scenes::ShadedTable(layout, 1);
-  std::mt19937 random(3);
-  const std::vector<std::vector<int>> leaves = {{2, 6}, {3, 7}, {4, 6}, {5, 7}, {2, 5}, {}};
-  int i = 0;
-  for (const auto& balls : vantelo::capture::scenes::FrameOfPlay(random, layout, 8, leaves)) {
-    const std::string name = PathOf("capture800-" + std::to_string(i++) + ".bmp");
-    ASSERT_EQ(artwork::WriteImageFile(name, vantelo::capture::scenes::SceneOn(truth, layout, balls)), "");
+  struct Case {
+    const char* name;
+    bool large;
+    int cloth;  // ShadedTable's turn
+    bool ours;  // balls by artwork::DrawBall, else DrawOtherBall
+    artwork::BallStyle stays;
+    const char* size;
+  };
+  const Case cases[] = {
+      {"800, the black on a blue cloth", false, 1, true, artwork::BallStyle::Black, "21 x 21"},
+      {"800, the brown on a red cloth", false, 2, true, artwork::BallStyle::Brown, "21 x 21"},
+      {"1024, the green on a green cloth, other balls", true, 0, false, artwork::BallStyle::Green, "28 x 28"},
+  };
+  const artwork::BallStyle colours[] = {artwork::BallStyle::Yellow, artwork::BallStyle::Green, artwork::BallStyle::Brown,
+                                        artwork::BallStyle::Blue,   artwork::BallStyle::Pink,  artwork::BallStyle::Black};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string stem = PathOf("case" + std::to_string(&c - cases));
+    const core::TableLayout layout = c.large ? core::Layout1024(27.9) : core::Layout800(21.8);
+    const std::string width = std::to_string(layout.LayoutWidth);
+    const core::Image truth = vantelo::capture::scenes::ShadedTable(layout, c.cloth);
+    std::mt19937 random(3);
+    std::vector<std::vector<int>> leaves = {{2, 6}, {3, 7}, {4, 6}, {5, 7}, {2, 5}, {3, 4}};
+    leaves[static_cast<size_t>(std::find(std::begin(colours), std::end(colours), c.stays) - std::begin(colours))].clear();
+    std::vector<core::Image> shots;
+    for (const auto& balls : vantelo::capture::scenes::FrameOfPlay(random, layout, 8, leaves)) {
+      core::Image shot = truth;
+      for (const artwork::SceneBall& b : balls) {
+        if (c.ours) {
+          artwork::DrawBall(shot, truth, layout, b.x, b.y, b.style);
+        } else {
+          vantelo::capture::scenes::DrawOtherBall(shot, layout, b.x, b.y, artwork::NominalColour(b.style));
+        }
+      }
+      const std::string name = stem + "-capture" + width + "-" + std::to_string(shots.size()) + ".bmp";
+      ASSERT_EQ(artwork::WriteImageFile(name, shot), "");
+      shots.push_back(shot);
+    }
+    const std::string out = stem + "-table" + width + ".png";
+    const std::string report = stem + "-r.png";
+    const RunResult r = Run("calibrate \"" + stem + "-capture*.bmp\" -o " + out + " --report " + report);
+    EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
+    // The area's middle: in the 1024 layout the ball reaches a row further up than down.
+    const artwork::SceneBall spot = artwork::OnSpot(layout, c.stays);
+    const int32_t middleY = spot.y - (c.large ? 1 : 0);
+    const uint32_t colour =
+        static_cast<uint32_t>(vantelo::capture::BallColour(vantelo::capture::CensusAt(shots[2], spot.x, middleY)));
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%06X", colour);
+    const std::string line = "unknown area at " + std::to_string(spot.x) + "," + std::to_string(middleY) + ", " + c.size +
+                             " pixels, colour " + hex + ": add a capture with that ball off its spot";
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    EXPECT_NE(r.out.find("in 1 area the cloth showed in fewer than two of them"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("at every pixel"), std::string::npos) << r.out;
+    const artwork::ImageFileResult learned = artwork::ReadImageFile(out);
+    const artwork::ImageFileResult marks = artwork::ReadImageFile(report);
+    ASSERT_TRUE(learned.image && marks.image);
+    EXPECT_EQ(marks.image->At(spot.x, spot.y), core::Rgb(255, 0, 255));
+    const artwork::SceneBall blue = artwork::OnSpot(layout, artwork::BallStyle::Blue);
+    EXPECT_EQ(learned.image->At(blue.x, blue.y), truth.At(blue.x, blue.y)) << "the spots the colours left are learned";
   }
-  const RunResult r =
-      Run("calibrate \"" + PathOf("capture800-*.bmp") + "\" -o " + PathOf("table800.png") + " --report " + PathOf("r.png"));
-  EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
-  const artwork::SceneBall black = artwork::OnSpot(layout, artwork::BallStyle::Black);
-  const std::string line = "unknown area at " + std::to_string(black.x) + "," + std::to_string(black.y) +
-                           ", 21 x 21 pixels, colour 0x000000: add a capture with that ball off its spot";
-  EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("in 1 area the cloth showed in fewer than two of them"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("at every pixel"), std::string::npos) << r.out;
-  const artwork::ImageFileResult learned = artwork::ReadImageFile(PathOf("table800.png"));
-  const artwork::ImageFileResult report = artwork::ReadImageFile(PathOf("r.png"));
-  ASSERT_TRUE(learned.image && report.image);
-  EXPECT_EQ(report.image->At(black.x, black.y), core::Rgb(255, 0, 255));
-  const artwork::SceneBall blue = artwork::OnSpot(layout, artwork::BallStyle::Blue);
-  EXPECT_EQ(learned.image->At(blue.x, blue.y), truth.At(blue.x, blue.y)) << "the spots the colours left are learned";
 }
 
 TEST_F(PictureCommands, CalibrateRefusesCapturesItCannotLearnFrom) {
