@@ -69,14 +69,8 @@ AimTest::AimTest() { link.form = &form; }
 
 platform::WindowHandle AimTest::OpenGame(std::span<const artwork::SceneBall> balls, bool large) {
   const core::TableLayout layout = large ? core::Layout1024(0) : core::Layout800(0);
-  platform::fake::WindowSetup setup{"AfxWnd42s", platform::Rect{kGameLeft, kGameTop, kGameLeft + layout.LayoutWidth,
-                                                                kGameTop + layout.LayoutHeight + 30}};
-  setup.pixels = core::Image(layout.LayoutWidth, layout.LayoutHeight + 30, core::Rgb(40, 40, 40));
-  const core::Image scene = artwork::RenderScene(layout, balls);
-  for (int32_t y = 0; y < scene.height; ++y) {
-    for (int32_t x = 0; x < scene.width; ++x) setup.pixels.At(x, y) = scene.At(x, y);
-  }
-  game = desktop.AddWindow(setup);
+  game = platform::fake::OpenGameWindow(desktop, {kGameLeft, kGameTop}, artwork::RenderScene(layout, balls),
+                                        platform::fake::kGamePanelRows);
   return game;
 }
 

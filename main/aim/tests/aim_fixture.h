@@ -11,6 +11,7 @@
 #include "artwork/table_artwork.h"
 #include "main/aim/frm_real_time.h"
 #include "platform/fake/fake_desktop.h"
+#include "platform/fake/game_window.h"
 
 namespace vantelo::aim::testing {
 
