@@ -4,22 +4,13 @@
 
 #include <vector>
 
+#include "core/tests/recording_circle.h"
+
 namespace core {
 namespace {
 
-struct Ring {
-  int16_t cx, cy, radius, penWidth;
-  int32_t colour;
-  friend bool operator==(const Ring&, const Ring&) = default;
-};
-
-class RecordingCircle : public CirclePrimitive {
- public:
-  void Circle(int16_t cx, int16_t cy, int16_t radius, int16_t penWidth, int32_t colour) override {
-    rings.push_back({cx, cy, radius, penWidth, colour});
-  }
-  std::vector<Ring> rings;
-};
+using Ring = core::testing::CircleCall;
+using core::testing::RecordingCircle;
 
 BallRecord Ball(int16_t number, float x, float y, int32_t colour, bool struck) {
   BallRecord b;
@@ -80,7 +71,7 @@ TEST(BallMarkers, RingsEachBallByWhatTheLatestPredictionDidToIt) {
     shot.CueHitCount = 2;
     RecordingCircle circle;
     DrawBallMarkers(c.layout, table, shot, circle);
-    EXPECT_EQ(circle.rings, c.want);
+    EXPECT_EQ(circle.calls, c.want);
   }
 }
 
@@ -94,7 +85,7 @@ TEST(BallMarkers, EmptyTableDrawsTheCueBallAloneOrNothing) {
     RecordingCircle circle;
     DrawBallMarkers(Layout800(21.8), table, ShotState{}, circle);
     const std::vector<Ring> want = onTable ? std::vector<Ring>{{300, 280, 10, 1, kWhite}} : std::vector<Ring>{};
-    EXPECT_EQ(circle.rings, want);
+    EXPECT_EQ(circle.calls, want);
   }
 }
 
