@@ -10,6 +10,7 @@
 #include "core/pot_map_worker.h"
 #include "main/aim/frm_real_time.h"
 #include "platform/fake/fake_desktop.h"
+#include "platform/fake/game_window.h"
 
 namespace {
 
@@ -101,9 +102,7 @@ struct LiveAimRig {
   /// Empty when the aim started; else why not.
   const char* Start() {
     const core::Image scene = artwork::RenderScene(core::Layout800(0), kScene);
-    platform::fake::WindowSetup game{"AfxWnd42s", {kLeft, kTop, kLeft + 800, kTop + 466}};
-    game.pixels = scene;
-    desktop.AddWindow(game);
+    platform::fake::OpenGameWindow(desktop, {kLeft, kTop}, scene, platform::fake::kGamePanelRows);
     input.cursor = {kLeft + 400, kTop + 200};
     if (!state.gameWindow.FindGameWindow()) return "no game window";
     form.PicDeskCap() = scene;  // what the copy of the window gives

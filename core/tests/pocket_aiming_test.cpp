@@ -5,6 +5,8 @@
 #include <map>
 #include <vector>
 
+#include "core/tests/recording_circle.h"
+
 namespace core {
 namespace {
 
@@ -20,19 +22,8 @@ class ScriptedKeys : public KeyStateReader {
   std::vector<int32_t> queried;
 };
 
-struct CircleCall {
-  int16_t cx, cy, radius, penWidth;
-  int32_t colour;
-  friend bool operator==(const CircleCall&, const CircleCall&) = default;
-};
-
-class RecordingCircle : public CirclePrimitive {
- public:
-  void Circle(int16_t cx, int16_t cy, int16_t radius, int16_t penWidth, int32_t colour) override {
-    calls.push_back({cx, cy, radius, penWidth, colour});
-  }
-  std::vector<CircleCall> calls;
-};
+using core::testing::CircleCall;
+using core::testing::RecordingCircle;
 
 constexpr int16_t kDown = -32768;     // top bit: the key is down now
 constexpr int16_t kPressed = 1;       // lowest bit: pressed since the previous query

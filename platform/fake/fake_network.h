@@ -94,4 +94,15 @@ class FakeNetwork {
   std::map<std::string, std::string> hostNames_;  ///< lower-case name -> dotted address
 };
 
+/// The UDP port of one machine of the network: its sockets.
+class FakeUdp : public UdpSocketFactory {
+ public:
+  FakeUdp(FakeNetwork& network, std::string hostIp) : network_(network), hostIp_(std::move(hostIp)) {}
+  std::unique_ptr<UdpSocket> CreateUdpSocket() override { return network_.CreateSocket(hostIp_); }
+
+ private:
+  FakeNetwork& network_;
+  std::string hostIp_;
+};
+
 }  // namespace platform::fake

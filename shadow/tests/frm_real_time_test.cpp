@@ -7,11 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/geometry.h"
 #include "core/pocket_aiming.h"
 #include "core/pot_map_worker.h"
 #include "core/rounding.h"
-#include "core/shot_simulation.h"
 #include "link/link_codec.h"
 #include "platform/fake/fake_desktop.h"
 #include "settings/memory_ini_service.h"
@@ -365,52 +363,17 @@ class DrawingTick : public FrmRealTimeTest {
   static constexpr const char* kList = "[VLN][1][200,218][300,218,255][400,218,65280]";
 
   void SetUp() override {
-    ASSERT_EQ(rig.Start("[DEBUG]\nDiameter_Min=22\nFullPower=4000\n"), StartResult::Running);
+    ASSERT_EQ(rig.Start("[DEBUG]\nDiameter_Min=22\nFullPower=2000\n"), StartResult::Running);
     rig.FromVantelo(kList);
     rig.FromVantelo("[POS][300,218]");
     rig.desk.ClearDrawOps();
-  }
-
-  /// The lines the shared prediction draws for the same table and aim.
-  std::vector<DrawOp> PredictedLines() const {
-    core::BallTable table;
-    const auto decoded = linkmsg::Decode(kList, linkmsg::Receiver::Dovrel);
-    const auto& list = std::get<linkmsg::BallListMessage>(*decoded.message);
-    table.HighestIndex = list.n;
-    table.Cue.X = table.Cue.SegStartX = table.Cue.SegEndX = list.cueX;
-    table.Cue.Y = table.Cue.SegStartY = table.Cue.SegEndY = list.cueY;
-    table.Cue.OnTable = true;
-    for (int k = 0; k <= list.n; ++k) {
-      core::BallRecord& b = table.Balls[static_cast<size_t>(k)];
-      b.Number = static_cast<int16_t>(k);
-      b.X = b.SegStartX = b.SegEndX = list.balls[static_cast<size_t>(k)].x;
-      b.Y = b.SegStartY = b.SegEndY = list.balls[static_cast<size_t>(k)].y;
-      b.Colour = list.balls[static_cast<size_t>(k)].colour;
-      b.OnTable = true;
-    }
-    table.Cue.Direction = core::AngleOf(300.f - table.Cue.X, 218.f - table.Cue.Y);
-    table.Cue.Power = 4000;
-    struct Recorder : core::LinePrimitive {
-      void Line(float, float, float, float, int32_t) override {}
-    } nowhere;
-    std::vector<core::DrawnSegment> segments;
-    core::ShotState shot;
-    const core::TableLayout layout = core::Layout800(22);
-    core::ShotContext ctx{layout, 0.7825, 1.33, table, shot, nowhere, &segments};
-    core::SimulateShot(ctx);
-    std::vector<DrawOp> lines;
-    for (const auto& s : segments) {
-      lines.push_back(Line(rig.form->PicDesk(), core::RoundPixel16(s.x1), core::RoundPixel16(s.y1),
-                           core::RoundPixel16(s.x2), core::RoundPixel16(s.y2), 3, s.colour));
-    }
-    return lines;
   }
 };
 
 TEST_F(DrawingTick, FirstTickDrawsInOrderWithTheSharedPrediction) {
   rig.loop.RunFor(shadow::kDrawIntervalMs);
   const platform::WindowHandle v = rig.form->PicDesk();
-  std::vector<DrawOp> want = {
+  const std::vector<DrawOp> want = {
       DrawOp{DrawKind::Clear, v, 0, 0, 0, 0, {}, 0, 0},
       Circle(v, 200, 218, 5, 10, core::kWhite),       // cue ball
       Circle(v, 300, 218, 11, 1, core::kWhite),       // aim point ring
@@ -420,10 +383,18 @@ TEST_F(DrawingTick, FirstTickDrawsInOrderWithTheSharedPrediction) {
       Circle(v, 300, 218, 5, 10, 255),
       Circle(v, 400, 218, 22, 1, 65280),              // green
       Circle(v, 400, 218, 5, 10, 65280),
+      // The prediction at full power 2000 with D = 22: the cue ball runs to the red and stops at
+      // the contact distance, the red to the green, the green off both cushions (inner 33 and
+      // 766), losing speed at each, until its travel is spent; where the red and the cue ball
+      // stop, a line of no length.
+      Line(v, 200, 218, 278, 218, 3, core::kWhite),
+      Line(v, 300, 218, 378, 218, 3, 255),
+      Line(v, 400, 218, 766, 218, 3, 65280),
+      Line(v, 766, 218, 33, 218, 3, 65280),
+      Line(v, 33, 218, 319, 218, 3, 65280),
+      Line(v, 378, 218, 378, 218, 3, 255),
+      Line(v, 278, 218, 278, 218, 3, core::kWhite),
   };
-  const std::vector<DrawOp> lines = PredictedLines();
-  ASSERT_GE(lines.size(), 3u);  // the cue ball, the red and the green all move
-  want.insert(want.end(), lines.begin(), lines.end());
   EXPECT_EQ(rig.desk.DrawOps(), want);
   EXPECT_EQ(rig.desk.FlushCount(), 1);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ball_markers.h"
 #include "core/geometry.h"
 #include "core/rounding.h"
 #include "core/shot_simulation.h"
@@ -69,14 +70,8 @@ AimTest::AimTest() { link.form = &form; }
 
 platform::WindowHandle AimTest::OpenGame(std::span<const artwork::SceneBall> balls, bool large) {
   const core::TableLayout layout = large ? core::Layout1024(0) : core::Layout800(0);
-  platform::fake::WindowSetup setup{"AfxWnd42s", platform::Rect{kGameLeft, kGameTop, kGameLeft + layout.LayoutWidth,
-                                                                kGameTop + layout.LayoutHeight + 30}};
-  setup.pixels = core::Image(layout.LayoutWidth, layout.LayoutHeight + 30, core::Rgb(40, 40, 40));
-  const core::Image scene = artwork::RenderScene(layout, balls);
-  for (int32_t y = 0; y < scene.height; ++y) {
-    for (int32_t x = 0; x < scene.width; ++x) setup.pixels.At(x, y) = scene.At(x, y);
-  }
-  game = desktop.AddWindow(setup);
+  game = platform::fake::OpenGameWindow(desktop, {kGameLeft, kGameTop}, artwork::RenderScene(layout, balls),
+                                        platform::fake::kGamePanelRows);
   return game;
 }
 
@@ -107,19 +102,8 @@ std::vector<platform::fake::DrawOp> AimTest::ExpectedTick(float power) {
   core::ShotState shot = state.shot;
   const core::TableLayout& layout = state.layout;
   ExpectedDrawing expected(game);
-  const auto r = layout.BallRadius;
-  if (table.Cue.OnTable) {
-    expected.Circle(core::RoundPixel16(table.Cue.X), core::RoundPixel16(table.Cue.Y), r, 1, core::kWhite);
-  }
-  for (int16_t k = 0; k <= table.HighestIndex; ++k) {
-    const core::BallRecord& b = table.Balls[static_cast<size_t>(k)];
-    const int16_t x = core::RoundPixel16(b.X), y = core::RoundPixel16(b.Y);
-    if (!b.Struck) {
-      expected.Circle(x, y, core::RoundPixel16(layout.BallDiameter), 1, b.Colour);
-    } else {
-      expected.Circle(x, y, static_cast<int16_t>(r + 1), 1, k == shot.CueHits[0] ? core::kWhite : core::kYellow);
-    }
-  }
+  // The markers' own rule is pinned by literal rings in core's tests and in LiveAimTest.
+  core::DrawBallMarkers(layout, table, shot, expected);
   const core::IntPoint c = CursorInGame();
   if (table.Cue.OnTable && core::InAimArea(layout, c.x, c.y)) {
     table.Cue.Direction = core::AngleOf(static_cast<float>(c.x) - table.Cue.X, static_cast<float>(c.y) - table.Cue.Y);

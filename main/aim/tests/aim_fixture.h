@@ -11,6 +11,7 @@
 #include "artwork/table_artwork.h"
 #include "main/aim/frm_real_time.h"
 #include "platform/fake/fake_desktop.h"
+#include "platform/fake/game_window.h"
 
 namespace vantelo::aim::testing {
 
@@ -69,7 +70,7 @@ class AimTest : public ::testing::Test {
   /// Cursor moves made by the program, in window pixels of the game.
   std::vector<core::IntPoint> ProgramMovesInGame() const;
   /// What the next live tick must draw with the cursor where it is now and no pocket key held:
-  /// the markers of the balls as the previous prediction left them, then, inside the aim area,
+  /// core's markers of the balls as the previous prediction left them, then, inside the aim area,
   /// core's prediction at `power`. Works on copies; the state is left alone.
   std::vector<platform::fake::DrawOp> ExpectedTick(float power);
   /// The lines among `ops`.

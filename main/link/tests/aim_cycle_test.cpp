@@ -11,6 +11,7 @@
 #include "link/link_codec.h"
 #include "main/aim/frm_real_time.h"
 #include "main/link/tests/link_rig.h"
+#include "platform/fake/game_window.h"
 
 namespace {
 
@@ -32,14 +33,8 @@ struct CycleRig : LinkRig {
   /// A game window at (kGameLeft, kGameTop) showing `balls`, captured and scanned.
   void CaptureAndScan(const std::vector<artwork::SceneBall>& balls, bool large = false) {
     const core::TableLayout layout = large ? core::Layout1024(0) : core::Layout800(0);
-    platform::fake::WindowSetup setup{"AfxWnd42s", platform::Rect{kGameLeft, kGameTop, kGameLeft + layout.LayoutWidth,
-                                                                  kGameTop + layout.LayoutHeight + 30}};
-    setup.pixels = core::Image(layout.LayoutWidth, layout.LayoutHeight + 30, 0x282828);
-    const core::Image scene = artwork::RenderScene(layout, balls);
-    for (int32_t y = 0; y < scene.height; ++y) {
-      for (int32_t x = 0; x < scene.width; ++x) setup.pixels.At(x, y) = scene.At(x, y);
-    }
-    desk.AddWindow(setup);
+    platform::fake::OpenGameWindow(desk, {kGameLeft, kGameTop}, artwork::RenderScene(layout, balls),
+                                   platform::fake::kGamePanelRows);
     desk.MoveMouse(kGameLeft + 400, kGameTop + 200);
     ASSERT_TRUE(state.gameWindow.FindGameWindow());
     state.gameWindow.CopyTableImage(form->PicDeskCap());

@@ -13,6 +13,7 @@
 #include "main/capture/ball_recognition.h"
 #include "main/capture/tests/variant_table.h"
 #include "main/shell/tests/tray_fixture.h"
+#include "platform/fake/game_window.h"
 
 namespace vantelo::shell::testing {
 namespace {
@@ -41,10 +42,7 @@ class TableLearning : public ::testing::Test, public Program {
       desk.SetWindowPixels(game, std::move(picture));
       return;
     }
-    platform::fake::WindowSetup setup{"AfxWnd42s", platform::Rect{kGameLeft, kGameTop, kGameLeft + layout.LayoutWidth,
-                                                                  kGameTop + layout.LayoutHeight}};
-    setup.pixels = std::move(picture);
-    game = desk.AddWindow(setup);
+    game = platform::fake::OpenGameWindow(desk, {kGameLeft, kGameTop}, picture, 0);
   }
   /// The trigger over the game, the learning of what it kept, then Escape; TimerLearn has ticked
   /// once the call returns.

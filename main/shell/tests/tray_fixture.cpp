@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "artwork/table_artwork.h"
+#include "platform/fake/game_window.h"
 
 namespace vantelo::shell::testing {
 
@@ -116,11 +117,7 @@ StartResult Program::Start(const std::string& iniText, const std::function<void(
 }
 
 void Program::OpenGame(std::span<const artwork::SceneBall> balls) {
-  const core::TableLayout layout = core::Layout800(0);
-  platform::fake::WindowSetup setup{"AfxWnd42s", platform::Rect{kGameLeft, kGameTop, kGameLeft + layout.LayoutWidth,
-                                                                kGameTop + layout.LayoutHeight}};
-  setup.pixels = artwork::RenderScene(layout, balls);
-  game = desk.AddWindow(setup);
+  game = platform::fake::OpenGameWindow(desk, {kGameLeft, kGameTop}, artwork::RenderScene(core::Layout800(0), balls), 0);
 }
 
 platform::WindowHandle Program::OpenOwnWindowOverTable(int32_t x, int32_t y) {

@@ -1,4 +1,5 @@
 #include "platform/fake/fake_desktop.h"
+#include "platform/fake/game_window.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,34 @@ TEST_F(FakeDesktopTest, CopyTakesTheClientAreaWithBlackBeyondIt) {
   EXPECT_FALSE(desktop.Pixel(dc, 4, 0).has_value());
   EXPECT_TRUE(desktop.ReleaseClientDc(w, dc));
   EXPECT_FALSE(desktop.CopyToImage(dc, 0, 0, 1, 1, out)) << "a released context copies nothing";
+}
+
+TEST_F(FakeDesktopTest, GameWindowShowsItsTableAboveThePanel) {
+  core::Image table(3, 2);
+  for (int32_t y = 0; y < 2; ++y) {
+    for (int32_t x = 0; x < 3; ++x) table.At(x, y) = core::Rgb(10 * x, 10 * y, 9);
+  }
+  struct Case {
+    const char* name;
+    int32_t panelRows;
+  };
+  for (const Case& c : {Case{"table alone", 0}, Case{"with the panel", 4}}) {
+    SCOPED_TRACE(c.name);
+    const WindowHandle game = OpenGameWindow(desktop, {100, 50}, table, c.panelRows);
+    EXPECT_EQ(desktop.ClassName(game), "AfxWnd42s");
+    EXPECT_EQ(desktop.OuterRect(game), (Rect{100, 50, 103, 52 + c.panelRows}));
+    EXPECT_EQ(desktop.ClientRectOnScreen(game), (Rect{100, 50, 103, 52 + c.panelRows}));
+    const DcHandle dc = desktop.GetClientDc(game);
+    core::Image shown;
+    ASSERT_TRUE(desktop.CopyToImage(dc, 0, 0, 3, 2 + c.panelRows, shown));
+    EXPECT_TRUE(desktop.ReleaseClientDc(game, dc));
+    for (int32_t y = 0; y < shown.height; ++y) {
+      for (int32_t x = 0; x < 3; ++x) {
+        EXPECT_EQ(shown.At(x, y), y < 2 ? table.At(x, y) : core::Rgb(40, 40, 40)) << x << "," << y;
+      }
+    }
+    desktop.DestroyWindow(game);
+  }
 }
 
 // A window's context copies the screen: our drawing stays on it, and a window hidden over it

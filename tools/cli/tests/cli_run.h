@@ -3,68 +3,38 @@
 // own, and one run of the program with its output, errors and exit code.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
-
-#ifdef _WIN32
-#define popen _popen
-#define pclose _pclose
-#else
-#include <sys/wait.h>
-#endif
+#include <vector>
 
 namespace cli_test {
 
 struct RunResult {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
+  int exitCode = -1;  ///< -1 when the program did not start or did not exit by itself
+  std::string out;    ///< standard output; CR LF read as LF
+  std::string err;    ///< standard error; CR LF read as LF
 };
+
+/// Runs vantelo-cli with `args` exactly as given (no shell between), its standard output and
+/// error caught in files of `scratch`.
+RunResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& scratch);
+
+/// The arguments of a command line as a user types it: words between spaces, where a stretch in
+/// double quotes is part of a word without its quotes (a file pattern that the program expands
+/// itself). No other character is special.
+std::vector<std::string> CommandWords(const std::string& commandLine);
 
 class CliRun : public testing::Test {
  protected:
-  void SetUp() override {
-    // A random suffix keeps two checkouts testing on one machine out of each other's files.
-    dir_ = std::filesystem::temp_directory_path() /
-           ("vantelo_cli_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-            std::to_string(std::random_device{}()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override;
+  void TearDown() override;
 
   std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
 
-  /// Runs vantelo-cli with `args` (already quoted as a shell takes them).
-  RunResult Run(const std::string& args) const {
-    const std::string errFile = PathOf("stderr.txt");
-    std::string command = std::string("\"") + VANTELO_CLI + "\" " + args + " 2>\"" + errFile + "\"";
-#ifdef _WIN32
-    // cmd.exe drops the first and the last quote of a command line that holds more than two.
-    command = "\"" + command + "\"";
-#endif
-    RunResult r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return r;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-    const int status = pclose(pipe);
-#ifdef _WIN32
-    r.exitCode = status;
-#else
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-    std::ifstream in(errFile);
-    std::stringstream text;
-    text << in.rdbuf();
-    r.err = text.str();
-    return r;
-  }
+  /// Runs vantelo-cli with the arguments of `commandLine` (see CommandWords).
+  RunResult Run(const std::string& commandLine) const { return RunCli(CommandWords(commandLine), dir_); }
+  /// Runs vantelo-cli with `args` exactly as given: for arguments that hold spaces or quotes.
+  RunResult RunArgs(const std::vector<std::string>& args) const { return RunCli(args, dir_); }
 
   std::filesystem::path dir_;
 };

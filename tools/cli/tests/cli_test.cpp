@@ -1,14 +1,8 @@
 // Runs the vantelo-cli binary and checks what it prints and how it exits.
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,49 +10,16 @@
 #include "core/pocket_aiming.h"
 #include "core/rounding.h"
 #include "core/shot_simulation.h"
-
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
+#include "tools/cli/tests/cli_run.h"
 
 namespace {
 
+using cli_test::RunResult;
 using nlohmann::json;
 
-struct CliRun {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-CliRun RunCli(const std::string& args) {
-  // CTest runs tests in parallel processes: the test's own name keeps their files apart.
-  static int serial = 0;
-  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  const std::string base = testing::TempDir() + "vantelo_cli_" + test->test_suite_name() + "_" +
-                           test->name() + "_" + std::to_string(++serial) + "_" +
-                           std::to_string(std::random_device{}());
-  const std::string command = std::string("\"") + VANTELO_CLI_PATH + "\" " + args + " >" + base +
-                              ".out 2>" + base + ".err";
-  const int status = std::system(command.c_str());
-  CliRun r;
-#ifdef _WIN32
-  r.exitCode = status;
-#else
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-  r.out = ReadAll(base + ".out");
-  r.err = ReadAll(base + ".err");
-  std::remove((base + ".out").c_str());
-  std::remove((base + ".err").c_str());
-  return r;
-}
+class Cli : public cli_test::CliRun {};
+class CliPredict : public cli_test::CliRun {};
+class CliFineStep : public cli_test::CliRun {};
 
 // Every single-precision number printed must read back to the very same single.
 float Single(const json& v) { return static_cast<float>(v.get<double>()); }
@@ -72,8 +33,8 @@ const char* const kWorkedExample =
     "predict --layout 800 --diameter 20 --cue 200,200 --ball 300,210,0x0000FF "
     "--ball 600,120,65535 --direction 0 --power 1000";
 
-TEST(CliPredict, PrintsExactlyWhatTheLibraryPredicts) {
-  const CliRun run = RunCli(kWorkedExample);
+TEST_F(CliPredict, PrintsExactlyWhatTheLibraryPredicts) {
+  const RunResult run = Run(kWorkedExample);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_TRUE(run.err.empty());
   const json out = json::parse(run.out);
@@ -128,7 +89,7 @@ TEST(CliPredict, PrintsExactlyWhatTheLibraryPredicts) {
   EXPECT_FALSE(out.contains("pocket"));
 }
 
-TEST(CliPredict, AimIsTurnedIntoADirectionFromSingleDifferences) {
+TEST_F(CliPredict, AimIsTurnedIntoADirectionFromSingleDifferences) {
   struct Case { const char* cue; const char* aim; float dx, dy; };
   const Case cases[] = {
       {"200.25,200", "300,213", 99.75f, 13.0f},
@@ -138,7 +99,7 @@ TEST(CliPredict, AimIsTurnedIntoADirectionFromSingleDifferences) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.aim);
-    const CliRun run = RunCli(std::string("predict --layout 1024 --diameter 26 --cue ") + c.cue +
+    const RunResult run = Run(std::string("predict --layout 1024 --diameter 26 --cue ") + c.cue +
                               " --aim " + c.aim);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const json out = json::parse(run.out);
@@ -147,7 +108,7 @@ TEST(CliPredict, AimIsTurnedIntoADirectionFromSingleDifferences) {
   }
 }
 
-TEST(CliPredict, PocketScoresTheFirstObjectBall) {
+TEST_F(CliPredict, PocketScoresTheFirstObjectBall) {
   struct Case { const char* name; const char* args; bool struck; };
   const Case cases[] = {
       {"struck", "--direction 0", true},
@@ -155,9 +116,9 @@ TEST(CliPredict, PocketScoresTheFirstObjectBall) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const CliRun run = RunCli(std::string("predict --layout 800 --diameter 20 --cue 200,200 "
-                                       "--ball 300,210,255 --power 1000 --pocket top-middle ") +
-                           c.args);
+    const RunResult run = Run(std::string("predict --layout 800 --diameter 20 --cue 200,200 "
+                                          "--ball 300,210,255 --power 1000 --pocket top-middle ") +
+                              c.args);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const json out = json::parse(run.out);
     const json& pocket = out["pocket"];
@@ -179,8 +140,8 @@ TEST(CliPredict, PocketScoresTheFirstObjectBall) {
   }
 }
 
-TEST(CliPredict, BuiltInExampleRuns) {
-  const CliRun run = RunCli("predict --example");
+TEST_F(CliPredict, BuiltInExampleRuns) {
+  const RunResult run = Run("predict --example");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const json out = json::parse(run.out);
   EXPECT_EQ(out["cue_hits"][0], 0);
@@ -188,9 +149,9 @@ TEST(CliPredict, BuiltInExampleRuns) {
   EXPECT_TRUE(out["pocket"]["score"].is_number());
 }
 
-TEST(CliPredict, FirstObjectBallStillRollingHasNoRestAndNoScore) {
+TEST_F(CliPredict, FirstObjectBallStillRollingHasNoRestAndNoScore) {
   // So much travel that the red still rolls when the prediction's steps along its path run out.
-  const CliRun run = RunCli("predict --layout 800 --cue 200,200 --ball 300,200,red --direction 0 --power 100000 "
+  const RunResult run = Run("predict --layout 800 --cue 200,200 --ball 300,200,red --direction 0 --power 100000 "
                             "--pocket top-right");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const json out = json::parse(run.out);
@@ -199,7 +160,7 @@ TEST(CliPredict, FirstObjectBallStillRollingHasNoRestAndNoScore) {
   EXPECT_TRUE(out["pocket"]["score"].is_null());
 }
 
-TEST(CliPredict, DefaultsAndColourFormsAgree) {
+TEST_F(CliPredict, DefaultsAndColourFormsAgree) {
   struct Case { const char* name; std::string a, b; };
   const std::string shot = "predict --cue 200,200 --direction 0.1 ";
   const Case cases[] = {
@@ -210,26 +171,26 @@ TEST(CliPredict, DefaultsAndColourFormsAgree) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const CliRun a = RunCli(c.a), b = RunCli(c.b);
+    const RunResult a = Run(c.a), b = Run(c.b);
     ASSERT_EQ(a.exitCode, 0) << a.err;
     EXPECT_EQ(a.out, b.out);
   }
 }
 
-TEST(Cli, VersionHelpAndUnknownCommands) {
-  const CliRun version = RunCli("--version");
+TEST_F(Cli, VersionHelpAndUnknownCommands) {
+  const RunResult version = Run("--version");
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out.rfind("vantelo-cli 1.", 0), 0u) << version.out;
-  const CliRun unknown = RunCli("predcit");
+  const RunResult unknown = Run("predcit");
   EXPECT_EQ(unknown.exitCode, 2);
   EXPECT_NE(unknown.err.find("unknown command 'predcit'"), std::string::npos) << unknown.err;
   EXPECT_NE(unknown.err.find("predict"), std::string::npos) << unknown.err;
-  const CliRun help = RunCli("predict --help");
+  const RunResult help = Run("predict --help");
   EXPECT_NE(help.out.find("default 21.8"), std::string::npos) << help.out;
   EXPECT_NE(help.out.find("red in the"), std::string::npos) << help.out;
 }
 
-TEST(CliFineStep, StepsOfTheFineTuningKeys) {
+TEST_F(CliFineStep, StepsOfTheFineTuningKeys) {
   struct Case { const char* args; int x, y; };
   const Case cases[] = {
       {"--cue 400,218 --cursor 600,218 --radius 50 --clockwise", 650, 219},
@@ -241,13 +202,13 @@ TEST(CliFineStep, StepsOfTheFineTuningKeys) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    const CliRun run = RunCli(std::string("finestep --layout 800 ") + c.args);
+    const RunResult run = Run(std::string("finestep --layout 800 ") + c.args);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(json::parse(run.out), json({{"x", c.x}, {"y", c.y}}));
   }
 }
 
-TEST(Cli, BadInputExitsWithTwoAndOneLine) {
+TEST_F(Cli, BadInputExitsWithTwoAndOneLine) {
   const std::string table = "predict --layout 800 --diameter 20 --cue 200,200 --direction 0";
   std::string tooMany = table;
   for (int i = 0; i < 22; ++i) tooMany += " --ball " + std::to_string(100 + 10 * i) + ",100,1";
@@ -278,10 +239,30 @@ TEST(Cli, BadInputExitsWithTwoAndOneLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const CliRun run = RunCli(c.args);
+    const RunResult run = Run(c.args);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.out.empty()) << run.out;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+}
+
+// The runner's own reading of a command line, which every string-form run above relies on.
+TEST(CliCommandWords, SpacesSeparateAndQuotesJoinWithoutThemselves) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"predict --example", {"predict", "--example"}},
+      {"  scan   a.png ", {"scan", "a.png"}},
+      {"calibrate \"C:\\t\\capture*.bmp\" -o x.png", {"calibrate", "C:\\t\\capture*.bmp", "-o", "x.png"}},
+      {"a\"b c\"d e", {"ab cd", "e"}},
+      {"decode \"\"", {"decode", ""}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(cli_test::CommandWords(c.line), c.want);
   }
 }
 
