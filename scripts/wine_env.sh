@@ -38,8 +38,11 @@ wine_link_cjk_font() {
 }
 
 # Runs "$@" on a fresh virtual display with a Wine server that lasts for the whole command.
+# Address randomisation is off for everything in it: now and then it lays the kernel's own
+# mappings over an address range that Wine reserves for itself, and that start dies before the
+# program's first line ("failed to map the shared user data: c0000018", seen once under load).
 wine_session() {
-  xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash -c '
+  xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" setarch "$(uname -m)" -R bash -c '
     wineserver -p 30
     # Start the prefix services now, detached from the command'"'"'s output pipes: started by
     # a test instead, they would hold its pipes open and CTest would wait for them forever.
