@@ -20,11 +20,6 @@ namespace {
 
 constexpr int32_t kExitFailure = 1;
 
-core::PocketKeyCodes PocketKeys(const settings::DovrelSettings& s) {
-  return {s.HotHoleCodeQ, s.HotHoleCodeW, s.HotHoleCodeE,
-          s.HotHoleCodeA, s.HotHoleCodeS, s.HotHoleCodeD};
-}
-
 }  // namespace
 
 FrmRealTime::FrmRealTime(platform::Ports ports, settings::IniService& ini, TablePictures pictures,
@@ -272,7 +267,7 @@ void FrmRealTime::TimerDrawLines_Timer() {
     draw.DrawTableCircle(bx, by, halfR, r, b.Colour);
   }
 
-  core::PocketContext pocket{layout_, PocketKeys(settings_), aim_, table_, shot_, ports_.input, draw};
+  core::PocketContext pocket{layout_, settings::PocketKeys(settings_), aim_, table_, shot_, ports_.input, draw};
   core::ReadPocketKeys(pocket);
 
   core::ShotContext shotContext{layout_, settings_.ReboundRate, settings_.AnglePower, table_, shot_, draw};
@@ -305,7 +300,7 @@ void FrmRealTime::PicDesk_DblClick() { SelectLayout(!layout_.IsLargeLayout); }
 
 void FrmRealTime::ReportBestAim() {
   if (shot_.CueHits[0] == core::kNoBall || !aim_.PocketSearchActive) return;
-  core::PocketContext pocket{layout_, PocketKeys(settings_), aim_, table_, shot_, ports_.input, *drawing_};
+  core::PocketContext pocket{layout_, settings::PocketKeys(settings_), aim_, table_, shot_, ports_.input, *drawing_};
   core::TrackBestAim(pocket);
   if (!core::HasBestAim(aim_)) return;
   Send(linkmsg::BuildAimPoint(aim_.BestAimPoint.x, aim_.BestAimPoint.y));

@@ -21,9 +21,6 @@ inline constexpr int32_t kFineTurnRepeatBaseMs = 30;  ///< a held key repeats ev
 inline constexpr int32_t kFineTurnHoldLimit = 25;     ///< FineTuneHoldCount stops here (5 ms)
 inline constexpr int16_t kFineTapRadius = 50;         ///< search radius of a tapped key, pixels
 inline constexpr int16_t kFineHoldRadius = 2;         ///< search radius of a held key, pixels
-inline constexpr int32_t kVkLeftButton = 1;           ///< the left mouse button
-inline constexpr int32_t kVkZ = 90;                   ///< fine step clockwise
-inline constexpr int32_t kVkX = 88;                   ///< fine step counter-clockwise
 
 /// The empty tables that recognition compares a capture with, one per layout.
 struct ReferencePictures {

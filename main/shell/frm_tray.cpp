@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/virtual_keys.h"
 #include "main/capture/ball_recognition.h"
 #include "main/capture/reference_fit.h"
 #include "settings/program_settings.h"
@@ -455,15 +456,15 @@ void FrmTray::TimerHotkey_Timer() {
   platform::Input& in = ports_.input;
   // Both are read on every tick, so neither keeps a press for a later tick.
   const bool trigger = platform::KeyActive(in.AsyncKeyState(state_.settings.HotKeyCode));
-  const bool rightButton = platform::KeyActive(in.AsyncKeyState(kVkRightButton));
+  const bool rightButton = platform::KeyActive(in.AsyncKeyState(core::kVkRightButton));
   if (trigger || rightButton) {
     HotkeyPause pause(*timerHotkey_);
     showform();
-  } else if (platform::KeyActive(in.AsyncKeyState(kVkIconToggle))) {
+  } else if (platform::KeyActive(in.AsyncKeyState(core::kVkOem3))) {  // the key left of 1
     ToggleTrayIcon();
-  } else if (platform::KeyActive(in.AsyncKeyState(kVkLeftButton))) {
+  } else if (platform::KeyActive(in.AsyncKeyState(core::kVkLeftButton))) {
     LeftButtonActive();
-  } else if (platform::KeyActive(in.AsyncKeyState(kVkEscape))) {
+  } else if (platform::KeyActive(in.AsyncKeyState(core::kVkEscape))) {
     aim_.reset_all();
   }
 }
@@ -510,25 +511,25 @@ void FrmTray::TimerCursor_Timer() {
     }
     in.SetCursorPos(at.x + dx, at.y + dy);
   };
-  if (tapped(kVkUp)) {
+  if (tapped(core::kVkUp)) {
     step(false, 0, -1);
-  } else if (tapped(kVkDown)) {
+  } else if (tapped(core::kVkDown)) {
     step(false, 0, 1);
-  } else if (tapped(kVkLeft)) {
+  } else if (tapped(core::kVkLeft)) {
     step(false, -1, 0);
-  } else if (tapped(kVkRight)) {
+  } else if (tapped(core::kVkRight)) {
     step(false, 1, 0);
-  } else if (held(kVkUp)) {
+  } else if (held(core::kVkUp)) {
     step(true, 0, -1);
-  } else if (held(kVkDown)) {
+  } else if (held(core::kVkDown)) {
     step(true, 0, 1);
-  } else if (held(kVkLeft)) {
+  } else if (held(core::kVkLeft)) {
     step(true, -1, 0);
-  } else if (held(kVkRight)) {
+  } else if (held(core::kVkRight)) {
     step(true, 1, 0);
-  } else if (platform::KeyActive(in.AsyncKeyState(kVkC))) {
+  } else if (platform::KeyActive(in.AsyncKeyState(core::kVkC))) {
     savedCursorPoint_ = at;
-  } else if (platform::KeyActive(in.AsyncKeyState(kVkV))) {
+  } else if (platform::KeyActive(in.AsyncKeyState(core::kVkV))) {
     in.SetCursorPos(savedCursorPoint_.x, savedCursorPoint_.y);
   } else {
     keyRepeatCount_ = 0;

@@ -49,18 +49,6 @@ inline constexpr int16_t kExitTickLimit = 160;    ///< the cycle ends on the exi
 inline constexpr int32_t kKeyRepeatLimit = 35;    ///< highest KeyRepeatCount
 inline constexpr int32_t kRepeatBaseMs = 40;      ///< a held arrow ticks every 40 - count ms
 
-// Virtual-key codes polled by the timers.
-inline constexpr int32_t kVkLeftButton = 1;
-inline constexpr int32_t kVkRightButton = 2;
-inline constexpr int32_t kVkEscape = 27;
-inline constexpr int32_t kVkLeft = 37;
-inline constexpr int32_t kVkUp = 38;
-inline constexpr int32_t kVkRight = 39;
-inline constexpr int32_t kVkDown = 40;
-inline constexpr int32_t kVkC = 67;
-inline constexpr int32_t kVkV = 86;
-inline constexpr int32_t kVkIconToggle = 192;  ///< the key left of 1 on a US layout
-
 /// Ids of the items of mnuTray, top to bottom.
 enum TrayMenuId : int32_t {
   kIdCloseMe = 1,

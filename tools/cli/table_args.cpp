@@ -1,6 +1,7 @@
 #include "tools/cli/table_args.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <optional>
 
 #include "tools/cli/arguments.h"
@@ -8,6 +9,20 @@
 #include "tools/cli/picture_args.h"
 
 namespace cli {
+
+namespace {
+
+template <typename T>
+std::string Shortest(T v) {
+  char buffer[64];
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, v);
+  return std::string(buffer, written.ptr);
+}
+
+}  // namespace
+
+std::string ShortestText(float v) { return Shortest(v); }
+std::string ShortestText(double v) { return Shortest(v); }
 
 std::vector<CLI::Option*> AddTableOptions(CLI::App& cmd, TableOptions& o) {
   return {
@@ -22,10 +37,11 @@ std::vector<CLI::Option*> AddTableOptions(CLI::App& cmd, TableOptions& o) {
 }
 
 std::vector<CLI::Option*> AddTuningOptions(CLI::App& cmd, TableOptions& o) {
+  const TableOptions defaults;
   return {
-      cmd.add_option("--power", o.power, "travel of the shot, pixels (4000)"),
-      cmd.add_option("--rebound", o.rebound, "ReboundRate (0.7825)"),
-      cmd.add_option("--angle-power", o.anglePower, "AnglePower (1.33)"),
+      cmd.add_option("--power", o.power, "travel of the shot, pixels (" + defaults.power + ")"),
+      cmd.add_option("--rebound", o.rebound, "ReboundRate (" + defaults.rebound + ")"),
+      cmd.add_option("--angle-power", o.anglePower, "AnglePower (" + defaults.anglePower + ")"),
   };
 }
 

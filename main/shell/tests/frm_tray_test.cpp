@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "artwork/image_file.h"
+#include "core/virtual_keys.h"
 #include "main/shell/tests/tray_fixture.h"
 
 namespace vantelo::shell::testing {
@@ -356,7 +357,7 @@ TEST_F(TrayTest, HiddenIconComesBackWithKey192WithTheSameTipAndMenu) {
   tray->WindowProc(WindowEvent{WindowEventKind::Notify, tray->hWnd(), kTrayCallbackMessage, kTrayLeftButtonUp});
   EXPECT_TRUE(journal.empty());
 
-  Tap(kVkIconToggle);
+  Tap(core::kVkOem3);
   EXPECT_FALSE(state.IconHidden);
   ASSERT_TRUE(desk.ShownIcons().count(key));
   const platform::fake::ShownIcon& after = desk.ShownIcons().at(key);
@@ -368,14 +369,14 @@ TEST_F(TrayTest, HiddenIconComesBackWithKey192WithTheSameTipAndMenu) {
   // The same menu answers again, and the key hides the icon once more.
   Choose(kIdRemote);
   EXPECT_TRUE(state.RemoteMode);
-  Tap(kVkIconToggle);
+  Tap(core::kVkOem3);
   EXPECT_TRUE(state.IconHidden);
   EXPECT_TRUE(desk.ShownIcons().empty());
 }
 
 TEST_F(TrayTest, AHeldKey192TogglesTheIconOnEveryTick) {
   ASSERT_EQ(Start(), StartResult::Running);
-  desk.PressKey(kVkIconToggle);
+  desk.PressKey(core::kVkOem3);
   std::vector<bool> hidden;
   for (int i = 0; i < 4; ++i) {
     loop.RunFor(100);
@@ -407,10 +408,10 @@ TEST_F(TrayTest, ExitDuringAnAimReleasesItsDrawingAndEndsTheProgram) {
 
   // Nothing of the program runs on.
   const size_t ops = desk.DrawOps().size();
-  const int32_t escapeQueries = desk.KeyQueryCount(kVkEscape);
+  const int32_t escapeQueries = desk.KeyQueryCount(core::kVkEscape);
   loop.RunFor(5000);
   EXPECT_EQ(desk.DrawOps().size(), ops);
-  EXPECT_EQ(desk.KeyQueryCount(kVkEscape), escapeQueries);
+  EXPECT_EQ(desk.KeyQueryCount(core::kVkEscape), escapeQueries);
 }
 
 TEST_F(TrayTest, ExitCarriesOnWhenAStepFails) {
@@ -456,7 +457,7 @@ TEST_F(TrayTest, NoticesComeOutAsBalloonsFromTheIconOncePerCause) {
   tray->Tell("learned", "learned", state::NoticeLevel::Information);
   EXPECT_EQ(desk.Balloons().size(), 2u) << "no icon, no balloon";
   EXPECT_EQ(tray->PendingNotices(), 1u);
-  Tap(kVkIconToggle);
+  Tap(core::kVkOem3);
   ASSERT_EQ(desk.Balloons().size(), 3u);
   EXPECT_EQ(desk.Balloons()[2].text, "learned");
   EXPECT_TRUE(desk.Balloons()[2].ok);

@@ -1,3 +1,4 @@
+#include "core/virtual_keys.h"
 #include "main/shell/tests/tray_fixture.h"
 
 #include <stdexcept>
@@ -149,9 +150,9 @@ void Program::Capture() {
 
 void Program::ClickAt(int32_t x, int32_t y) {
   MoveMouseTo(x, y);
-  desk.PressKey(kVkLeftButton);
+  desk.PressKey(core::kVkLeftButton);
   loop.RunFor(100);
-  desk.ReleaseKey(kVkLeftButton);
+  desk.ReleaseKey(core::kVkLeftButton);
 }
 
 void Program::TrayMouse(int32_t mouseMessage) {
