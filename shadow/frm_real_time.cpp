@@ -11,6 +11,7 @@
 #include "core/shot_simulation.h"
 #include "link/link_codec.h"
 #include "link/sender_check.h"
+#include "platform/ports/previous_instance.h"
 #include "settings/link_settings.h"
 #include "settings/settings_access.h"
 
@@ -53,18 +54,12 @@ FrmRealTime::~FrmRealTime() {
 
 StartResult FrmRealTime::Form_Load() {
   ports_.windows.SetTaskListVisible(false);
-  if (QuitIfPrevInstance()) return StartResult::PreviousInstance;
+  if (platform::QuitIfPrevInstance(ports_.windows, kProgramName)) return StartResult::PreviousInstance;
   CreateWindowAndControls();
   if (!InitShadow()) return StartResult::Failed;
   ports_.windows.ShowWindow(window_, true);
   timerHotkey_->SetEnabled(true);
   return StartResult::Running;
-}
-
-bool FrmRealTime::QuitIfPrevInstance() {
-  if (!ports_.windows.PreviousInstanceRunning(kProgramName)) return false;
-  ports_.windows.Quit(0);
-  return true;
 }
 
 void FrmRealTime::CreateWindowAndControls() {

@@ -119,8 +119,6 @@ class FrmRealTime {
   uint64_t TableId() const { return tableId_; }
 
  private:
-  /// True when another Dovrel runs; the program is then asked to end.
-  bool QuitIfPrevInstance();
   void CreateWindowAndControls();
   /// False after a failure has been shown.
   bool InitShadow();

@@ -5,6 +5,7 @@
 #include "core/virtual_keys.h"
 #include "main/capture/ball_recognition.h"
 #include "main/capture/reference_fit.h"
+#include "platform/ports/previous_instance.h"
 #include "settings/program_settings.h"
 #include "settings/settings_access.h"
 
@@ -146,7 +147,7 @@ FrmTray::~FrmTray() {
 
 StartResult FrmTray::Form_Load() {
   ports_.windows.SetTaskListVisible(false);
-  if (QuitIfPrevInstance()) return StartResult::PreviousInstance;
+  if (platform::QuitIfPrevInstance(ports_.windows, kProgramName)) return StartResult::PreviousInstance;
   platform::FormOptions options;
   options.caption = kTrayCaption;
   options.visible = false;
@@ -158,12 +159,6 @@ StartResult FrmTray::Form_Load() {
   timerHotkey_->SetEnabled(true);
   timerCursor_->SetEnabled(true);
   return StartResult::Running;
-}
-
-bool FrmTray::QuitIfPrevInstance() {
-  if (!ports_.windows.PreviousInstanceRunning(kProgramName)) return false;
-  ports_.windows.Quit(0);
-  return true;
 }
 
 void FrmTray::InitMain() {

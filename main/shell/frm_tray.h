@@ -198,7 +198,6 @@ class FrmTray final : public state::CaptureRequests, public state::PlayerNotices
   size_t PendingNotices() const { return pendingNotices_.size(); }
 
  private:
-  bool QuitIfPrevInstance();
   void InitMain();
   std::string SettingsFile() const;
   /// The form's own procedure: the one TrayWndProc stands in front of.
