@@ -102,6 +102,7 @@ struct LiveAimRig {
 
   /// Empty when the aim started; else why not.
   const char* Start() {
+    form.Form_Load();
     const core::Image scene = artwork::RenderScene(core::Layout800(0), kScene);
     platform::fake::WindowSetup game{"AfxWnd42s", {kLeft, kTop, kLeft + 800, kTop + 466}};
     game.pixels = scene;

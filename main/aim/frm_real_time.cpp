@@ -41,13 +41,17 @@ FrmRealTime::FrmRealTime(const platform::Ports& ports, state::ProgramState& stat
   timerFineTurn_->SetInterval(kFineTurnIntervalMs);
   timerDrawLines_->SetTickHandler([this] { TimerDrawLines_Timer(); });
   timerFineTurn_->SetTickHandler([this] { TimerFineTurn_Timer(); });
+}
+
+FrmRealTime::~FrmRealTime() { Unload(); }
+
+void FrmRealTime::Form_Load() {
+  if (window_) return;
   platform::FormOptions options;
   options.caption = "VanteloRealTime";
   options.visible = false;
   window_ = ports_.windows.CreateForm(options, [this](const platform::WindowEvent& e) { OnWindowEvent(e); });
 }
-
-FrmRealTime::~FrmRealTime() { Unload(); }
 
 void FrmRealTime::OnWindowEvent(const platform::WindowEvent& event) {
   switch (event.kind) {
@@ -84,8 +88,8 @@ void FrmRealTime::Unload() {
 
 // ------------------------------------------------------------------ start and teardown
 
-const core::Image& FrmRealTime::ActiveReference() const {
-  return state_.layout.IsLargeLayout ? references_.PicDeskMax : references_.PicDesk;
+const core::Image& FrmRealTime::Reference(const core::TableLayout& layout) const {
+  return layout.IsLargeLayout ? references_.PicDeskMax : references_.PicDesk;
 }
 
 void FrmRealTime::ReplaceReference(const core::TableLayout& layout, core::Image table) {
@@ -95,7 +99,7 @@ void FrmRealTime::ReplaceReference(const core::TableLayout& layout, core::Image 
 void FrmRealTime::ScanForTargetBalls() {
   reset_all();
   overlay_.BeginOverlayDrawing(state_.gameWindow.GameWindow());
-  capture::ScanTable(capture::ScanInput{picDeskCap_, ActiveReference(), state_.layout}, state_.table);
+  capture::ScanTable(capture::ScanInput{picDeskCap_, Reference(state_.layout), state_.layout}, state_.table);
   ++tableId_;
   // The power gauge starts at rest: full power until the left button is pressed.
   aimPower_ = state_.settings.FullPower;

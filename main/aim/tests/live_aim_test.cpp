@@ -414,6 +414,7 @@ TEST_F(LiveAimTest, ButtonSampleStartsTheSweepAndTakesTheLatestPressFromASecondR
   platform::Ports ports = desktop.ports();
   platform::Ports stepping{ports.input, ports.windows, ports.drawing, ports.timers, ports.udp, ports.tray, clock};
   FrmRealTime other(stepping, state, link, form.References());
+  other.Form_Load();
   const artwork::SceneBall scene[] = {{400, 218, BallStyle::Cue}};
   OpenGame(scene);
   Capture();

@@ -107,6 +107,7 @@ StartResult Program::Start(const std::string& iniText, const std::function<void(
   aim = std::make_unique<aim::FrmRealTime>(
       ports, state, reports,
       aim::ReferencePictures{artwork::DrawTable(core::Layout800(0)), artwork::DrawTable(core::Layout1024(0))});
+  aim->Form_Load();
   tray = std::make_unique<FrmTray>(ports, ini, state, *aim, linkWindow, learning);
   reports.tray = tray.get();
   reports.state = &state;
@@ -156,7 +157,7 @@ void Program::ClickAt(int32_t x, int32_t y) {
 }
 
 void Program::TrayMouse(int32_t mouseMessage) {
-  ASSERT_TRUE(desk.ClickTrayIcon(tray->hWnd(), kTrayIconId, mouseMessage)) << "no icon";
+  ASSERT_TRUE(desk.ClickTrayIcon(tray->Window(), kTrayIconId, mouseMessage)) << "no icon";
   loop.RunPending();
 }
 
