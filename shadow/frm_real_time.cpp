@@ -7,13 +7,13 @@
 #include "core/geometry.h"
 #include "core/pocket_aiming.h"
 #include "core/pot_map.h"
-#include "core/rounding.h"
 #include "core/shot_simulation.h"
 #include "link/link_codec.h"
 #include "link/sender_check.h"
 #include "platform/ports/previous_instance.h"
 #include "settings/link_settings.h"
 #include "settings/settings_access.h"
+#include "shadow/table_view.h"
 
 namespace shadow {
 
@@ -23,12 +23,12 @@ constexpr int32_t kExitFailure = 1;
 
 }  // namespace
 
-FrmRealTime::FrmRealTime(platform::Ports ports, settings::IniService& ini, TablePictures pictures,
+FrmRealTime::FrmRealTime(const platform::Ports& ports, settings::IniService& ini, TablePictures pictures,
                          core::PotMapWorker* potMap)
     : ports_(ports),
       ini_(ini),
-      PicDeskMin_(std::move(pictures.PicDeskMin)),
-      PicDeskMax_(std::move(pictures.PicDeskMax)),
+      picDeskMin_(std::move(pictures.PicDeskMin)),
+      picDeskMax_(std::move(pictures.PicDeskMax)),
       timerDrawLines_(ports.timers.CreateTimer()),
       timerExit_(ports.timers.CreateTimer()),
       timerHotkey_(ports.timers.CreateTimer()),
@@ -121,7 +121,7 @@ void FrmRealTime::Fail(const std::string& text) {
 
 void FrmRealTime::SelectLayout(bool large) {
   layout_ = large ? core::Layout1024(settings_.Diameter_Max) : core::Layout800(settings_.Diameter_Min);
-  ports_.drawing.SetPictureImage(picDesk_, large ? PicDeskMax_ : PicDeskMin_);
+  ports_.drawing.SetPictureImage(picDesk_, large ? picDeskMax_ : picDeskMin_);
   ports_.windows.ResizeWindow(window_, layout_.LayoutWidth + kFrameWidth,
                               layout_.LayoutHeight + kFrameHeight);
   // The same balls on the other table are another table: the map of this one is not shown there.
@@ -234,33 +234,8 @@ void FrmRealTime::TimerDrawLines_Timer() {
   cue.Power = settings_.FullPower;
 
   ports_.drawing.ClearPicture(picDesk_);
-
-  const int16_t r = layout_.BallRadius;
-  const int16_t halfR = core::RoundPixel16(r / 2.0);
-  const int16_t d = core::RoundPixel16(layout_.BallDiameter);
   TableDrawing& draw = *drawing_;
-  draw.DrawTableCircle(core::RoundPixel16(cue.X), core::RoundPixel16(cue.Y), halfR, r, core::kWhite);
-
-  const auto ax = static_cast<int16_t>(aim_.CursorPos.x);
-  const auto ay = static_cast<int16_t>(aim_.CursorPos.y);
-  const auto fx = static_cast<float>(ax);
-  const auto fy = static_cast<float>(ay);
-  draw.DrawTableCircle(ax, ay, static_cast<int16_t>(r + 1), 1, core::kWhite);
-  draw.DrawTableThinLine(fx - 3, fy, fx + 3, fy, core::kWhite);
-  draw.DrawTableThinLine(fx, fy - 3, fx, fy + 3, core::kWhite);
-
-  for (int16_t k = 0; k <= table_.HighestIndex; ++k) {
-    const core::BallRecord& b = table_.Balls.at(static_cast<size_t>(k));
-    const int16_t bx = core::RoundPixel16(b.X);
-    const int16_t by = core::RoundPixel16(b.Y);
-    if (b.Struck) {
-      const int32_t ring = k == shot_.CueHits[0] ? core::kWhite : core::kYellow;
-      draw.DrawTableCircle(bx, by, static_cast<int16_t>(r + 1), 1, ring);
-    } else {
-      draw.DrawTableCircle(bx, by, d, 1, b.Colour);
-    }
-    draw.DrawTableCircle(bx, by, halfR, r, b.Colour);
-  }
+  DrawBallsAndAim(layout_, table_, shot_, aim_, draw, draw);
 
   core::PocketContext pocket{layout_, settings::PocketKeys(settings_), aim_, table_, shot_, ports_.input, draw};
   core::ReadPocketKeys(pocket);
