@@ -130,6 +130,12 @@ class ShippedIni : public testing::TestWithParam<Service> {
     return path;
   }
 
+  /// The program's readers, given the shipped file `name` whose own keys are `own`, take every
+  /// default, and they ask for every key the file holds and no other.
+  template <typename Settings, size_t N>
+  void ExpectTheDefaults(std::string_view name, const std::array<SettingField<Settings>, N>& own,
+                         const LinkDefaults& linkDefaults);
+
   fs::path root_;
   std::string dir_;
   std::unique_ptr<IniService> service_;
@@ -163,22 +169,23 @@ void MoveKeptFields(const std::array<SettingField<Settings>, N>& fields, Setting
   }
 }
 
-TEST_P(ShippedIni, VanteloIniGivesTheDefaults) {
+template <typename Settings, size_t N>
+void ShippedIni::ExpectTheDefaults(std::string_view name, const std::array<SettingField<Settings>, N>& own,
+                                   const LinkDefaults& linkDefaults) {
   std::set<KeyName> inFile;
-  const std::string file = Install(kVanteloIniName, inFile);
+  const std::string file = Install(name, inFile);
   RecordingIniService ini(*service_);
-  VanteloSettings s;
-  MoveKeptFields(kVanteloFields, s);
+  Settings s;
+  MoveKeptFields(own, s);
   LoadKeySettings(ini, file, s);
   LoadTuningSettings(ini, file, s);
-  const LinkSettings link = ReadLinkSettings(ini, file, kVanteloLinkDefaults);
+  const LinkSettings link = ReadLinkSettings(ini, file, linkDefaults);
 
-  const VanteloSettings want;
   ExpectDefaults(kKeyCodeFields, static_cast<const KeyCodes&>(s), KeyCodes{});
-  ExpectDefaults(kVanteloFields, s, want);
-  EXPECT_EQ(link.RemoteIP, kVanteloLinkDefaults.RemoteIP);
-  EXPECT_EQ(link.RemotePort, kVanteloLinkDefaults.RemotePort);
-  EXPECT_EQ(link.LocalPort, kVanteloLinkDefaults.LocalPort);
+  ExpectDefaults(own, s, Settings{});
+  EXPECT_EQ(link.RemoteIP, linkDefaults.RemoteIP);
+  EXPECT_EQ(link.RemotePort, linkDefaults.RemotePort);
+  EXPECT_EQ(link.LocalPort, linkDefaults.LocalPort);
 
   // Every key read is written out, and nothing else.
   for (const KeyName& k : ini.read) EXPECT_TRUE(inFile.contains(k)) << k.first << "/" << k.second << " is not in the file";
@@ -187,24 +194,12 @@ TEST_P(ShippedIni, VanteloIniGivesTheDefaults) {
   }
 }
 
+TEST_P(ShippedIni, VanteloIniGivesTheDefaults) {
+  ExpectTheDefaults(kVanteloIniName, kVanteloFields, kVanteloLinkDefaults);
+}
+
 TEST_P(ShippedIni, DovrelIniGivesTheDefaults) {
-  std::set<KeyName> inFile;
-  const std::string file = Install(kDovrelIniName, inFile);
-  RecordingIniService ini(*service_);
-  DovrelSettings s;
-  MoveKeptFields(kDovrelFields, s);
-  LoadKeySettings(ini, file, s);
-  const LinkSettings link = ReadLinkSettings(ini, file, kDovrelLinkDefaults);
-  LoadTuningSettings(ini, file, s);
-
-  const DovrelSettings want;
-  ExpectDefaults(kKeyCodeFields, static_cast<const KeyCodes&>(s), KeyCodes{});
-  ExpectDefaults(kDovrelFields, s, want);
-  EXPECT_EQ(link.RemoteIP, kDovrelLinkDefaults.RemoteIP);
-  EXPECT_EQ(link.RemotePort, kDovrelLinkDefaults.RemotePort);
-  EXPECT_EQ(link.LocalPort, kDovrelLinkDefaults.LocalPort);
-
-  EXPECT_EQ(ini.read, inFile) << "the file must hold exactly the keys Dovrel reads";
+  ExpectTheDefaults(kDovrelIniName, kDovrelFields, kDovrelLinkDefaults);
 }
 
 const Service kServices[] = {
