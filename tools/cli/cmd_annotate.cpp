@@ -149,7 +149,7 @@ const CommandRegistration kAnnotate("annotate", [](CLI::App& app, int&) {
                   "mark a pocket and score the shot for it: top-left, top-middle, top-right, bottom-left, "
                   "bottom-middle, bottom-right");
   cmd->add_option("--reference", o->reference, "picture of the empty table (as for scan)");
-  cmd->add_option("--diameter", o->diameter, "ball diameter D in pixels (default 21.8 for 800, 27.9 for 1024)");
+  cmd->add_option("--diameter", o->diameter, "ball diameter D in pixels (" + DiameterDefaultsText() + ")");
   cmd->add_option("--out", o->out, "output PNG")->required();
   cmd->add_flag("--legend", o->legend, "add a strip below the table that says what the colours and rings mean");
   cmd->callback([o] { RunAnnotate(*o); });

@@ -1,7 +1,6 @@
 #include "tools/cli/table_args.h"
 
 #include <CLI/CLI.hpp>
-#include <charconv>
 #include <optional>
 
 #include "tools/cli/arguments.h"
@@ -10,25 +9,11 @@
 
 namespace cli {
 
-namespace {
-
-template <typename T>
-std::string Shortest(T v) {
-  char buffer[64];
-  const auto written = std::to_chars(buffer, buffer + sizeof buffer, v);
-  return std::string(buffer, written.ptr);
-}
-
-}  // namespace
-
-std::string ShortestText(float v) { return Shortest(v); }
-std::string ShortestText(double v) { return Shortest(v); }
-
 std::vector<CLI::Option*> AddTableOptions(CLI::App& cmd, TableOptions& o) {
   return {
       cmd.add_option("--layout", o.layout, "800 or 1024"),
       cmd.add_option("--diameter", o.diameter,
-                     "ball diameter D, pixels (default 21.8 for 800, 27.9 for 1024, as the programs start)"),
+                     "ball diameter D, pixels (" + DiameterDefaultsText() + ", as the programs start)"),
       cmd.add_option("--cue", o.cue, "cue ball centre X,Y"),
       cmd.add_option("--ball", o.balls, std::string("object ball X,Y,COLOUR; repeatable. COLOUR: ") + kColourForms)
           ->take_all()

@@ -6,6 +6,7 @@
 
 #include "core/table_model.h"
 #include "settings/program_settings.h"
+#include "tools/cli/arguments.h"
 
 namespace CLI {
 class App;
@@ -13,10 +14,6 @@ class Option;
 }  // namespace CLI
 
 namespace cli {
-
-/// The shortest decimal text that reads back as `v` ("4000", "0.7825").
-std::string ShortestText(float v);
-std::string ShortestText(double v);
 
 /// The options as given, still text; the tuning starts as the programs' defaults.
 struct TableOptions {
