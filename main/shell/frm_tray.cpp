@@ -16,7 +16,7 @@ namespace {
 constexpr int32_t kClickMargin = 50;     ///< click area and keep area, sideways
 constexpr int32_t kKeepMarginY = 100;    ///< keep area, above and below
 
-/// The menu as the form is designed, every item shown.
+/// The items of mnuTray, top to bottom.
 std::vector<platform::MenuItem> DesignedMenu() {
   auto item = [](TrayMenuId id, const char* caption) {
     platform::MenuItem m;
@@ -120,7 +120,7 @@ FrmTray::FrmTray(const platform::Ports& ports, settings::IniService& ini, state:
       trayIcon_(ports.tray, TrayIcon::Clicks{[this] { linkSettings_.Show(); }, [this] { PopUpTrayMenu(); }},
                 [this](const platform::WindowEvent& e) { return FormWndProc(e); }),
       learning_(learning) {
-  Item(kIdReload).visible = false;  // until the settings show it
+  Item(kIdReload).visible = false;  // designed hidden; the settings may show it
   timerHotkey_->SetInterval(kHotkeyIntervalMs);
   timerCursor_->SetInterval(kCursorIntervalMs);
   timerDelay_->SetInterval(kDelayIntervalMs);
