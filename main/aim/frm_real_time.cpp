@@ -150,7 +150,7 @@ void FrmRealTime::DrawBallMarkers() {
 
 core::PocketContext FrmRealTime::Pockets() {
   return core::PocketContext{state_.layout, settings::PocketKeys(state_.settings), state_.aim, state_.table,
-                             state_.shot,   ports_.input,               overlay_};
+                             state_.shot,   ports_.input,                          overlay_};
 }
 
 void FrmRealTime::UpdateAim() {
