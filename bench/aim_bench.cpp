@@ -7,10 +7,12 @@
 
 #include "artwork/scene.h"
 #include "artwork/table_artwork.h"
+#include "core/pocket_aiming.h"
 #include "core/pot_map_worker.h"
 #include "main/aim/frm_real_time.h"
 #include "platform/fake/fake_desktop.h"
 #include "platform/fake/game_window.h"
+#include "settings/program_settings.h"
 
 namespace {
 
@@ -101,6 +103,7 @@ struct LiveAimRig {
 
   /// Empty when the aim started; else why not.
   const char* Start() {
+    form.Form_Load();
     const core::Image scene = artwork::RenderScene(core::Layout800(0), kScene);
     platform::fake::OpenGameWindow(desktop, {kLeft, kTop}, scene, platform::fake::kGamePanelRows);
     input.cursor = {kLeft + 400, kTop + 200};
@@ -114,8 +117,9 @@ struct LiveAimRig {
   void Release(int16_t key) { input.keys[static_cast<size_t>(key)] = 0; }
 };
 
-const int16_t kPocketKeys[] = {81, 87, 69, 65, 83, 68};
-constexpr int16_t kPotMapKey = 9;
+// The keys the programs start with.
+const core::PocketKeyCodes kPocketKeys = settings::PocketKeys(settings::KeyCodes{});
+constexpr int16_t kPotMapKey = settings::KeyCodes{}.PotMapKeyCode;
 
 void Report(benchmark::State& bench, const LiveAimRig& rig, int64_t callsBefore, int64_t movesBefore) {
   const auto ticks = static_cast<double>(bench.iterations());

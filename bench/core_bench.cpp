@@ -7,8 +7,12 @@
 #include "core/geometry.h"
 #include "core/shot_simulation.h"
 #include "core/table_model.h"
+#include "settings/program_settings.h"
 
 namespace {
+
+// The tuning the programs start with.
+constexpr settings::ShotTuning kTuning;
 
 class NoLine : public core::LinePrimitive {
  public:
@@ -43,19 +47,19 @@ void BM_SimulateShotFullTable(benchmark::State& state) {
   core::ShotState shot;
   NoLine line;
   std::vector<core::DrawnSegment> segments;
-  core::ShotContext ctx{layout, 0.7825, 1.33, table, shot, line, nullptr};
+  core::ShotContext ctx{layout, kTuning.ReboundRate, kTuning.AnglePower, table, shot, line, nullptr};
   const double aim = core::AngleOf(200 - 100, 218 - 222);
   // As the live loop does, the aim is set before every prediction (which spends Cue.Power).
   for (auto _ : state) {
     table.Cue.Direction = aim;
-    table.Cue.Power = 4000;
+    table.Cue.Power = kTuning.FullPower;
     core::SimulateShot(ctx);
     benchmark::DoNotOptimize(table);
   }
   // Report the shape of the shot once, outside the timed loop.
   ctx.record = &segments;
   table.Cue.Direction = aim;
-  table.Cue.Power = 4000;
+  table.Cue.Power = kTuning.FullPower;
   core::SimulateShot(ctx);
   state.counters["segments"] = static_cast<double>(segments.size());
   int struck = 0;

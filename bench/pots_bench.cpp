@@ -4,11 +4,12 @@
 
 #include "core/pot_map.h"
 #include "core/table_model.h"
+#include "settings/program_settings.h"
 
 namespace {
 
 // The stand-in scene of the end-to-end runs (the live tick benchmark's): the cue ball and 21
-// object balls, at the diameter the programs start with.
+// object balls, at the diameter and with the tuning the programs start with.
 core::BallTable FullTable() {
   static const float kBalls[][2] = {
       {640, 58},  {519, 265}, {558, 194}, {756, 50},  {539, 142}, {663, 143}, {93, 309},
@@ -31,9 +32,10 @@ core::BallTable FullTable() {
 }
 
 void BM_PotSweepFullTable(benchmark::State& state) {
-  const core::TableLayout layout = core::Layout800(21.8);
+  const core::TableLayout layout = core::Layout800(settings::kStartingDiameter800);
   const core::BallTable table = FullTable();
-  const core::PotSweepInput input{layout, table, 4000, 0.7825, 1.33};
+  constexpr settings::ShotTuning kTuning;
+  const core::PotSweepInput input{layout, table, kTuning.FullPower, kTuning.ReboundRate, kTuning.AnglePower};
   const int threads = static_cast<int>(state.range(0));
   core::PotMap map;
   for (auto _ : state) {

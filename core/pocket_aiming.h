@@ -14,7 +14,6 @@ namespace core {
 /// Virtual-key codes of the six pocket keys in the order Q, W, E, A, S, D (settings HotHoleCodeQ
 /// ... HotHoleCodeD), which is the order of Pocket.
 using PocketKeyCodes = std::array<int16_t, kPocketCount>;
-inline constexpr PocketKeyCodes kDefaultPocketKeys{81, 87, 69, 65, 83, 68};
 
 inline constexpr int32_t kPocketMarkerColour = kBlue;
 

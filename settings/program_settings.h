@@ -2,6 +2,10 @@
 // The settings of both programs: the values their readers fill from the settings files, and the
 // one switch the main program writes back.
 //
+// Each setting is written once: its default in its record (the groups both programs share, the
+// key codes and the shot tuning, have a record each), its section, key and kind in one table.
+// The readers, vantelo-cli's "settings" and the test of the shipped files all go by the tables.
+//
 // Reading one key: the text comes from ReadIniString; an empty text is "absent" and takes the
 // default (the diameters keep their value instead). A text that does not convert is treated as
 // absent as well, never stored in a wrapped or saturated form:
@@ -12,10 +16,14 @@
 //     tray form treats like a missing key (remote mode off, "ReLoad" hidden).
 // Text without a leading number in a number key still reads as 0 ("abc" gives HotKeyCode 0,
 // which never reads as pressed).
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <variant>
 
+#include "core/pocket_aiming.h"
+#include "core/virtual_keys.h"
 #include "settings/ini_service.h"
 
 namespace settings {
@@ -40,33 +48,45 @@ inline constexpr std::string_view kLinkSection = "DOVREL";
 inline constexpr double kStartingDiameter800 = 21.8;
 inline constexpr double kStartingDiameter1024 = 27.9;
 
-// The potting map's key: Tab. No key of either program yet, not a letter, digit or space that
-// chat would need, not a modifier (with a modifier held, the pocket keys' hot keys would let
-// the game have the keys and Windows the combination), and not a lock key that would toggle
-// while held. The left hand holds it beside Q and A while it presses a pocket key; an old
-// mouse-driven game window has no use for it, and while Vantelo aims it claims Tab like its
-// other aim keys.
-inline constexpr int16_t kDefaultPotMapKeyCode = 9;
+/// The keys both programs read from section "SETTINGS", as virtual-key codes: the trigger, the six
+/// pocket keys and the potting map's key. A default-constructed value holds what a missing file
+/// gives.
+struct KeyCodes {
+  int16_t HotKeyCode = core::kVkF1;    ///< trigger key (F1)
+  int16_t HotHoleCodeQ = core::kVkQ;   ///< pocket key 1 (Q)
+  int16_t HotHoleCodeW = core::kVkW;   ///< pocket key 2 (W)
+  int16_t HotHoleCodeE = core::kVkE;   ///< pocket key 3 (E)
+  int16_t HotHoleCodeA = core::kVkA;   ///< pocket key 4 (A)
+  int16_t HotHoleCodeS = core::kVkS;   ///< pocket key 5 (S)
+  int16_t HotHoleCodeD = core::kVkD;   ///< pocket key 6 (D)
+  /// Held, shows the potting map; 0 = none. Tab: no key of either program yet, not a letter,
+  /// digit or space that chat would need, not a modifier (with a modifier held, the pocket keys'
+  /// hot keys would let the game have the keys and Windows the combination), and not a lock key
+  /// that would toggle while held. The left hand holds it beside Q and A while it presses a
+  /// pocket key; an old mouse-driven game window has no use for it, and while Vantelo aims it
+  /// claims Tab like its other aim keys.
+  int16_t PotMapKeyCode = core::kVkTab;
+};
+
+/// The six pocket keys in the order of core::Pocket (Q, W, E, A, S, D).
+core::PocketKeyCodes PocketKeys(const KeyCodes& keys);
+
+/// The tuning of the shot prediction that both programs read from section "DEBUG". A
+/// default-constructed value holds what a missing file gives.
+struct ShotTuning {
+  float FullPower = 4000;       ///< travel of a full-power shot, pixels
+  double ReboundRate = 0.7825;  ///< share of the travel kept after a cushion
+  double AnglePower = 1.33;     ///< exponent of the collision travel shares
+};
 
 /// The main program's settings from "Vantelo.ini". A default-constructed value holds what a
 /// missing file gives.
-struct VanteloSettings {
+struct VanteloSettings : KeyCodes, ShotTuning {
   std::optional<int16_t> ChkRemote;       ///< remote switch: non-zero checks mnuTrayRemote; empty = absent
   std::optional<int16_t> ShowMenuReLoad;  ///< non-zero shows mnuTrayReload, zero hides it; empty = absent (hidden)
-  int16_t HotKeyCode = 112;    ///< trigger key, virtual-key code (F1)
-  int16_t HotHoleCodeQ = 81;   ///< pocket key 1, virtual-key code (Q)
-  int16_t HotHoleCodeW = 87;   ///< pocket key 2 (W)
-  int16_t HotHoleCodeE = 69;   ///< pocket key 3 (E)
-  int16_t HotHoleCodeA = 65;   ///< pocket key 4 (A)
-  int16_t HotHoleCodeS = 83;   ///< pocket key 5 (S)
-  int16_t HotHoleCodeD = 68;   ///< pocket key 6 (D)
-  int16_t PotMapKeyCode = kDefaultPotMapKeyCode;  ///< held, shows the potting map (Tab); 0 = none
   double Diameter = kStartingDiameter800;      ///< ball diameter of the 800 layout, pixels
   double DiameterMax = kStartingDiameter1024;  ///< ball diameter of the 1024 layout, pixels
-  float FullPower = 4000;       ///< travel of a full-power shot, pixels
   int32_t FullPowerTime = 3500; ///< sweep time of the power gauge, milliseconds
-  double ReboundRate = 0.7825;  ///< share of the travel kept after a cushion
-  double AnglePower = 1.33;     ///< exponent of the collision travel shares
   /// Non-zero: every capture is also written as a PNG into the folder "captures" beside the
   /// program, for learning the empty table (vantelo-cli calibrate).
   int16_t SaveCaptures = 0;
@@ -76,21 +96,83 @@ struct VanteloSettings {
 };
 
 /// Dovrel's settings from "Dovrel.ini" (no switches, no FullPowerTime, its own diameter keys).
-struct DovrelSettings {
-  int16_t HotKeyCode = 112;    ///< trigger key, virtual-key code (F1)
-  int16_t HotHoleCodeQ = 81;   ///< pocket key 1, virtual-key code (Q)
-  int16_t HotHoleCodeW = 87;   ///< pocket key 2 (W)
-  int16_t HotHoleCodeE = 69;   ///< pocket key 3 (E)
-  int16_t HotHoleCodeA = 65;   ///< pocket key 4 (A)
-  int16_t HotHoleCodeS = 83;   ///< pocket key 5 (S)
-  int16_t HotHoleCodeD = 68;   ///< pocket key 6 (D)
-  int16_t PotMapKeyCode = kDefaultPotMapKeyCode;  ///< held, shows the potting map (Tab); 0 = none
+struct DovrelSettings : KeyCodes, ShotTuning {
   double Diameter_Min = kStartingDiameter800;   ///< ball diameter of the 800 layout, pixels
   double Diameter_Max = kStartingDiameter1024;  ///< ball diameter of the 1024 layout, pixels
-  float FullPower = 4000;       ///< travel of a full-power shot, pixels
-  double ReboundRate = 0.7825;  ///< share of the travel kept after a cushion
-  double AnglePower = 1.33;     ///< exponent of the collision travel shares
 };
+
+/// How the text of one key becomes its field. An empty text, or one that does not convert (see
+/// the top of this file), is absent.
+enum class SettingKind {
+  Whole16,   ///< int16_t: the leading number rounded into 16 bits; absent takes the default
+  Whole32,   ///< int32_t: the leading number rounded into 32 bits; absent takes the default
+  Single,    ///< float: the leading number in single precision; absent takes the default
+  Real,      ///< double: the leading number; absent takes the default
+  Diameter,  ///< double, converted as Real; absent keeps the value in force
+  Switch,    ///< std::optional<int16_t>: the whole text one numeral within 16 bits, else empty
+};
+
+/// One key of a settings file: its section and name, the field of `Settings` it fills, and how.
+/// The default an absent key takes is that field of a default-constructed `Settings`.
+template <typename Settings>
+struct SettingField {
+  using Member = std::variant<int16_t Settings::*, int32_t Settings::*, float Settings::*, double Settings::*,
+                              std::optional<int16_t> Settings::*>;
+  std::string_view section;
+  std::string_view key;
+  Member member;
+  SettingKind kind;
+};
+
+/// True when `field`'s kind converts into the type of its member.
+template <typename Settings>
+constexpr bool KindFitsMember(const SettingField<Settings>& field) {
+  switch (field.kind) {
+    case SettingKind::Whole16: return field.member.index() == 0;
+    case SettingKind::Whole32: return field.member.index() == 1;
+    case SettingKind::Single: return field.member.index() == 2;
+    case SettingKind::Real:
+    case SettingKind::Diameter: return field.member.index() == 3;
+    case SettingKind::Switch: return field.member.index() == 4;
+  }
+  return false;
+}
+
+/// The keys both programs share, in the order they read them: after their own keys of "SETTINGS".
+inline constexpr std::array<SettingField<KeyCodes>, 8> kKeyCodeFields{{
+    {kKeySection, "HotKeyCode", &KeyCodes::HotKeyCode, SettingKind::Whole16},
+    {kKeySection, "HotHoleCodeQ", &KeyCodes::HotHoleCodeQ, SettingKind::Whole16},
+    {kKeySection, "HotHoleCodeW", &KeyCodes::HotHoleCodeW, SettingKind::Whole16},
+    {kKeySection, "HotHoleCodeE", &KeyCodes::HotHoleCodeE, SettingKind::Whole16},
+    {kKeySection, "HotHoleCodeA", &KeyCodes::HotHoleCodeA, SettingKind::Whole16},
+    {kKeySection, "HotHoleCodeS", &KeyCodes::HotHoleCodeS, SettingKind::Whole16},
+    {kKeySection, "HotHoleCodeD", &KeyCodes::HotHoleCodeD, SettingKind::Whole16},
+    {kKeySection, "PotMapKeyCode", &KeyCodes::PotMapKeyCode, SettingKind::Whole16},
+}};
+
+/// The main program's other keys, in the order it reads them: its switches of "SETTINGS" (before
+/// the shared keys), then section "DEBUG".
+inline constexpr std::array<SettingField<VanteloSettings>, 10> kVanteloFields{{
+    {kKeySection, "ChkRemote", &VanteloSettings::ChkRemote, SettingKind::Switch},
+    {kKeySection, "ShowMenuReLoad", &VanteloSettings::ShowMenuReLoad, SettingKind::Switch},
+    {kTuningSection, "Diameter", &VanteloSettings::Diameter, SettingKind::Diameter},
+    {kTuningSection, "DiameterMax", &VanteloSettings::DiameterMax, SettingKind::Diameter},
+    {kTuningSection, "FullPower", &VanteloSettings::FullPower, SettingKind::Single},
+    {kTuningSection, "FullPowerTime", &VanteloSettings::FullPowerTime, SettingKind::Whole32},
+    {kTuningSection, "ReboundRate", &VanteloSettings::ReboundRate, SettingKind::Real},
+    {kTuningSection, "AnglePower", &VanteloSettings::AnglePower, SettingKind::Real},
+    {kTuningSection, "SaveCaptures", &VanteloSettings::SaveCaptures, SettingKind::Whole16},
+    {kTuningSection, "LearnTable", &VanteloSettings::LearnTable, SettingKind::Whole16},
+}};
+
+/// Dovrel's other keys, all of section "DEBUG", in the order it reads them.
+inline constexpr std::array<SettingField<DovrelSettings>, 5> kDovrelFields{{
+    {kTuningSection, "Diameter_Min", &DovrelSettings::Diameter_Min, SettingKind::Diameter},
+    {kTuningSection, "Diameter_Max", &DovrelSettings::Diameter_Max, SettingKind::Diameter},
+    {kTuningSection, "FullPower", &DovrelSettings::FullPower, SettingKind::Single},
+    {kTuningSection, "ReboundRate", &DovrelSettings::ReboundRate, SettingKind::Real},
+    {kTuningSection, "AnglePower", &DovrelSettings::AnglePower, SettingKind::Real},
+}};
 
 /// Section "SETTINGS" of the main program's `file`: ChkRemote, ShowMenuReLoad, HotKeyCode, the
 /// six pocket keys and PotMapKeyCode, in this order. The switches are only stored; the tray form applies them.

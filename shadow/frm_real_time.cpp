@@ -7,12 +7,13 @@
 #include "core/geometry.h"
 #include "core/pocket_aiming.h"
 #include "core/pot_map.h"
-#include "core/rounding.h"
 #include "core/shot_simulation.h"
 #include "link/link_codec.h"
 #include "link/sender_check.h"
+#include "platform/ports/previous_instance.h"
 #include "settings/link_settings.h"
 #include "settings/settings_access.h"
+#include "shadow/table_view.h"
 
 namespace shadow {
 
@@ -20,19 +21,14 @@ namespace {
 
 constexpr int32_t kExitFailure = 1;
 
-core::PocketKeyCodes PocketKeys(const settings::DovrelSettings& s) {
-  return {s.HotHoleCodeQ, s.HotHoleCodeW, s.HotHoleCodeE,
-          s.HotHoleCodeA, s.HotHoleCodeS, s.HotHoleCodeD};
-}
-
 }  // namespace
 
-FrmRealTime::FrmRealTime(platform::Ports ports, settings::IniService& ini, TablePictures pictures,
+FrmRealTime::FrmRealTime(const platform::Ports& ports, settings::IniService& ini, TablePictures pictures,
                          core::PotMapWorker* potMap)
     : ports_(ports),
       ini_(ini),
-      PicDeskMin_(std::move(pictures.PicDeskMin)),
-      PicDeskMax_(std::move(pictures.PicDeskMax)),
+      picDeskMin_(std::move(pictures.PicDeskMin)),
+      picDeskMax_(std::move(pictures.PicDeskMax)),
       timerDrawLines_(ports.timers.CreateTimer()),
       timerExit_(ports.timers.CreateTimer()),
       timerHotkey_(ports.timers.CreateTimer()),
@@ -58,18 +54,12 @@ FrmRealTime::~FrmRealTime() {
 
 StartResult FrmRealTime::Form_Load() {
   ports_.windows.SetTaskListVisible(false);
-  if (QuitIfPrevInstance()) return StartResult::PreviousInstance;
+  if (platform::QuitIfPrevInstance(ports_.windows, kProgramName)) return StartResult::PreviousInstance;
   CreateWindowAndControls();
   if (!InitShadow()) return StartResult::Failed;
   ports_.windows.ShowWindow(window_, true);
   timerHotkey_->SetEnabled(true);
   return StartResult::Running;
-}
-
-bool FrmRealTime::QuitIfPrevInstance() {
-  if (!ports_.windows.PreviousInstanceRunning(kProgramName)) return false;
-  ports_.windows.Quit(0);
-  return true;
 }
 
 void FrmRealTime::CreateWindowAndControls() {
@@ -131,7 +121,7 @@ void FrmRealTime::Fail(const std::string& text) {
 
 void FrmRealTime::SelectLayout(bool large) {
   layout_ = large ? core::Layout1024(settings_.Diameter_Max) : core::Layout800(settings_.Diameter_Min);
-  ports_.drawing.SetPictureImage(picDesk_, large ? PicDeskMax_ : PicDeskMin_);
+  ports_.drawing.SetPictureImage(picDesk_, large ? picDeskMax_ : picDeskMin_);
   ports_.windows.ResizeWindow(window_, layout_.LayoutWidth + kFrameWidth,
                               layout_.LayoutHeight + kFrameHeight);
   // The same balls on the other table are another table: the map of this one is not shown there.
@@ -244,35 +234,10 @@ void FrmRealTime::TimerDrawLines_Timer() {
   cue.Power = settings_.FullPower;
 
   ports_.drawing.ClearPicture(picDesk_);
-
-  const int16_t r = layout_.BallRadius;
-  const int16_t halfR = core::RoundPixel16(r / 2.0);
-  const int16_t d = core::RoundPixel16(layout_.BallDiameter);
   TableDrawing& draw = *drawing_;
-  draw.DrawTableCircle(core::RoundPixel16(cue.X), core::RoundPixel16(cue.Y), halfR, r, core::kWhite);
+  DrawBallsAndAim(layout_, table_, shot_, aim_, draw, draw);
 
-  const auto ax = static_cast<int16_t>(aim_.CursorPos.x);
-  const auto ay = static_cast<int16_t>(aim_.CursorPos.y);
-  const auto fx = static_cast<float>(ax);
-  const auto fy = static_cast<float>(ay);
-  draw.DrawTableCircle(ax, ay, static_cast<int16_t>(r + 1), 1, core::kWhite);
-  draw.DrawTableThinLine(fx - 3, fy, fx + 3, fy, core::kWhite);
-  draw.DrawTableThinLine(fx, fy - 3, fx, fy + 3, core::kWhite);
-
-  for (int16_t k = 0; k <= table_.HighestIndex; ++k) {
-    const core::BallRecord& b = table_.Balls.at(static_cast<size_t>(k));
-    const int16_t bx = core::RoundPixel16(b.X);
-    const int16_t by = core::RoundPixel16(b.Y);
-    if (b.Struck) {
-      const int32_t ring = k == shot_.CueHits[0] ? core::kWhite : core::kYellow;
-      draw.DrawTableCircle(bx, by, static_cast<int16_t>(r + 1), 1, ring);
-    } else {
-      draw.DrawTableCircle(bx, by, d, 1, b.Colour);
-    }
-    draw.DrawTableCircle(bx, by, halfR, r, b.Colour);
-  }
-
-  core::PocketContext pocket{layout_, PocketKeys(settings_), aim_, table_, shot_, ports_.input, draw};
+  core::PocketContext pocket{layout_, settings::PocketKeys(settings_), aim_, table_, shot_, ports_.input, draw};
   core::ReadPocketKeys(pocket);
 
   core::ShotContext shotContext{layout_, settings_.ReboundRate, settings_.AnglePower, table_, shot_, draw};
@@ -305,7 +270,7 @@ void FrmRealTime::PicDesk_DblClick() { SelectLayout(!layout_.IsLargeLayout); }
 
 void FrmRealTime::ReportBestAim() {
   if (shot_.CueHits[0] == core::kNoBall || !aim_.PocketSearchActive) return;
-  core::PocketContext pocket{layout_, PocketKeys(settings_), aim_, table_, shot_, ports_.input, *drawing_};
+  core::PocketContext pocket{layout_, settings::PocketKeys(settings_), aim_, table_, shot_, ports_.input, *drawing_};
   core::TrackBestAim(pocket);
   if (!core::HasBestAim(aim_)) return;
   Send(linkmsg::BuildAimPoint(aim_.BestAimPoint.x, aim_.BestAimPoint.y));

@@ -50,7 +50,7 @@ class FrmRealTime {
  public:
   /// Without `potMap` the form has a worker of its own, which starts its thread when the map is
   /// first asked for.
-  FrmRealTime(platform::Ports ports, settings::IniService& ini, TablePictures pictures,
+  FrmRealTime(const platform::Ports& ports, settings::IniService& ini, TablePictures pictures,
               core::PotMapWorker* potMap = nullptr);
   ~FrmRealTime();
   FrmRealTime(const FrmRealTime&) = delete;
@@ -119,8 +119,6 @@ class FrmRealTime {
   uint64_t TableId() const { return tableId_; }
 
  private:
-  /// True when another Dovrel runs; the program is then asked to end.
-  bool QuitIfPrevInstance();
   void CreateWindowAndControls();
   /// False after a failure has been shown.
   bool InitShadow();
@@ -139,8 +137,8 @@ class FrmRealTime {
   // Controls.
   platform::WindowHandle window_;
   platform::WindowHandle picDesk_;
-  core::Image PicDeskMin_;
-  core::Image PicDeskMax_;
+  core::Image picDeskMin_;
+  core::Image picDeskMax_;
   std::unique_ptr<platform::Timer> timerDrawLines_;
   std::unique_ptr<platform::Timer> timerExit_;
   std::unique_ptr<platform::Timer> timerHotkey_;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/tests/recording_circle.h"
+#include "core/virtual_keys.h"
 
 namespace core {
 namespace {
@@ -31,7 +32,7 @@ constexpr int16_t kPressed = 1;       // lowest bit: pressed since the previous 
 class PocketAiming : public ::testing::Test {
  protected:
   PocketContext Context() {
-    return PocketContext{layout, kDefaultPocketKeys, aim, table, shot, keys, circle};
+    return PocketContext{layout, {kVkQ, kVkW, kVkE, kVkA, kVkS, kVkD}, aim, table, shot, keys, circle};
   }
   void Choose(Pocket p) { aim.PocketFlags[static_cast<int>(p)] = true; }
 

@@ -1,5 +1,7 @@
 #include "main/aim/aim_keys.h"
 
+#include "core/virtual_keys.h"
+
 namespace vantelo::aim {
 
 std::array<AimKey, kAimKeyCount> AimKeys(const settings::VanteloSettings& s) {
@@ -9,10 +11,10 @@ std::array<AimKey, kAimKeyCount> AimKeys(const settings::VanteloSettings& s) {
            {4, s.HotHoleCodeA},
            {5, s.HotHoleCodeS},
            {6, s.HotHoleCodeD},
-           {7, 90},    // Z
-           {8, 88},    // X
-           {9, 67},    // C
-           {10, 86},   // V
+           {7, core::kVkZ},
+           {8, core::kVkX},
+           {9, core::kVkC},
+           {10, core::kVkV},
            {11, s.PotMapKeyCode}}};
 }
 

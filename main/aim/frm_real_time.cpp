@@ -10,6 +10,7 @@
 #include "core/pot_map.h"
 #include "core/rounding.h"
 #include "core/shot_simulation.h"
+#include "core/virtual_keys.h"
 #include "main/aim/aim_keys.h"
 #include "main/aim/power_gauge.h"
 #include "main/capture/ball_recognition.h"
@@ -17,11 +18,6 @@
 namespace vantelo::aim {
 
 namespace {
-
-core::PocketKeyCodes PocketKeys(const settings::VanteloSettings& s) {
-  return {s.HotHoleCodeQ, s.HotHoleCodeW, s.HotHoleCodeE,
-          s.HotHoleCodeA, s.HotHoleCodeS, s.HotHoleCodeD};
-}
 
 int16_t Saturate16(int32_t v) {
   return static_cast<int16_t>(std::clamp<int32_t>(v, std::numeric_limits<int16_t>::min(),
@@ -45,13 +41,17 @@ FrmRealTime::FrmRealTime(const platform::Ports& ports, state::ProgramState& stat
   timerFineTurn_->SetInterval(kFineTurnIntervalMs);
   timerDrawLines_->SetTickHandler([this] { TimerDrawLines_Timer(); });
   timerFineTurn_->SetTickHandler([this] { TimerFineTurn_Timer(); });
+}
+
+FrmRealTime::~FrmRealTime() { Unload(); }
+
+void FrmRealTime::Form_Load() {
+  if (window_) return;
   platform::FormOptions options;
   options.caption = "VanteloRealTime";
   options.visible = false;
   window_ = ports_.windows.CreateForm(options, [this](const platform::WindowEvent& e) { OnWindowEvent(e); });
 }
-
-FrmRealTime::~FrmRealTime() { Unload(); }
 
 void FrmRealTime::OnWindowEvent(const platform::WindowEvent& event) {
   switch (event.kind) {
@@ -88,8 +88,8 @@ void FrmRealTime::Unload() {
 
 // ------------------------------------------------------------------ start and teardown
 
-const core::Image& FrmRealTime::ActiveReference() const {
-  return state_.layout.IsLargeLayout ? references_.PicDeskMax : references_.PicDesk;
+const core::Image& FrmRealTime::Reference(const core::TableLayout& layout) const {
+  return layout.IsLargeLayout ? references_.PicDeskMax : references_.PicDesk;
 }
 
 void FrmRealTime::ReplaceReference(const core::TableLayout& layout, core::Image table) {
@@ -99,7 +99,7 @@ void FrmRealTime::ReplaceReference(const core::TableLayout& layout, core::Image 
 void FrmRealTime::ScanForTargetBalls() {
   reset_all();
   overlay_.BeginOverlayDrawing(state_.gameWindow.GameWindow());
-  capture::ScanTable(capture::ScanInput{picDeskCap_, ActiveReference(), state_.layout}, state_.table);
+  capture::ScanTable(capture::ScanInput{picDeskCap_, Reference(state_.layout), state_.layout}, state_.table);
   ++tableId_;
   // The power gauge starts at rest: full power until the left button is pressed.
   aimPower_ = state_.settings.FullPower;
@@ -149,8 +149,8 @@ void FrmRealTime::DrawBallMarkers() {
 }
 
 core::PocketContext FrmRealTime::Pockets() {
-  return core::PocketContext{state_.layout, PocketKeys(state_.settings), state_.aim, state_.table,
-                             state_.shot,   ports_.input,               overlay_};
+  return core::PocketContext{state_.layout, settings::PocketKeys(state_.settings), state_.aim, state_.table,
+                             state_.shot,   ports_.input,                          overlay_};
 }
 
 void FrmRealTime::UpdateAim() {
@@ -182,7 +182,7 @@ void FrmRealTime::AimAndPredict(const core::IntPoint& cursor) {
 
 void FrmRealTime::SampleLeftButton() {
   // Down now, or pressed and released since the previous tick: either way a press was seen.
-  if (!platform::KeyActive(ports_.input.AsyncKeyState(kVkLeftButton))) return;
+  if (!platform::KeyActive(ports_.input.AsyncKeyState(core::kVkLeftButton))) return;
   state::PowerGauge& gauge = state_.gauge;
   if (gauge.PressStartTime == 0) gauge.PressStartTime = ports_.system.Milliseconds();
   gauge.PressLatestTime = ports_.system.Milliseconds();
@@ -230,13 +230,13 @@ void FrmRealTime::TimerFineTurn_Timer() {
   state_.gameWindow.ScreenToGameWindow(cursor);
   // Every test is a new query: a key down at this tick has its press used up by the tap test,
   // so only a key pressed and released between two ticks counts as tapped.
-  if (platform::KeyTapped(ports_.input.AsyncKeyState(kVkZ))) {
+  if (platform::KeyTapped(ports_.input.AsyncKeyState(core::kVkZ))) {
     FineTap(cursor, true);
-  } else if (platform::KeyTapped(ports_.input.AsyncKeyState(kVkX))) {
+  } else if (platform::KeyTapped(ports_.input.AsyncKeyState(core::kVkX))) {
     FineTap(cursor, false);
-  } else if (platform::KeyHeld(ports_.input.AsyncKeyState(kVkZ))) {
+  } else if (platform::KeyHeld(ports_.input.AsyncKeyState(core::kVkZ))) {
     FineHold(cursor, true);
-  } else if (platform::KeyHeld(ports_.input.AsyncKeyState(kVkX))) {
+  } else if (platform::KeyHeld(ports_.input.AsyncKeyState(core::kVkX))) {
     FineHold(cursor, false);
   } else {
     state_.aim.FineTuneHoldCount = 0;

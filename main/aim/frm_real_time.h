@@ -21,9 +21,6 @@ inline constexpr int32_t kFineTurnRepeatBaseMs = 30;  ///< a held key repeats ev
 inline constexpr int32_t kFineTurnHoldLimit = 25;     ///< FineTuneHoldCount stops here (5 ms)
 inline constexpr int16_t kFineTapRadius = 50;         ///< search radius of a tapped key, pixels
 inline constexpr int16_t kFineHoldRadius = 2;         ///< search radius of a held key, pixels
-inline constexpr int32_t kVkLeftButton = 1;           ///< the left mouse button
-inline constexpr int32_t kVkZ = 90;                   ///< fine step clockwise
-inline constexpr int32_t kVkX = 88;                   ///< fine step counter-clockwise
 
 /// The empty tables that recognition compares a capture with, one per layout.
 struct ReferencePictures {
@@ -34,25 +31,29 @@ struct ReferencePictures {
 /// States: Idle (no drawing context, no hot keys, both timers off, the ball table empty) and
 /// Aiming (from a ScanForTargetBalls that found the cue ball until reset_all). The ports, the
 /// program state, the link reports and a potting map worker handed in belong to the program's
-/// entry and outlive the form.
-class FrmRealTime {
+/// entry and outlive the form. The shell meets it through state::AimControl only.
+class FrmRealTime final : public state::AimControl {
  public:
-  /// Loads the form without showing it: caption "VanteloRealTime", TimerDrawLines (10 ms) and
-  /// TimerFineTurn (250 ms), both disabled. Without `potMap` the form has a worker of its own,
-  /// which starts its thread when the map is first asked for.
+  /// Makes the form's timers, TimerDrawLines (10 ms) and TimerFineTurn (250 ms), both disabled;
+  /// the window comes with Form_Load. Without `potMap` the form has a worker of its own, which
+  /// starts its thread when the map is first asked for.
   FrmRealTime(const platform::Ports& ports, state::ProgramState& state, state::LinkReports& link,
               ReferencePictures pictures, core::PotMapWorker* potMap = nullptr);
   /// Unloads the form if that has not happened yet.
-  ~FrmRealTime();
+  ~FrmRealTime() override;
   FrmRealTime(const FrmRealTime&) = delete;
   FrmRealTime& operator=(const FrmRealTime&) = delete;
+
+  /// Loads the form without showing it: its window, captioned "VanteloRealTime", which owns the
+  /// aim's hot keys. The program's entry loads it before the tray form; nothing while it is loaded.
+  void Form_Load();
 
   // ---- start and teardown ----
   /// Tears down any aim, starts drawing on the game window, scans PicDeskCap against the
   /// layout's reference and, when the cue ball was found, arms the aim; otherwise tears down again.
-  void ScanForTargetBalls();
+  void ScanForTargetBalls() override;
   /// The one way back to Idle; safe when already idle.
-  void reset_all();
+  void reset_all() override;
 
   // ---- timers ----
   /// The live aim loop, every 10 ms while aiming. With the cursor over the game window it
@@ -72,19 +73,18 @@ class FrmRealTime {
   /// The unload event: ends the drawing, and nothing else; the unload is never cancelled.
   void Form_QueryUnload();
   /// Unloads the form: its unload event, then its window goes, and its timers with it.
-  void Unload();
+  void Unload() override;
 
   /// The capture of the game window in window pixels; the capture writes it before a scan.
-  core::Image& PicDeskCap() { return picDeskCap_; }
-  /// From the next scan on, captures of `layout` are compared with `table` (the game's empty
-  /// table as Vantelo learned it); an aim in progress keeps its balls.
-  void ReplaceReference(const core::TableLayout& layout, core::Image table);
+  core::Image& PicDeskCap() override { return picDeskCap_; }
+  const core::Image& Reference(const core::TableLayout& layout) const override;
+  void ReplaceReference(const core::TableLayout& layout, core::Image table) override;
 
   // ---- read-only views (the shell, tests, tools) ----
-  /// The form's window: the owner of the hot keys.
-  platform::WindowHandle hWnd() const { return window_; }
+  /// The form's window: the owner of the hot keys; none before Form_Load and after Unload.
+  platform::WindowHandle Window() const { return window_; }
   /// An aim is active exactly while the live loop's timer runs.
-  bool Aiming() const { return timerDrawLines_->Enabled(); }
+  bool Aiming() const override { return timerDrawLines_->Enabled(); }
   const platform::Timer& TimerDrawLines() const { return *timerDrawLines_; }
   const platform::Timer& TimerFineTurn() const { return *timerFineTurn_; }
   const OverlayDrawing& Overlay() const { return overlay_; }
@@ -119,8 +119,6 @@ class FrmRealTime {
   void FineTap(const core::IntPoint& cursor, bool clockwise);
   void FineHold(const core::IntPoint& cursor, bool clockwise);
 
-  /// The empty table of the active layout.
-  const core::Image& ActiveReference() const;
   void MoveCursorToWindowPoint(core::IntPoint point);
 
   platform::Ports ports_;

@@ -38,6 +38,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                                                    vantelo::app::LoadReferencePicture(folder, layouts[1])};
   vantelo::aim::FrmRealTime aim(ports, state, link,
                                 vantelo::aim::ReferencePictures{std::move(pictures[0].image), std::move(pictures[1].image)});
+  aim.Form_Load();
   vantelo::shell::FrmTray tray(ports, ini, state, aim, link);
   link.ConnectCapture(tray);
   link.ConnectNotices(tray);

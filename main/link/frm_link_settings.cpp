@@ -17,8 +17,8 @@ std::string RemoteAddressNotice(const std::string& address) {
 }
 
 FrmLinkSettings::FrmLinkSettings(const platform::Ports& ports, settings::IniService& ini,
-                                 platform::UdpSocket& WSVantelo)
-    : ports_(ports), ini_(ini), WSVantelo_(WSVantelo) {}
+                                 platform::UdpSocket& wsVantelo)
+    : ports_(ports), ini_(ini), wsVantelo_(wsVantelo) {}
 
 FrmLinkSettings::~FrmLinkSettings() { Unload(); }
 
@@ -89,15 +89,15 @@ void FrmLinkSettings::LoadLinkSettings() {
   // replies to "[IPP]" do not depend on it. Start-up goes on, and the player learns why Dovrel
   // shows nothing.
   const std::string address = ports_.windows.Text(txtDovrelIP_);
-  if (!WSVantelo_.SetRemoteHost(address) && notices_ != nullptr) {
+  if (!wsVantelo_.SetRemoteHost(address) && notices_ != nullptr) {
     notices_->Tell(kRemoteAddressCause, RemoteAddressNotice(address), state::NoticeLevel::Warning);
   }
   const std::optional<int32_t> remotePort = settings::PortFromText(ports_.windows.Text(txtDovrelPort_));
-  if (!remotePort || !WSVantelo_.SetRemotePort(*remotePort)) return;
+  if (!remotePort || !wsVantelo_.SetRemotePort(*remotePort)) return;
   const std::optional<int32_t> localPort = settings::PortFromText(link.LocalPort);
   // Once bound the local port cannot change: a reload ends here and keeps the binding.
-  if (!localPort || !WSVantelo_.SetLocalPort(*localPort)) return;
-  WSVantelo_.Bind();
+  if (!localPort || !wsVantelo_.SetLocalPort(*localPort)) return;
+  wsVantelo_.Bind();
 }
 
 void FrmLinkSettings::CmdSaveIP_Click() {
@@ -110,12 +110,12 @@ void FrmLinkSettings::CmdSaveIP_Click() {
                           : !port                           ? kBadPortMessage
                                                             : nullptr;
   // A machine name is looked up here; one that is not found changes nothing either.
-  if (complaint == nullptr && !WSVantelo_.SetRemoteHost(address)) complaint = kBadAddressMessage;
+  if (complaint == nullptr && !wsVantelo_.SetRemoteHost(address)) complaint = kBadAddressMessage;
   if (complaint != nullptr) {
     ports_.windows.ShowMessageBox(window_, complaint, kLinkSettingsCaption, platform::MessageBoxIcon::Error);
     return;
   }
-  WSVantelo_.SetRemotePort(*port);
+  wsVantelo_.SetRemotePort(*port);
   settings::WriteRemoteAddress(ini_, IniFile(), address, portText);
 }
 

@@ -42,8 +42,8 @@ std::string RemoteAddressNotice(const std::string& address);
 /// it, unloading leaves it as it is.
 class FrmLinkSettings {
  public:
-  /// `WSVantelo` is the link socket, kept by the caller for the whole run.
-  FrmLinkSettings(const platform::Ports& ports, settings::IniService& ini, platform::UdpSocket& WSVantelo);
+  /// `wsVantelo` is the link socket WSVantelo, kept by the caller for the whole run.
+  FrmLinkSettings(const platform::Ports& ports, settings::IniService& ini, platform::UdpSocket& wsVantelo);
   ~FrmLinkSettings();
   FrmLinkSettings(const FrmLinkSettings&) = delete;
   FrmLinkSettings& operator=(const FrmLinkSettings&) = delete;
@@ -80,7 +80,7 @@ class FrmLinkSettings {
 
   platform::Ports ports_;
   settings::IniService& ini_;
-  platform::UdpSocket& WSVantelo_;  // we don't own it
+  platform::UdpSocket& wsVantelo_;  // we don't own it
   state::PlayerNotices* notices_ = nullptr;  // we don't own it
 
   // Controls; all none while not loaded.

@@ -13,13 +13,13 @@ namespace vantelo::link {
 VanteloLink::VanteloLink(const platform::Ports& ports, settings::IniService& ini, state::ProgramState& state)
     : ports_(ports),
       state_(state),
-      WSVantelo_(ports.udp.CreateUdpSocket()),
-      frmLinkSettings_(ports, ini, *WSVantelo_) {
-  WSVantelo_->SetArrivalHandler([this](const platform::Datagram& d) { WSVantelo_DataArrival(d); });
+      wsVantelo_(ports.udp.CreateUdpSocket()),
+      frmLinkSettings_(ports, ini, *wsVantelo_) {
+  wsVantelo_->SetArrivalHandler([this](const platform::Datagram& d) { WSVantelo_DataArrival(d); });
 }
 
 VanteloLink::~VanteloLink() {
-  WSVantelo_->SetArrivalHandler(nullptr);
+  wsVantelo_->SetArrivalHandler(nullptr);
   frmLinkSettings_.Unload();
 }
 
@@ -36,7 +36,7 @@ void VanteloLink::SendBallList() {
     return;  // a table no scan can produce; nothing half-sent
   }
   EnsureBound();
-  Send(linkmsg::BuildAddress(WSVantelo_->LocalIpTowardRemote(), WSVantelo_->LocalPort()));
+  Send(linkmsg::BuildAddress(wsVantelo_->LocalIpTowardRemote(), wsVantelo_->LocalPort()));
   Send(list);
 }
 
@@ -57,22 +57,22 @@ void VanteloLink::SendEnd() {
 }
 
 void VanteloLink::EnsureBound() {
-  if (WSVantelo_->Bound() || WSVantelo_->Bind()) return;
-  if (WSVantelo_->SetLocalPort(0)) WSVantelo_->Bind();
+  if (wsVantelo_->Bound() || wsVantelo_->Bind()) return;
+  if (wsVantelo_->SetLocalPort(0)) wsVantelo_->Bind();
 }
 
-void VanteloLink::Send(const std::string& text) { WSVantelo_->SendText(text); }
+void VanteloLink::Send(const std::string& text) { wsVantelo_->SendText(text); }
 
 // ------------------------------------------------------------------ arrivals
 
 bool VanteloLink::FromDovrel(const platform::Datagram& datagram) {
   // The address the configured host had when it was set: a machine name counts by its address.
-  const std::string dovrel = WSVantelo_->RemoteAddress();
+  const std::string dovrel = wsVantelo_->RemoteAddress();
   // Every program on this machine can send from its addresses: of those, only Dovrel's socket
   // (the port we send to) may steer. From another machine a router may change the port, so there
   // the address decides alone. A datagram from Dovrel's port needs no look at this machine's
   // addresses, which costs a question to the system.
-  const bool fromDovrelsPort = datagram.senderPort == WSVantelo_->RemotePort();
+  const bool fromDovrelsPort = datagram.senderPort == wsVantelo_->RemotePort();
   if (linkmsg::SentByMachine(dovrel, datagram.senderHost, {})) {
     if (fromDovrelsPort) return true;
     const bool loopback = linkmsg::SentByMachine("127.0.0.1", datagram.senderHost, {});
@@ -80,7 +80,7 @@ bool VanteloLink::FromDovrel(const platform::Datagram& datagram) {
   }
   // This machine's own address toward a Dovrel configured as this machine.
   return fromDovrelsPort && linkmsg::SentByMachine(dovrel, datagram.senderHost,
-                                                   {WSVantelo_->LocalIp(), WSVantelo_->LocalIpTowardRemote()});
+                                                   {wsVantelo_->LocalIp(), wsVantelo_->LocalIpTowardRemote()});
 }
 
 bool VanteloLink::IsThisMachine(const std::string& dovrel) {
@@ -92,7 +92,7 @@ bool VanteloLink::IsThisMachine(const std::string& dovrel) {
   }
   // The loopback sender stands for "this machine": it matches when Dovrel's address is ours.
   const bool ours =
-      linkmsg::SentByMachine(dovrel, "127.0.0.1", {WSVantelo_->LocalIp(), WSVantelo_->LocalIpTowardRemote()});
+      linkmsg::SentByMachine(dovrel, "127.0.0.1", {wsVantelo_->LocalIp(), wsVantelo_->LocalIpTowardRemote()});
   ownAddressCheck_ = OwnAddressCheck{dovrel, ours, now};
   return ours;
 }

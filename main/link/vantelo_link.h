@@ -54,7 +54,7 @@ class VanteloLink final : public state::LinkReports, public state::LinkSettingsW
   void WSVantelo_DataArrival(const platform::Datagram& datagram);
 
   // ---- read-only views (tests, tools) ----
-  const platform::UdpSocket& WSVantelo() const { return *WSVantelo_; }
+  const platform::UdpSocket& WSVantelo() const { return *wsVantelo_; }
   /// The window FrmLinkSettings, loaded or not.
   const FrmLinkSettings& SettingsWindow() const { return frmLinkSettings_; }
 
@@ -72,7 +72,7 @@ class VanteloLink final : public state::LinkReports, public state::LinkSettingsW
   platform::Ports ports_;
   state::ProgramState& state_;
   state::CaptureRequests* capture_ = nullptr;  // we don't own it
-  std::unique_ptr<platform::UdpSocket> WSVantelo_;
+  std::unique_ptr<platform::UdpSocket> wsVantelo_;
   FrmLinkSettings frmLinkSettings_;
   /// The latest answer of IsThisMachine, with the address and the time it was taken.
   struct OwnAddressCheck {

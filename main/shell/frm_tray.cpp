@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "core/virtual_keys.h"
 #include "main/capture/ball_recognition.h"
 #include "main/capture/reference_fit.h"
+#include "platform/ports/previous_instance.h"
 #include "settings/program_settings.h"
 #include "settings/settings_access.h"
 
@@ -14,7 +16,7 @@ namespace {
 constexpr int32_t kClickMargin = 50;     ///< click area and keep area, sideways
 constexpr int32_t kKeepMarginY = 100;    ///< keep area, above and below
 
-/// The menu as the form is designed: ReLoad hidden until the settings show it.
+/// The items of mnuTray, top to bottom.
 std::vector<platform::MenuItem> DesignedMenu() {
   auto item = [](TrayMenuId id, const char* caption) {
     platform::MenuItem m;
@@ -29,14 +31,12 @@ std::vector<platform::MenuItem> DesignedMenu() {
     m.separator = true;
     return m;
   };
-  std::vector<platform::MenuItem> menu{
+  return {
       item(kIdCloseMe, "关闭菜单"),   item(kIdReload, "ReLoad"),     separator(kIdSep4),
       item(kIdRemote, "Dovrel"),      separator(kIdSep1),            item(kIdUpdate, "在线升级"),
       item(kIdHelp, "使用帮助"),      item(kIdAbout, "显示窗口"),    item(kIdHideIcon, "隐藏图标"),
       item(kIdClose, "退出程序"),
   };
-  menu[1].visible = false;
-  return menu;
 }
 
 /// Runs one step of a sequence whose every step must run: a failure is dropped, not reported.
@@ -104,7 +104,7 @@ bool InKeepArea(const core::TableLayout& t, core::IntPoint p) {
 }
 
 FrmTray::FrmTray(const platform::Ports& ports, settings::IniService& ini, state::ProgramState& state,
-                 aim::FrmRealTime& aim, state::LinkSettingsWindow& linkSettings,
+                 state::AimControl& aim, state::LinkSettingsWindow& linkSettings,
                  capture::TableLearner::Threading learning)
     : ports_(ports),
       ini_(ini),
@@ -117,7 +117,10 @@ FrmTray::FrmTray(const platform::Ports& ports, settings::IniService& ini, state:
       timerDelay_(ports.timers.CreateTimer()),
       timerExit_(ports.timers.CreateTimer()),
       timerLearn_(ports.timers.CreateTimer()),
+      trayIcon_(ports.tray, TrayIcon::Clicks{[this] { linkSettings_.Show(); }, [this] { PopUpTrayMenu(); }},
+                [this](const platform::WindowEvent& e) { return FormWndProc(e); }),
       learning_(learning) {
+  Item(kIdReload).visible = false;  // designed hidden; the settings may show it
   timerHotkey_->SetInterval(kHotkeyIntervalMs);
   timerCursor_->SetInterval(kCursorIntervalMs);
   timerDelay_->SetInterval(kDelayIntervalMs);
@@ -137,7 +140,7 @@ FrmTray::~FrmTray() {
   timerExit_->SetEnabled(false);
   timerLearn_->SetEnabled(false);
   // Never leave an icon behind in the notification area, even without the exit sequence.
-  if (loaded_ && !unloaded_ && !state_.IconHidden) ports_.tray.DeleteIcon(trayForm_, kTrayIconId);
+  if (loaded_ && !unloaded_ && !state_.IconHidden) trayIcon_.RemoveTrayIcon();
   if (window_) ports_.windows.DestroyWindow(window_);
 }
 
@@ -145,24 +148,17 @@ FrmTray::~FrmTray() {
 
 StartResult FrmTray::Form_Load() {
   ports_.windows.SetTaskListVisible(false);
-  if (QuitIfPrevInstance()) return StartResult::PreviousInstance;
+  if (platform::QuitIfPrevInstance(ports_.windows, kProgramName)) return StartResult::PreviousInstance;
   platform::FormOptions options;
   options.caption = kTrayCaption;
   options.visible = false;
-  window_ = ports_.windows.CreateForm(options, [this](const platform::WindowEvent& e) { WindowProc(e); });
-  trayForm_ = window_;
-  ImgIcon_ = ports_.tray.AppIcon();
+  window_ = ports_.windows.CreateForm(options, [this](const platform::WindowEvent& e) { trayIcon_.WindowProc(e); });
+  imgIcon_ = ports_.tray.AppIcon();
   loaded_ = true;
   InitMain();
   timerHotkey_->SetEnabled(true);
   timerCursor_->SetEnabled(true);
   return StartResult::Running;
-}
-
-bool FrmTray::QuitIfPrevInstance() {
-  if (!ports_.windows.PreviousInstanceRunning(kProgramName)) return false;
-  ports_.windows.Quit(0);
-  return true;
 }
 
 void FrmTray::InitMain() {
@@ -176,9 +172,9 @@ void FrmTray::InitMain() {
   settings::LoadTuningSettings(ini_, file, state_.settings);
   // The aim form was loaded hidden by the program's entry, which owns it.
   holdNotices_ = true;
-  AddTrayIcon(window_, mnuTray_, ImgIcon_);
+  trayIcon_.AddTrayIcon(window_, mnuTray_, imgIcon_);
   trayTipText_ = kTrayTipText;
-  SetTrayTip(trayTipText_);
+  trayIcon_.SetTrayTip(trayTipText_);
   linkSettings_.Load();
   linkSettings_.Show();
   holdNotices_ = false;
@@ -190,7 +186,7 @@ std::string FrmTray::SettingsFile() const { return appFolder_ + std::string(sett
 void FrmTray::Form_QueryUnload() {
   CarryOn([&] { aim_.Unload(); });
   CarryOn([&] { linkSettings_.Unload(); });
-  CarryOn([&] { RemoveTrayIcon(); });
+  CarryOn([&] { trayIcon_.RemoveTrayIcon(); });
 }
 
 void FrmTray::Unload() {
@@ -209,44 +205,6 @@ void FrmTray::Unload() {
 
 // ------------------------------------------------------------------ tray icon
 
-void FrmTray::AddTrayIcon(platform::WindowHandle form, std::vector<platform::MenuItem>& menu,
-                          platform::IconHandle icon) {
-  trayForm_ = form;
-  trayMenu_ = &menu;
-  // Installed once: TrayWndProc as its own previous procedure would call itself for ever.
-  if (previousWndProc_ == nullptr) {
-    previousWndProc_ = windowProc_;
-    windowProc_ = &FrmTray::TrayWndProc;
-  }
-  ports_.tray.AddIcon(form, kTrayIconId, kTrayCallbackMessage, icon);
-}
-
-void FrmTray::SetTrayTip(const std::string& text) { ports_.tray.SetIconTip(trayForm_, kTrayIconId, text); }
-
-void FrmTray::RemoveTrayIcon() {
-  ports_.tray.DeleteIcon(trayForm_, kTrayIconId);
-  if (previousWndProc_ != nullptr) {
-    windowProc_ = previousWndProc_;
-    previousWndProc_ = nullptr;
-  }
-}
-
-int32_t FrmTray::TrayWndProc(const platform::WindowEvent& event) {
-  if (event.kind == platform::WindowEventKind::Notify && event.id == kTrayCallbackMessage) {
-    if (event.param == kTrayLeftButtonUp) {
-      linkSettings_.Show();
-      return 0;
-    }
-    if (event.param == kTrayRightButtonUp) {
-      PopUpTrayMenu();
-      return 0;
-    }
-  }
-  return (this->*previousWndProc_)(event);
-}
-
-int32_t FrmTray::WindowProc(const platform::WindowEvent& event) { return (this->*windowProc_)(event); }
-
 int32_t FrmTray::FormWndProc(const platform::WindowEvent& event) {
   switch (event.kind) {
     case platform::WindowEventKind::Close:
@@ -263,9 +221,8 @@ int32_t FrmTray::FormWndProc(const platform::WindowEvent& event) {
 }
 
 void FrmTray::PopUpTrayMenu() {
-  if (trayMenu_ == nullptr) return;
   Item(kIdRemote).checked = state_.RemoteMode;
-  OnMenuChoice(ports_.tray.PopupMenu(trayForm_, *trayMenu_));
+  OnMenuChoice(trayIcon_.PopupMenu());
 }
 
 void FrmTray::OnMenuChoice(int32_t id) {
@@ -350,7 +307,7 @@ void FrmTray::mnuTrayAbout_Click() {
 
 void FrmTray::mnuTrayHideIcon_Click() {
   state_.IconHidden = true;
-  RemoveTrayIcon();
+  trayIcon_.RemoveTrayIcon();
 }
 
 void FrmTray::mnuTrayClose_Click() { Unload(); }
@@ -387,9 +344,7 @@ void FrmTray::LearnFromCapture() {
   std::unique_ptr<capture::TableLearner>& learner = learners_[slot];
   const bool learning = state_.settings.LearnTable != 0;
   if (!learner) {
-    const core::Image& reference =
-        state_.layout.IsLargeLayout ? aim_.References().PicDeskMax : aim_.References().PicDesk;
-    const capture::ScanInput in{aim_.PicDeskCap(), reference, state_.layout};
+    const capture::ScanInput in{aim_.PicDeskCap(), aim_.Reference(state_.layout), state_.layout};
     core::BallTable found;
     capture::ScanTable(in, found);
     if (capture::AssessReference(in, found).fits) return;
@@ -442,7 +397,7 @@ void FrmTray::ShowPendingNotices() {
   const platform::BalloonIcon icon =
       level == state::NoticeLevel::Warning ? platform::BalloonIcon::Warning : platform::BalloonIcon::Information;
   // Kept for the next chance when the icon could not be had.
-  if (ports_.tray.ShowBalloon(trayForm_, kTrayIconId, kNoticeTitle, text, icon)) pendingNotices_.clear();
+  if (trayIcon_.ShowBalloon(kNoticeTitle, text, icon)) pendingNotices_.clear();
 }
 
 void FrmTray::CaptureFromLink() {
@@ -455,27 +410,27 @@ void FrmTray::TimerHotkey_Timer() {
   platform::Input& in = ports_.input;
   // Both are read on every tick, so neither keeps a press for a later tick.
   const bool trigger = platform::KeyActive(in.AsyncKeyState(state_.settings.HotKeyCode));
-  const bool rightButton = platform::KeyActive(in.AsyncKeyState(kVkRightButton));
+  const bool rightButton = platform::KeyActive(in.AsyncKeyState(core::kVkRightButton));
   if (trigger || rightButton) {
     HotkeyPause pause(*timerHotkey_);
     showform();
-  } else if (platform::KeyActive(in.AsyncKeyState(kVkIconToggle))) {
+  } else if (platform::KeyActive(in.AsyncKeyState(core::kVkOem3))) {  // the key left of 1
     ToggleTrayIcon();
-  } else if (platform::KeyActive(in.AsyncKeyState(kVkLeftButton))) {
+  } else if (platform::KeyActive(in.AsyncKeyState(core::kVkLeftButton))) {
     LeftButtonActive();
-  } else if (platform::KeyActive(in.AsyncKeyState(kVkEscape))) {
+  } else if (platform::KeyActive(in.AsyncKeyState(core::kVkEscape))) {
     aim_.reset_all();
   }
 }
 
 void FrmTray::ToggleTrayIcon() {
   if (state_.IconHidden) {
-    AddTrayIcon(window_, mnuTray_, ImgIcon_);
-    SetTrayTip(trayTipText_);
+    trayIcon_.AddTrayIcon(window_, mnuTray_, imgIcon_);
+    trayIcon_.SetTrayTip(trayTipText_);
     state_.IconHidden = false;
     ShowPendingNotices();
   } else {
-    RemoveTrayIcon();
+    trayIcon_.RemoveTrayIcon();
     state_.IconHidden = true;
   }
 }
@@ -497,42 +452,21 @@ void FrmTray::TimerCursor_Timer() {
   if (!timerExit_->Enabled()) return;
   platform::Input& in = ports_.input;
   const core::IntPoint at = in.CursorPos();
-  // Every test queries its key afresh: a tap test takes the key's pressed-since bit, so the
-  // held test of the same key further down sees the down bit alone.
-  auto tapped = [&](int32_t vk) { return platform::KeyTapped(in.AsyncKeyState(vk)); };
-  auto held = [&](int32_t vk) { return platform::KeyHeld(in.AsyncKeyState(vk)); };
-  auto step = [&](bool repeat, int32_t dx, int32_t dy) {
-    if (repeat) {
-      if (keyRepeatCount_ < kKeyRepeatLimit) ++keyRepeatCount_;
-      timerCursor_->SetInterval(kRepeatBaseMs - keyRepeatCount_);
-    } else {
-      timerCursor_->SetInterval(kCursorIntervalMs);
-    }
-    in.SetCursorPos(at.x + dx, at.y + dy);
-  };
-  if (tapped(kVkUp)) {
-    step(false, 0, -1);
-  } else if (tapped(kVkDown)) {
-    step(false, 0, 1);
-  } else if (tapped(kVkLeft)) {
-    step(false, -1, 0);
-  } else if (tapped(kVkRight)) {
-    step(false, 1, 0);
-  } else if (held(kVkUp)) {
-    step(true, 0, -1);
-  } else if (held(kVkDown)) {
-    step(true, 0, 1);
-  } else if (held(kVkLeft)) {
-    step(true, -1, 0);
-  } else if (held(kVkRight)) {
-    step(true, 1, 0);
-  } else if (platform::KeyActive(in.AsyncKeyState(kVkC))) {
-    savedCursorPoint_ = at;
-  } else if (platform::KeyActive(in.AsyncKeyState(kVkV))) {
-    in.SetCursorPos(savedCursorPoint_.x, savedCursorPoint_.y);
-  } else {
-    keyRepeatCount_ = 0;
-    timerCursor_->SetInterval(kCursorIntervalMs);
+  const CursorKeyTick tick = ReadCursorKeys(in, keyRepeatCount_);
+  keyRepeatCount_ = tick.keyRepeatCount;
+  if (tick.interval) timerCursor_->SetInterval(*tick.interval);
+  switch (tick.action) {
+    case CursorKeyTick::Action::Move:
+      in.SetCursorPos(at.x + tick.step.x, at.y + tick.step.y);
+      break;
+    case CursorKeyTick::Action::KeepPoint:
+      savedCursorPoint_ = at;
+      break;
+    case CursorKeyTick::Action::ReturnToPoint:
+      in.SetCursorPos(savedCursorPoint_.x, savedCursorPoint_.y);
+      break;
+    case CursorKeyTick::Action::None:
+      break;
   }
 }
 
@@ -540,24 +474,20 @@ void FrmTray::TimerDelay_Timer() {
   core::IntPoint at = ports_.input.CursorPos();
   state_.gameWindow.ScreenToGameWindow(at);
   ++delayTicks_;
-  if (delayTicks_ > kDelayTickLimit || at.x != clickPoint_.x || at.y != clickPoint_.y) {
-    exitTicks_ = 0;
-    delayTicks_ = 0;
-    timerDelay_->SetEnabled(false);
-    timerExit_->SetEnabled(false);
-    aim_.reset_all();
-  }
+  if (delayTicks_ > kDelayTickLimit || at.x != clickPoint_.x || at.y != clickPoint_.y) EndCycle();
 }
 
 void FrmTray::TimerExit_Timer() {
   ++exitTicks_;
-  if (exitTicks_ > kExitTickLimit) {
-    exitTicks_ = 0;
-    delayTicks_ = 0;
-    timerExit_->SetEnabled(false);
-    timerDelay_->SetEnabled(false);
-    aim_.reset_all();
-  }
+  if (exitTicks_ > kExitTickLimit) EndCycle();
+}
+
+void FrmTray::EndCycle() {
+  exitTicks_ = 0;
+  delayTicks_ = 0;
+  timerDelay_->SetEnabled(false);
+  timerExit_->SetEnabled(false);
+  aim_.reset_all();
 }
 
 }  // namespace vantelo::shell

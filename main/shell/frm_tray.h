@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "core/table_model.h"
-#include "main/aim/frm_real_time.h"
 #include "main/capture/capture_writer.h"
 #include "main/capture/game_window.h"
 #include "main/capture/table_learner.h"
+#include "main/shell/cursor_keys.h"
 #include "main/shell/product_version.h"
+#include "main/shell/tray_icon.h"
 #include "main/state/program_state.h"
 #include "main/state/seams.h"
 #include "platform/ports/ports.h"
@@ -33,33 +34,14 @@ inline constexpr const char* kHelpMissingText = "找不到文件help.htm";
 /// The title of the balloons in which the tray icon tells the player something.
 inline constexpr const char* kNoticeTitle = "Vantelo";
 
-inline constexpr int32_t kTrayIconId = 0;
-inline constexpr int32_t kTrayCallbackMessage = 2025;  ///< WM_USER + 1001
-inline constexpr int32_t kTrayLeftButtonUp = 514;      ///< mouse message of a tray callback
-inline constexpr int32_t kTrayRightButtonUp = 517;     ///< mouse message of a tray callback
-
-// Timers: intervals in milliseconds and the tick counts at which a cycle ends.
+// Timers: intervals in milliseconds and the tick counts at which a cycle ends (TimerCursor's
+// are in cursor_keys.h).
 inline constexpr int32_t kHotkeyIntervalMs = 100;
-inline constexpr int32_t kCursorIntervalMs = 250;
 inline constexpr int32_t kDelayIntervalMs = 500;
 inline constexpr int32_t kExitIntervalMs = 500;
 inline constexpr int32_t kLearnIntervalMs = 250;  ///< TimerLearn: how soon a learned table is taken up
 inline constexpr int16_t kDelayTickLimit = 12;    ///< the aim ends on the delay tick after this
 inline constexpr int16_t kExitTickLimit = 160;    ///< the cycle ends on the exit tick after this
-inline constexpr int32_t kKeyRepeatLimit = 35;    ///< highest KeyRepeatCount
-inline constexpr int32_t kRepeatBaseMs = 40;      ///< a held arrow ticks every 40 - count ms
-
-// Virtual-key codes polled by the timers.
-inline constexpr int32_t kVkLeftButton = 1;
-inline constexpr int32_t kVkRightButton = 2;
-inline constexpr int32_t kVkEscape = 27;
-inline constexpr int32_t kVkLeft = 37;
-inline constexpr int32_t kVkUp = 38;
-inline constexpr int32_t kVkRight = 39;
-inline constexpr int32_t kVkDown = 40;
-inline constexpr int32_t kVkC = 67;
-inline constexpr int32_t kVkV = 86;
-inline constexpr int32_t kVkIconToggle = 192;  ///< the key left of 1 on a US layout
 
 /// Ids of the items of mnuTray, top to bottom.
 enum TrayMenuId : int32_t {
@@ -107,8 +89,9 @@ std::string LearnedTableNotice(const capture::LearnedResult& learned);
 
 /// The tray form. States of its timers: Idle (TimerExit and TimerDelay off), Cycle (after a
 /// capture: TimerExit on) and After shot (a click on the table: both on). The ports, the INI
-/// service, the program state, the aim form and the link window belong to the program's entry
-/// and outlive the form; everything runs on the GUI thread.
+/// service, the program state, the aim and the link window belong to the program's entry and
+/// outlive the form; everything runs on the GUI thread. It meets the aim form through
+/// state::AimControl and the link through its seams only.
 ///
 /// When clean captures (capture::FitForLearning) plainly do not fit the table picture in use and
 /// the setting LearnTable is on, the tray form keeps them for a capture::TableLearner of their
@@ -120,7 +103,7 @@ std::string LearnedTableNotice(const capture::LearnedResult& learned);
 class FrmTray final : public state::CaptureRequests, public state::PlayerNotices {
  public:
   FrmTray(const platform::Ports& ports, settings::IniService& ini, state::ProgramState& state,
-          aim::FrmRealTime& aim, state::LinkSettingsWindow& linkSettings,
+          state::AimControl& aim, state::LinkSettingsWindow& linkSettings,
           capture::TableLearner::Threading learning = capture::TableLearner::Threading::OwnThread);
   ~FrmTray() override;
   FrmTray(const FrmTray&) = delete;
@@ -139,20 +122,10 @@ class FrmTray final : public state::CaptureRequests, public state::PlayerNotices
   void Unload();
 
   // ---- tray icon ----
-  /// Remembers form and menu, puts TrayWndProc in front of the form's procedure (keeping the
-  /// previous one) and adds the icon with its callback message and picture.
-  void AddTrayIcon(platform::WindowHandle form, std::vector<platform::MenuItem>& menu,
-                   platform::IconHandle icon);
-  void SetTrayTip(const std::string& text);
-  /// Deletes the icon and gives the form its previous procedure back; harmless when the icon is
-  /// gone.
-  void RemoveTrayIcon();
-  /// 2025 with 514 shows the link window, 2025 with 517 pops the menu up; every other event
-  /// goes to the previous procedure, whose result is returned.
-  int32_t TrayWndProc(const platform::WindowEvent& event);
-  /// The procedure installed now, as the platform calls it for every event of the form. The
-  /// port's event handler has no result, so the value only reaches direct callers.
-  int32_t WindowProc(const platform::WindowEvent& event);
+  /// The icon and its procedure chain, through which the platform delivers the form's events: a
+  /// left click on the icon shows the link window, a right click pops the menu up. Not const, so
+  /// that tests can deliver events to the procedures themselves.
+  TrayIcon& Icon() { return trayIcon_; }
 
   // ---- menu ----
   void mnuTrayReload_Click();
@@ -181,13 +154,11 @@ class FrmTray final : public state::CaptureRequests, public state::PlayerNotices
   void Tell(const std::string& cause, const std::string& text, state::NoticeLevel level) override;
 
   // ---- read-only views (tests, tools) ----
-  platform::WindowHandle hWnd() const { return window_; }
+  platform::WindowHandle Window() const { return window_; }
   const std::vector<platform::MenuItem>& mnuTray() const { return mnuTray_; }
   const std::string& TrayTipText() const { return trayTipText_; }
   /// The folder prefix of the settings path, set by InitMain.
   const std::string& AppFolder() const { return appFolder_; }
-  /// TrayWndProc is in front of the form's own procedure.
-  bool TrayProcInstalled() const { return previousWndProc_ != nullptr; }
   bool Unloaded() const { return unloaded_; }
   const platform::Timer& TimerHotkey() const { return *timerHotkey_; }
   const platform::Timer& TimerCursor() const { return *timerCursor_; }
@@ -210,15 +181,17 @@ class FrmTray final : public state::CaptureRequests, public state::PlayerNotices
   size_t PendingNotices() const { return pendingNotices_.size(); }
 
  private:
-  bool QuitIfPrevInstance();
   void InitMain();
   std::string SettingsFile() const;
-  /// The form's own procedure: the one TrayWndProc stands in front of.
+  /// The form's own procedure: the one the icon's TrayWndProc stands in front of.
   int32_t FormWndProc(const platform::WindowEvent& event);
   void OnMenuChoice(int32_t id);
   void PopUpTrayMenu();
   void ToggleTrayIcon();
   void LeftButtonActive();
+  /// The end of a capture cycle: both counts start again, TimerDelay and TimerExit stop and the
+  /// aim ends.
+  void EndCycle();
   void SaveCaptureCopy();
   /// A clean capture that does not fit the table picture in use goes to the learning.
   void LearnFromCapture();
@@ -229,27 +202,19 @@ class FrmTray final : public state::CaptureRequests, public state::PlayerNotices
   platform::Ports ports_;
   settings::IniService& ini_;
   state::ProgramState& state_;
-  aim::FrmRealTime& aim_;
+  state::AimControl& aim_;
   state::LinkSettingsWindow& linkSettings_;
 
   // Controls.
   platform::WindowHandle window_;
-  platform::IconHandle ImgIcon_;
+  platform::IconHandle imgIcon_;
   std::vector<platform::MenuItem> mnuTray_;
   std::unique_ptr<platform::Timer> timerHotkey_;
   std::unique_ptr<platform::Timer> timerCursor_;
   std::unique_ptr<platform::Timer> timerDelay_;
   std::unique_ptr<platform::Timer> timerExit_;
   std::unique_ptr<platform::Timer> timerLearn_;
-
-  // The tray icon: the form and menu it was added with, and the procedures. A procedure is a
-  // plain member pointer, so one may be swapped for another while it runs (the exit sequence
-  // gives the previous one back from inside TrayWndProc).
-  using WndProc = int32_t (FrmTray::*)(const platform::WindowEvent&);
-  platform::WindowHandle trayForm_;
-  std::vector<platform::MenuItem>* trayMenu_ = nullptr;
-  WndProc windowProc_ = &FrmTray::FormWndProc;
-  WndProc previousWndProc_ = nullptr;  ///< none while TrayWndProc is not installed
+  TrayIcon trayIcon_;
 
   // State.
   std::string appFolder_;

@@ -15,7 +15,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/utf8_text.h"
@@ -128,45 +130,62 @@ class ShippedIni : public testing::TestWithParam<Service> {
     return path;
   }
 
+  /// The program's readers, given the shipped file `name` whose own keys are `own`, take every
+  /// default, and they ask for every key the file holds and no other.
+  template <typename Settings, size_t N>
+  void ExpectTheDefaults(std::string_view name, const std::array<SettingField<Settings>, N>& own,
+                         const LinkDefaults& linkDefaults);
+
   fs::path root_;
   std::string dir_;
   std::unique_ptr<IniService> service_;
 };
 
-TEST_P(ShippedIni, VanteloIniGivesTheDefaults) {
+/// Every field of `fields` in `got` holds its default: the value in `want`, and for a switch (which
+/// has none; the shipped files write them out as 0, which the tray form treats like an absent key)
+/// 0.
+template <typename Settings, size_t N>
+void ExpectDefaults(const std::array<SettingField<Settings>, N>& fields, const Settings& got, const Settings& want) {
+  for (const SettingField<Settings>& f : fields) {
+    SCOPED_TRACE(std::string(f.key));
+    std::visit(
+        [&](auto member) {
+          if constexpr (std::is_same_v<decltype(got.*member), const std::optional<int16_t>&>) {
+            EXPECT_EQ(got.*member, std::optional<int16_t>(0));
+          } else {
+            EXPECT_EQ(got.*member, want.*member);  // exact: the text is the decimal the default was written as
+          }
+        },
+        f.member);
+  }
+}
+
+/// The diameters keep their value when absent: moved off their defaults, a reader that missed
+/// them shows.
+template <typename Settings, size_t N>
+void MoveKeptFields(const std::array<SettingField<Settings>, N>& fields, Settings& s) {
+  for (const SettingField<Settings>& f : fields) {
+    if (f.kind == SettingKind::Diameter) s.*std::get<double Settings::*>(f.member) = 1;
+  }
+}
+
+template <typename Settings, size_t N>
+void ShippedIni::ExpectTheDefaults(std::string_view name, const std::array<SettingField<Settings>, N>& own,
+                                   const LinkDefaults& linkDefaults) {
   std::set<KeyName> inFile;
-  const std::string file = Install(kVanteloIniName, inFile);
+  const std::string file = Install(name, inFile);
   RecordingIniService ini(*service_);
-  VanteloSettings s;
-  s.Diameter = s.DiameterMax = 1;  // the diameters keep their value when absent: make that visible
+  Settings s;
+  MoveKeptFields(own, s);
   LoadKeySettings(ini, file, s);
   LoadTuningSettings(ini, file, s);
-  const LinkSettings link = ReadLinkSettings(ini, file, kVanteloLinkDefaults);
+  const LinkSettings link = ReadLinkSettings(ini, file, linkDefaults);
 
-  const VanteloSettings want;
-  // The two switches are written out as 0, which the tray form treats like an absent key.
-  EXPECT_EQ(s.ChkRemote, std::optional<int16_t>(0));
-  EXPECT_EQ(s.ShowMenuReLoad, std::optional<int16_t>(0));
-  EXPECT_EQ(s.HotKeyCode, want.HotKeyCode);
-  EXPECT_EQ(s.HotHoleCodeQ, want.HotHoleCodeQ);
-  EXPECT_EQ(s.HotHoleCodeW, want.HotHoleCodeW);
-  EXPECT_EQ(s.HotHoleCodeE, want.HotHoleCodeE);
-  EXPECT_EQ(s.HotHoleCodeA, want.HotHoleCodeA);
-  EXPECT_EQ(s.HotHoleCodeS, want.HotHoleCodeS);
-  EXPECT_EQ(s.HotHoleCodeD, want.HotHoleCodeD);
-  EXPECT_EQ(s.PotMapKeyCode, want.PotMapKeyCode);
-  EXPECT_EQ(s.Diameter, want.Diameter);  // exact: the text is the decimal the default was written as
-  EXPECT_EQ(s.DiameterMax, want.DiameterMax);
-  EXPECT_EQ(s.FullPower, want.FullPower);
-  EXPECT_EQ(s.FullPowerTime, want.FullPowerTime);
-  EXPECT_EQ(s.ReboundRate, want.ReboundRate);
-  EXPECT_EQ(s.AnglePower, want.AnglePower);
-  EXPECT_EQ(link.RemoteIP, kVanteloLinkDefaults.RemoteIP);
-  EXPECT_EQ(link.RemotePort, kVanteloLinkDefaults.RemotePort);
-  EXPECT_EQ(link.LocalPort, kVanteloLinkDefaults.LocalPort);
-
-  EXPECT_EQ(s.SaveCaptures, want.SaveCaptures);
-  EXPECT_EQ(s.LearnTable, want.LearnTable);
+  ExpectDefaults(kKeyCodeFields, static_cast<const KeyCodes&>(s), KeyCodes{});
+  ExpectDefaults(own, s, Settings{});
+  EXPECT_EQ(link.RemoteIP, linkDefaults.RemoteIP);
+  EXPECT_EQ(link.RemotePort, linkDefaults.RemotePort);
+  EXPECT_EQ(link.LocalPort, linkDefaults.LocalPort);
 
   // Every key read is written out, and nothing else.
   for (const KeyName& k : ini.read) EXPECT_TRUE(inFile.contains(k)) << k.first << "/" << k.second << " is not in the file";
@@ -175,35 +194,12 @@ TEST_P(ShippedIni, VanteloIniGivesTheDefaults) {
   }
 }
 
+TEST_P(ShippedIni, VanteloIniGivesTheDefaults) {
+  ExpectTheDefaults(kVanteloIniName, kVanteloFields, kVanteloLinkDefaults);
+}
+
 TEST_P(ShippedIni, DovrelIniGivesTheDefaults) {
-  std::set<KeyName> inFile;
-  const std::string file = Install(kDovrelIniName, inFile);
-  RecordingIniService ini(*service_);
-  DovrelSettings s;
-  s.Diameter_Min = s.Diameter_Max = 1;
-  LoadKeySettings(ini, file, s);
-  const LinkSettings link = ReadLinkSettings(ini, file, kDovrelLinkDefaults);
-  LoadTuningSettings(ini, file, s);
-
-  const DovrelSettings want;
-  EXPECT_EQ(s.HotKeyCode, want.HotKeyCode);
-  EXPECT_EQ(s.HotHoleCodeQ, want.HotHoleCodeQ);
-  EXPECT_EQ(s.HotHoleCodeW, want.HotHoleCodeW);
-  EXPECT_EQ(s.HotHoleCodeE, want.HotHoleCodeE);
-  EXPECT_EQ(s.HotHoleCodeA, want.HotHoleCodeA);
-  EXPECT_EQ(s.HotHoleCodeS, want.HotHoleCodeS);
-  EXPECT_EQ(s.HotHoleCodeD, want.HotHoleCodeD);
-  EXPECT_EQ(s.PotMapKeyCode, want.PotMapKeyCode);
-  EXPECT_EQ(s.Diameter_Min, want.Diameter_Min);
-  EXPECT_EQ(s.Diameter_Max, want.Diameter_Max);
-  EXPECT_EQ(s.FullPower, want.FullPower);
-  EXPECT_EQ(s.ReboundRate, want.ReboundRate);
-  EXPECT_EQ(s.AnglePower, want.AnglePower);
-  EXPECT_EQ(link.RemoteIP, kDovrelLinkDefaults.RemoteIP);
-  EXPECT_EQ(link.RemotePort, kDovrelLinkDefaults.RemotePort);
-  EXPECT_EQ(link.LocalPort, kDovrelLinkDefaults.LocalPort);
-
-  EXPECT_EQ(ini.read, inFile) << "the file must hold exactly the keys Dovrel reads";
+  ExpectTheDefaults(kDovrelIniName, kDovrelFields, kDovrelLinkDefaults);
 }
 
 const Service kServices[] = {

@@ -10,6 +10,7 @@
 #include "core/pocket_aiming.h"
 #include "core/pot_map_worker.h"
 #include "core/rounding.h"
+#include "core/virtual_keys.h"
 #include "link/link_codec.h"
 #include "platform/fake/fake_desktop.h"
 #include "settings/memory_ini_service.h"
@@ -25,9 +26,9 @@ constexpr uint32_t kGreyMin = 0x606060;  // fill of the 800-wide test picture
 constexpr uint32_t kGreyMax = 0x707070;  // fill of the 1024-wide test picture
 constexpr const char* kFolder = "C:\\Games\\Dovrel";
 constexpr const char* kIniPath = "C:\\Games\\Dovrel\\Dovrel.ini";
-constexpr int32_t kF1 = 112;
-constexpr int32_t kQ = 81;
-constexpr int32_t kTab = 9;  // the potting map's key
+constexpr int32_t kF1 = core::kVkF1;
+constexpr int32_t kQ = core::kVkQ;
+constexpr int32_t kTab = core::kVkTab;  // the potting map's key
 
 shadow::TablePictures Pictures() {
   return {core::Image(800, 436, kGreyMin), core::Image(1024, 559, kGreyMax)};

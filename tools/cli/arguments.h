@@ -152,4 +152,13 @@ inline std::string JsonDouble(double v) {
   return text;
 }
 
+/// The shortest decimal text that reads back as `v` ("4000", "0.7825"), for help texts and
+/// default arguments.
+template <typename T>
+std::string ShortestText(T v) {
+  char text[64];
+  const auto written = std::to_chars(text, text + sizeof text, v);
+  return std::string(text, written.ptr);
+}
+
 }  // namespace cli

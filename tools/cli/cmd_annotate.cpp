@@ -63,7 +63,7 @@ void RunAnnotate(const AnnotateOptions& o) {
   if (!r.warning.empty()) std::fprintf(stderr, "vantelo-cli: %s\n", r.warning.c_str());
   if (!r.fit.fits) std::fprintf(stderr, "vantelo-cli: %s\n", r.fit.advice.c_str());
 
-  const settings::VanteloSettings defaults;
+  const settings::ShotTuning tuning;
   core::BallTable& table = r.table;
   core::ShotState shot;
   core::AimState aim;
@@ -74,12 +74,12 @@ void RunAnnotate(const AnnotateOptions& o) {
   const auto aimCue = [&] {
     table.Cue.Direction = core::AngleOf(static_cast<float>(aimPoint.x - table.Cue.X),
                                         static_cast<float>(aimPoint.y - table.Cue.Y));
-    table.Cue.Power = defaults.FullPower;
+    table.Cue.Power = tuning.FullPower;
   };
   NoLine unseen;
   if (aiming) {
     aimCue();
-    core::ShotContext first{r.layout, defaults.ReboundRate, defaults.AnglePower, table, shot, unseen};
+    core::ShotContext first{r.layout, tuning.ReboundRate, tuning.AnglePower, table, shot, unseen};
     core::SimulateShot(first);
   }
 
@@ -89,12 +89,12 @@ void RunAnnotate(const AnnotateOptions& o) {
     aim.PocketFlags[static_cast<size_t>(*pocket)] = true;
     aim.PocketSearchActive = true;
     NoKeys keys;
-    core::PocketContext pockets{r.layout, core::kDefaultPocketKeys, aim, table, shot, keys, pen};
+    core::PocketContext pockets{r.layout, settings::PocketKeys(settings::KeyCodes{}), aim, table, shot, keys, pen};
     core::DrawPocketMarker(pockets);
   }
   if (aiming) {
     aimCue();
-    core::ShotContext visible{r.layout, defaults.ReboundRate, defaults.AnglePower, table, shot, pen};
+    core::ShotContext visible{r.layout, tuning.ReboundRate, tuning.AnglePower, table, shot, pen};
     core::SimulateShot(visible);
   }
   if (o.legend) {
@@ -149,7 +149,7 @@ const CommandRegistration kAnnotate("annotate", [](CLI::App& app, int&) {
                   "mark a pocket and score the shot for it: top-left, top-middle, top-right, bottom-left, "
                   "bottom-middle, bottom-right");
   cmd->add_option("--reference", o->reference, "picture of the empty table (as for scan)");
-  cmd->add_option("--diameter", o->diameter, "ball diameter D in pixels (default 21.8 for 800, 27.9 for 1024)");
+  cmd->add_option("--diameter", o->diameter, "ball diameter D in pixels (" + DiameterDefaultsText() + ")");
   cmd->add_option("--out", o->out, "output PNG")->required();
   cmd->add_flag("--legend", o->legend, "add a strip below the table that says what the colours and rings mean");
   cmd->callback([o] { RunAnnotate(*o); });

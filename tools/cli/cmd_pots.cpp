@@ -21,6 +21,7 @@
 #include "core/pot_map.h"
 #include "core/shot_simulation.h"
 #include "core/utf8_text.h"
+#include "settings/program_settings.h"
 #include "tools/cli/arguments.h"
 #include "tools/cli/command.h"
 #include "tools/cli/picture_args.h"
@@ -155,7 +156,7 @@ void DrawMap(const Source& s, const core::PotMap& map, const Tuning& tuning, cor
     aim.PocketFlags[p] = true;
     NoKeys keys;
     core::ShotState shot;
-    core::PocketContext pockets{s.layout, core::kDefaultPocketKeys, aim, table, shot, keys, pen};
+    core::PocketContext pockets{s.layout, settings::PocketKeys(settings::KeyCodes{}), aim, table, shot, keys, pen};
     core::DrawPocketMarker(pockets);
     table.Cue.Direction = shown->direction;
     table.Cue.Power = tuning.power;

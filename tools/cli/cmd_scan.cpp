@@ -7,6 +7,7 @@
 
 #include "link/link_codec.h"
 #include "tools/cli/command.h"
+#include "tools/cli/picture_args.h"
 #include "tools/cli/recognise.h"
 
 namespace cli {
@@ -62,7 +63,7 @@ const CommandRegistration kScan("scan", [](CLI::App& app, int&) {
                   "picture of the empty table (default: table800/table1024 .bmp or .png beside the program, "
                   "else the built-in table)");
   cmd->add_option("--diameter", options->diameter,
-                  "ball diameter D in pixels, used to skip points near found balls (default 21.8 for 800, 27.9 for 1024)");
+                  "ball diameter D in pixels, used to skip points near found balls (" + DiameterDefaultsText() + ")");
   cmd->callback([options] { RunScan(*options); });
 });
 

@@ -1,9 +1,11 @@
 // vantelo-cli settings: the effective settings of either program from one settings file.
 #include <CLI/CLI.hpp>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "core/utf8_text.h"
 #include "settings/link_settings.h"
@@ -14,8 +16,20 @@
 
 namespace {
 
-nlohmann::ordered_json Switch(const std::optional<int16_t>& v) {
+nlohmann::ordered_json JsonOf(int16_t v) { return v; }
+nlohmann::ordered_json JsonOf(int32_t v) { return v; }
+nlohmann::ordered_json JsonOf(float v) { return cli::ShortestDouble(v); }
+nlohmann::ordered_json JsonOf(double v) { return v; }
+nlohmann::ordered_json JsonOf(const std::optional<int16_t>& v) {
   return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
+}
+
+/// Every field of `fields` under its key, in the table's order.
+template <typename S, size_t N>
+void AddFields(nlohmann::ordered_json& out, const std::array<settings::SettingField<S>, N>& fields, const S& s) {
+  for (const settings::SettingField<S>& f : fields) {
+    std::visit([&](auto member) { out[std::string(f.key)] = JsonOf(s.*member); }, f.member);
+  }
 }
 
 void AddLink(nlohmann::ordered_json& out, const settings::LinkSettings& link) {
@@ -24,50 +38,18 @@ void AddLink(nlohmann::ordered_json& out, const settings::LinkSettings& link) {
   out["LocalPort"] = link.LocalPort;
 }
 
-template <typename S>
-void AddKeys(nlohmann::ordered_json& out, const S& s) {
-  out["HotKeyCode"] = s.HotKeyCode;
-  out["HotHoleCodeQ"] = s.HotHoleCodeQ;
-  out["HotHoleCodeW"] = s.HotHoleCodeW;
-  out["HotHoleCodeE"] = s.HotHoleCodeE;
-  out["HotHoleCodeA"] = s.HotHoleCodeA;
-  out["HotHoleCodeS"] = s.HotHoleCodeS;
-  out["HotHoleCodeD"] = s.HotHoleCodeD;
-  out["PotMapKeyCode"] = s.PotMapKeyCode;
-}
-
-nlohmann::ordered_json VanteloJson(settings::IniService& ini, const std::string& file) {
-  settings::VanteloSettings s;
+/// The shared keys first, then the program's own settings as it reads them, then its link.
+template <typename S, size_t N>
+nlohmann::ordered_json SettingsJson(settings::IniService& ini, const std::string& file,
+                                    const std::array<settings::SettingField<S>, N>& own,
+                                    const settings::LinkDefaults& linkDefaults) {
+  S s;
   settings::LoadKeySettings(ini, file, s);
   settings::LoadTuningSettings(ini, file, s);
   nlohmann::ordered_json out;
-  AddKeys(out, s);
-  out["ChkRemote"] = Switch(s.ChkRemote);
-  out["ShowMenuReLoad"] = Switch(s.ShowMenuReLoad);
-  out["Diameter"] = s.Diameter;
-  out["DiameterMax"] = s.DiameterMax;
-  out["FullPower"] = cli::ShortestDouble(s.FullPower);
-  out["FullPowerTime"] = s.FullPowerTime;
-  out["ReboundRate"] = s.ReboundRate;
-  out["AnglePower"] = s.AnglePower;
-  out["SaveCaptures"] = s.SaveCaptures;
-  out["LearnTable"] = s.LearnTable;
-  AddLink(out, settings::ReadLinkSettings(ini, file, settings::kVanteloLinkDefaults));
-  return out;
-}
-
-nlohmann::ordered_json DovrelJson(settings::IniService& ini, const std::string& file) {
-  settings::DovrelSettings s;
-  settings::LoadKeySettings(ini, file, s);
-  settings::LoadTuningSettings(ini, file, s);
-  nlohmann::ordered_json out;
-  AddKeys(out, s);
-  out["Diameter_Min"] = s.Diameter_Min;
-  out["Diameter_Max"] = s.Diameter_Max;
-  out["FullPower"] = cli::ShortestDouble(s.FullPower);
-  out["ReboundRate"] = s.ReboundRate;
-  out["AnglePower"] = s.AnglePower;
-  AddLink(out, settings::ReadLinkSettings(ini, file, settings::kDovrelLinkDefaults));
+  AddFields(out, settings::kKeyCodeFields, static_cast<const settings::KeyCodes&>(s));
+  AddFields(out, own, s);
+  AddLink(out, settings::ReadLinkSettings(ini, file, linkDefaults));
   return out;
 }
 
@@ -89,7 +71,9 @@ const cli::CommandRegistration kSettings{"settings", [](CLI::App& app, int&) {
     }
     settings::PortableIniService ini;
     const nlohmann::ordered_json out =
-        *program == "vantelo" ? VanteloJson(ini, *file) : DovrelJson(ini, *file);
+        *program == "vantelo"
+            ? SettingsJson(ini, *file, settings::kVanteloFields, settings::kVanteloLinkDefaults)
+            : SettingsJson(ini, *file, settings::kDovrelFields, settings::kDovrelLinkDefaults);
     std::printf("%s\n", cli::JsonLine(out).c_str());
   });
 }};

@@ -100,6 +100,11 @@ core::TableLayout LayoutOption(int32_t width, double diameter) {
   throw UsageError("--layout must be 800 or 1024, not " + std::to_string(width));
 }
 
+std::string DiameterDefaultsText() {
+  return "default " + ShortestText(settings::kStartingDiameter800) + " for 800, " +
+         ShortestText(settings::kStartingDiameter1024) + " for 1024";
+}
+
 double DiameterOption(const std::optional<double>& given, bool largeLayout) {
   if (!given) return largeLayout ? settings::kStartingDiameter1024 : settings::kStartingDiameter800;
   if (!std::isfinite(*given) || *given < 0) throw UsageError("--diameter must be a finite number of pixels, 0 or more");

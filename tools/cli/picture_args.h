@@ -45,6 +45,8 @@ core::TableLayout LayoutOption(int32_t width, double diameter);
 /// The ball diameter D: `given` when there is one (finite, not negative), else the starting
 /// diameter the programs use without a settings file (21.8 or 27.9 pixels).
 double DiameterOption(const std::optional<double>& given, bool largeLayout);
+/// "default 21.8 for 800, 27.9 for 1024": the starting diameters, for the help of --diameter.
+std::string DiameterDefaultsText();
 
 /// Throws UsageError unless (x, y) lies in the layout's inner rectangle.
 void RequireOnTable(const core::TableLayout& layout, int32_t x, int32_t y, const std::string& what);

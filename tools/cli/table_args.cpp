@@ -13,7 +13,7 @@ std::vector<CLI::Option*> AddTableOptions(CLI::App& cmd, TableOptions& o) {
   return {
       cmd.add_option("--layout", o.layout, "800 or 1024"),
       cmd.add_option("--diameter", o.diameter,
-                     "ball diameter D, pixels (default 21.8 for 800, 27.9 for 1024, as the programs start)"),
+                     "ball diameter D, pixels (" + DiameterDefaultsText() + ", as the programs start)"),
       cmd.add_option("--cue", o.cue, "cue ball centre X,Y"),
       cmd.add_option("--ball", o.balls, std::string("object ball X,Y,COLOUR; repeatable. COLOUR: ") + kColourForms)
           ->take_all()
@@ -22,10 +22,11 @@ std::vector<CLI::Option*> AddTableOptions(CLI::App& cmd, TableOptions& o) {
 }
 
 std::vector<CLI::Option*> AddTuningOptions(CLI::App& cmd, TableOptions& o) {
+  const TableOptions defaults;
   return {
-      cmd.add_option("--power", o.power, "travel of the shot, pixels (4000)"),
-      cmd.add_option("--rebound", o.rebound, "ReboundRate (0.7825)"),
-      cmd.add_option("--angle-power", o.anglePower, "AnglePower (1.33)"),
+      cmd.add_option("--power", o.power, "travel of the shot, pixels (" + defaults.power + ")"),
+      cmd.add_option("--rebound", o.rebound, "ReboundRate (" + defaults.rebound + ")"),
+      cmd.add_option("--angle-power", o.anglePower, "AnglePower (" + defaults.anglePower + ")"),
   };
 }
 

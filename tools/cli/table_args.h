@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/table_model.h"
+#include "settings/program_settings.h"
+#include "tools/cli/arguments.h"
 
 namespace CLI {
 class App;
@@ -13,11 +15,13 @@ class Option;
 
 namespace cli {
 
-/// The options as given, still text.
+/// The options as given, still text; the tuning starts as the programs' defaults.
 struct TableOptions {
   std::string layout, diameter, cue;
   std::vector<std::string> balls;
-  std::string power = "4000", rebound = "0.7825", anglePower = "1.33";
+  std::string power = ShortestText(settings::ShotTuning{}.FullPower);
+  std::string rebound = ShortestText(settings::ShotTuning{}.ReboundRate);
+  std::string anglePower = ShortestText(settings::ShotTuning{}.AnglePower);
 };
 
 /// A parsed table with its layout.

@@ -3,6 +3,7 @@
 // held, and the teardown.
 #include <gtest/gtest.h>
 
+#include "core/virtual_keys.h"
 #include "main/aim/tests/aim_fixture.h"
 
 namespace vantelo::aim::testing {
@@ -46,7 +47,7 @@ TEST_F(AimTest, WholeCycleDrawsWhatThePredictionDrawsAndGivesEverythingBack) {
 
   // The left button held from one tick on: full power at the press, half power 1750 ms later.
   MoveMouseTo(640, 58);
-  desktop.PressKey(kVkLeftButton);
+  desktop.PressKey(core::kVkLeftButton);
   loop.RunFor(kDrawLinesIntervalMs);
   const int32_t pressed = state.gauge.PressStartTime;
   ASSERT_NE(pressed, 0);
@@ -59,7 +60,7 @@ TEST_F(AimTest, WholeCycleDrawsWhatThePredictionDrawsAndGivesEverythingBack) {
   loop.RunFor(kDrawLinesIntervalMs);
   EXPECT_EQ(desktop.DrawOps(), half);
   // Released: the power stays on every further tick where the last press left it, 10 ms on.
-  desktop.ReleaseKey(kVkLeftButton);
+  desktop.ReleaseKey(core::kVkLeftButton);
   for (int t = 0; t < 3; ++t) {
     const auto stays = ExpectedTick(static_cast<float>((1 - 1760.0 / 3500) * 4000));
     desktop.ClearDrawOps();

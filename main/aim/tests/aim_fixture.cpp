@@ -66,7 +66,10 @@ void ExpectedDrawing::Circle(int16_t cx, int16_t cy, int16_t radius, int16_t pen
   ops.push_back(op);
 }
 
-AimTest::AimTest() { link.form = &form; }
+AimTest::AimTest() {
+  link.form = &form;
+  form.Form_Load();
+}
 
 platform::WindowHandle AimTest::OpenGame(std::span<const artwork::SceneBall> balls, bool large) {
   const core::TableLayout layout = large ? core::Layout1024(0) : core::Layout800(0);

@@ -53,7 +53,7 @@ TEST_F(AimStartTest, ScanArmsTheTimersThatTheIconAndRemoteModeAllow) {
     EXPECT_TRUE(state.table.Cue.OnTable);
     EXPECT_EQ(state.table.HighestIndex, 20);
     EXPECT_EQ(desktop.HotKeys().size(), 11u) << "the keys are claimed whatever the icon";
-    for (const auto& [key, holder] : desktop.HotKeys()) EXPECT_EQ(holder.first, form.hWnd());
+    for (const auto& [key, holder] : desktop.HotKeys()) EXPECT_EQ(holder.first, form.Window());
     EXPECT_TRUE(form.Overlay().IsDrawing());
     EXPECT_EQ(desktop.LiveDcCount(), 1);
     EXPECT_EQ(form.TimerFineTurn().Enabled(), c.fineTurn);
@@ -109,6 +109,7 @@ TEST_F(AimStartTest, ScanComparesWithTheReferenceOfTheActiveLayout) {
   // The pictures swapped: no ball can be told from the table, so no aim starts.
   FrmRealTime swapped(desktop.ports(), state, link,
                       ReferencePictures{form.References().PicDeskMax, form.References().PicDesk});
+  swapped.Form_Load();
   OpenGame(StandInScene800());
   Capture();
   swapped.ScanForTargetBalls();

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/virtual_keys.h"
 #include "main/aim/tests/aim_fixture.h"
 
 namespace vantelo::aim::testing {
@@ -33,11 +34,11 @@ TEST_F(FineTurnTest, TapAndHoldStepTheAimByTheSmallestTurn) {
     int32_t interval;  ///< of TimerFineTurn after the tick, ms
   };
   const Case cases[] = {
-      {"Z tapped: clockwise", {600, 218}, kVkZ, Press::Tap, {650, 219}, 250},
-      {"X tapped: counter-clockwise", {600, 218}, kVkX, Press::Tap, {650, 217}, 250},
-      {"Z held: the 5 x 5 square", {600, 218}, kVkZ, Press::Hold, {602, 219}, 29},
-      {"X held", {600, 218}, kVkX, Press::Hold, {602, 217}, 29},
-      {"Z tapped above the cue ball", {400, 100}, kVkZ, Press::Tap, {401, 50}, 250},
+      {"Z tapped: clockwise", {600, 218}, core::kVkZ, Press::Tap, {650, 219}, 250},
+      {"X tapped: counter-clockwise", {600, 218}, core::kVkX, Press::Tap, {650, 217}, 250},
+      {"Z held: the 5 x 5 square", {600, 218}, core::kVkZ, Press::Hold, {602, 219}, 29},
+      {"X held", {600, 218}, core::kVkX, Press::Hold, {602, 217}, 29},
+      {"Z tapped above the cue ball", {400, 100}, core::kVkZ, Press::Tap, {401, 50}, 250},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -61,7 +62,7 @@ TEST_F(FineTurnTest, TapAndHoldStepTheAimByTheSmallestTurn) {
 
 TEST_F(FineTurnTest, HoldingRepeatsFasterDownToFiveMillisecondsAndReleaseReturnsToIdle) {
   MoveMouseTo(600, 218);
-  desktop.PressKey(kVkZ);
+  desktop.PressKey(core::kVkZ);
   std::vector<int32_t> intervals;
   for (int t = 0; t < 30; ++t) {
     Tick();
@@ -78,8 +79,8 @@ TEST_F(FineTurnTest, HoldingRepeatsFasterDownToFiveMillisecondsAndReleaseReturns
 
   // Z let go and X tapped before the next tick: one careful step at the idle rate; only a tick
   // without any key clears the count.
-  desktop.ReleaseKey(kVkZ);
-  desktop.TapKey(kVkX);
+  desktop.ReleaseKey(core::kVkZ);
+  desktop.TapKey(core::kVkX);
   Tick();
   EXPECT_EQ(form.TimerFineTurn().Interval(), 250);
   EXPECT_EQ(state.aim.FineTuneHoldCount, 25);
@@ -93,11 +94,11 @@ TEST_F(FineTurnTest, HoldingRepeatsFasterDownToFiveMillisecondsAndReleaseReturns
 
 TEST_F(FineTurnTest, ZAndXTappedBetweenTheSameTicksStepOnConsecutiveTicks) {
   MoveMouseTo(600, 218);
-  desktop.TapKey(kVkZ);
-  desktop.TapKey(kVkX);
+  desktop.TapKey(core::kVkZ);
+  desktop.TapKey(core::kVkX);
   Tick();
   EXPECT_EQ(CursorInGame(), (core::IntPoint{650, 219}));
-  EXPECT_EQ(desktop.KeyQueryCount(kVkX), 0) << "X is not queried once Z was tapped";
+  EXPECT_EQ(desktop.KeyQueryCount(core::kVkX), 0) << "X is not queried once Z was tapped";
   Tick();
   EXPECT_EQ(desktop.CursorMoves().size(), 2u);
   const core::IntPoint back = CursorInGame();
@@ -110,7 +111,7 @@ TEST_F(FineTurnTest, ZAndXTappedBetweenTheSameTicksStepOnConsecutiveTicks) {
 TEST_F(FineTurnTest, TapFarFromTheTableLeavesTheCursorWhereItIs) {
   for (const core::IntPoint screen : {core::IntPoint{1270, 1000}, core::IntPoint{5, 5}}) {
     desktop.MoveMouse(screen.x, screen.y);
-    desktop.TapKey(kVkZ);
+    desktop.TapKey(core::kVkZ);
     Tick();
     EXPECT_EQ(desktop.CursorPos(), screen);
   }

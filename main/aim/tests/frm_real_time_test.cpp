@@ -10,13 +10,25 @@ namespace {
 using FrmRealTimeTest = AimTest;
 
 TEST_F(FrmRealTimeTest, LoadsHiddenWithItsTimersDisabled) {
-  ASSERT_TRUE(form.hWnd());
-  EXPECT_FALSE(desktop.IsWindowVisible(form.hWnd()));
-  EXPECT_EQ(desktop.Text(form.hWnd()), "VanteloRealTime");
+  ASSERT_TRUE(form.Window());
+  EXPECT_FALSE(desktop.IsWindowVisible(form.Window()));
+  EXPECT_EQ(desktop.Text(form.Window()), "VanteloRealTime");
   EXPECT_FALSE(form.TimerDrawLines().Enabled());
   EXPECT_EQ(form.TimerDrawLines().Interval(), 10);
   EXPECT_FALSE(form.TimerFineTurn().Enabled());
   EXPECT_EQ(form.TimerFineTurn().Interval(), 250);
+}
+
+TEST_F(FrmRealTimeTest, HasNoWindowUntilItsOwnerLoadsItAndLoadsOnce) {
+  FrmRealTime later(desktop.ports(), state, link, form.References());
+  EXPECT_FALSE(later.Window());
+  const size_t windows = desktop.OwnWindows().size();
+  later.Form_Load();
+  const platform::WindowHandle window = later.Window();
+  ASSERT_TRUE(window);
+  later.Form_Load();
+  EXPECT_EQ(later.Window(), window);
+  EXPECT_EQ(desktop.OwnWindows().size(), windows + 1);
 }
 
 TEST_F(FrmRealTimeTest, UnloadInTheMiddleOfAnAimGivesEverythingBack) {
@@ -29,12 +41,13 @@ TEST_F(FrmRealTimeTest, UnloadInTheMiddleOfAnAimGivesEverythingBack) {
   for (const Case c : {Case{"unloaded", false}, Case{"closed", true}}) {
     SCOPED_TRACE(c.name);
     FrmRealTime aiming(desktop.ports(), state, link, form.References());
+    aiming.Form_Load();
     aiming.PicDeskCap() = form.PicDeskCap();
     aiming.ScanForTargetBalls();
     ASSERT_TRUE(aiming.Aiming());
     loop.RunFor(50);
     ASSERT_FALSE(desktop.DrawOps().empty());
-    const platform::WindowHandle window = aiming.hWnd();
+    const platform::WindowHandle window = aiming.Window();
     if (c.byClose) {
       desktop.RequestClose(window);
       loop.RunPending();

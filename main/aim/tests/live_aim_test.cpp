@@ -7,6 +7,7 @@
 #include "core/pocket_aiming.h"
 #include "core/pot_map_worker.h"
 #include "core/rounding.h"
+#include "core/virtual_keys.h"
 #include "main/aim/power_gauge.h"
 #include "main/aim/tests/aim_fixture.h"
 
@@ -17,8 +18,8 @@ using artwork::BallStyle;
 using platform::fake::DrawKind;
 using platform::fake::DrawOp;
 
-constexpr int32_t kVkPocketQ = 81;  // top-left pocket (default setting)
-constexpr int32_t kVkPocketD = 68;  // bottom-right pocket (default setting)
+constexpr int32_t kVkPocketQ = core::kVkQ;  // top-left pocket (default setting)
+constexpr int32_t kVkPocketD = core::kVkD;  // bottom-right pocket (default setting)
 
 class LiveAimTest : public AimTest {
  protected:
@@ -223,7 +224,6 @@ TEST_F(PocketLockTest, HiddenIconDrawsAndMovesNothingButTheLinkStillReports) {
 // map of these balls is done, and with a pocket key the cursor goes to that pocket's shown pot.
 class PotMapKeyTest : public PocketLockTest {
  protected:
-  static constexpr int32_t kVkTab = 9;
 
   core::PotMapRequest RequestAt(float power) const {
     return {form.TableId(), state.layout, state.table, power, state.settings.ReboundRate, state.settings.AnglePower};
@@ -245,7 +245,7 @@ TEST_F(PotMapKeyTest, HeldKeyDrawsTheLatestMapOverThePrediction) {
   Tick();
   EXPECT_FALSE(potMap.RunPending()) << "no key, no map asked for";
 
-  desktop.PressKey(kVkTab);
+  desktop.PressKey(core::kVkTab);
   std::vector<DrawOp> expected = ExpectedTick(4000);
   Tick();
   EXPECT_EQ(desktop.DrawOps(), expected) << "the first map is not done yet: the tick draws without it";
@@ -260,22 +260,22 @@ TEST_F(PotMapKeyTest, HeldKeyDrawsTheLatestMapOverThePrediction) {
   }
   EXPECT_FALSE(potMap.RunPending()) << "the same balls at the same power: nothing new to compute";
 
-  desktop.ReleaseKey(kVkTab);
+  desktop.ReleaseKey(core::kVkTab);
   expected = ExpectedTick(4000);
   Tick();
   EXPECT_EQ(desktop.DrawOps(), expected);
 }
 
 TEST_F(PotMapKeyTest, MapFollowsThePowerAndIsNeverShownForAnotherScan) {
-  desktop.PressKey(kVkTab);
+  desktop.PressKey(core::kVkTab);
   MoveMouseTo(kMisses.x, kMisses.y);
   Tick();
   ASSERT_TRUE(potMap.RunPending());
 
   // The left button sweeps the gauge; released, the power stays where it came to.
-  desktop.PressKey(kVkLeftButton);
+  desktop.PressKey(core::kVkLeftButton);
   loop.RunFor(40 * kDrawLinesIntervalMs);
-  desktop.ReleaseKey(kVkLeftButton);
+  desktop.ReleaseKey(core::kVkLeftButton);
   state::PowerGauge gauge = state.gauge;
   const float power = AdvancePowerGauge(gauge, state.settings.FullPower, state.settings.FullPowerTime);
   ASSERT_LT(power, 4000);
@@ -305,7 +305,7 @@ TEST_F(PotMapKeyTest, WithAPocketKeyTheCursorGoesToThatPocketsShownPot) {
   constexpr float kSoft = 300;
   state.settings.FullPower = kSoft;
   CaptureAndScan();
-  desktop.PressKey(kVkTab);
+  desktop.PressKey(core::kVkTab);
   MoveMouseTo(kMisses.x, kMisses.y);
   Tick();
   ASSERT_TRUE(potMap.RunPending());
@@ -343,7 +343,7 @@ TEST_F(PotMapKeyTest, WithAPocketKeyTheCursorGoesToThatPocketsShownPot) {
 TEST_F(PotMapKeyTest, KeyCodeZeroNamesNoKey) {
   state.settings.PotMapKeyCode = 0;
   desktop.PressKey(0);
-  desktop.PressKey(kVkTab);
+  desktop.PressKey(core::kVkTab);
   MoveMouseTo(kMisses.x, kMisses.y);
   Tick();
   Tick();
@@ -355,15 +355,15 @@ TEST_F(LiveAimTest, PressAfterALongReleaseAlternatesZeroAndFullPower) {
   OpenGame(scene);
   CaptureAndScan();
   MoveMouseTo(600, 218);
-  desktop.PressKey(kVkLeftButton);
+  desktop.PressKey(core::kVkLeftButton);
   loop.RunFor(kDrawLinesIntervalMs);
   const int32_t start = state.gauge.PressStartTime;
   ASSERT_NE(start, 0);
-  desktop.ReleaseKey(kVkLeftButton);
+  desktop.ReleaseKey(core::kVkLeftButton);
   loop.RunFor(20000 - kDrawLinesIntervalMs);
   ASSERT_EQ(state.gauge.PressLatestTime, start) << "released: the clock is not followed";
 
-  desktop.PressKey(kVkLeftButton);
+  desktop.PressKey(core::kVkLeftButton);
   loop.RunFor(kDrawLinesIntervalMs);  // elapsed still 0: full power; the press is sampled
   ASSERT_EQ(state.gauge.PressLatestTime - start, 20000);
   struct Step {
@@ -414,6 +414,7 @@ TEST_F(LiveAimTest, ButtonSampleStartsTheSweepAndTakesTheLatestPressFromASecondR
   platform::Ports ports = desktop.ports();
   platform::Ports stepping{ports.input, ports.windows, ports.drawing, ports.timers, ports.udp, ports.tray, clock};
   FrmRealTime other(stepping, state, link, form.References());
+  other.Form_Load();
   const artwork::SceneBall scene[] = {{400, 218, BallStyle::Cue}};
   OpenGame(scene);
   Capture();
@@ -423,11 +424,11 @@ TEST_F(LiveAimTest, ButtonSampleStartsTheSweepAndTakesTheLatestPressFromASecondR
 
   other.TimerDrawLines_Timer();
   EXPECT_EQ(clock.reads, 0) << "no press, no clock";
-  desktop.TapKey(kVkLeftButton);  // pressed and released between two ticks still counts
+  desktop.TapKey(core::kVkLeftButton);  // pressed and released between two ticks still counts
   other.TimerDrawLines_Timer();
   EXPECT_EQ(state.gauge.PressStartTime, 5000);
   EXPECT_EQ(state.gauge.PressLatestTime, 5001);
-  desktop.PressKey(kVkLeftButton);
+  desktop.PressKey(core::kVkLeftButton);
   other.TimerDrawLines_Timer();
   EXPECT_EQ(state.gauge.PressStartTime, 5000);
   EXPECT_EQ(state.gauge.PressLatestTime, 5002) << "one read once the sweep runs";

@@ -22,6 +22,7 @@
 #include "core/shot_simulation.h"
 #include "main/capture/ball_recognition.h"
 #include "main/capture/tests/variant_table.h"
+#include "settings/program_settings.h"
 
 namespace vantelo::capture {
 namespace {
@@ -307,7 +308,7 @@ void DrawAim(core::Image& capture, const core::TableLayout& layout, const std::v
     struct NoKeys : core::KeyStateReader {
       int16_t AsyncKeyState(int32_t) override { return 0; }
     } keys;
-    core::PocketContext pockets{layout, core::kDefaultPocketKeys, aim, table, shot, keys, pen};
+    core::PocketContext pockets{layout, settings::PocketKeys(settings::KeyCodes{}), aim, table, shot, keys, pen};
     core::DrawPocketMarker(pockets);
   }
 }

@@ -29,6 +29,7 @@ struct CycleRig : LinkRig {
     form = std::make_unique<vantelo::aim::FrmRealTime>(
         desk.ports(), state, *link,
         vantelo::aim::ReferencePictures{artwork::DrawTable(core::Layout800(0)), artwork::DrawTable(core::Layout1024(0))});
+    form->Form_Load();
   }
   /// A game window at (kGameLeft, kGameTop) showing `balls`, captured and scanned.
   void CaptureAndScan(const std::vector<artwork::SceneBall>& balls, bool large = false) {

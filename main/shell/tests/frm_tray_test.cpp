@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "artwork/image_file.h"
+#include "core/virtual_keys.h"
 #include "main/shell/tests/tray_fixture.h"
 
 namespace vantelo::shell::testing {
@@ -51,16 +52,16 @@ TEST_F(TrayTest, StartUpReadsTheSettingsThenAddsTheIconThenShowsTheLinkWindow) {
   EXPECT_TRUE(state.RemoteMode);
   EXPECT_FALSE(state.IconHidden);
 
-  const platform::fake::FakeWindow* form = desk.Find(tray->hWnd());
+  const platform::fake::FakeWindow* form = desk.Find(tray->Window());
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->text, "VanteloTray");
   EXPECT_FALSE(form->visible);
-  const auto icon = desk.ShownIcons().find({tray->hWnd().value, kTrayIconId});
+  const auto icon = desk.ShownIcons().find({tray->Window().value, kTrayIconId});
   ASSERT_NE(icon, desk.ShownIcons().end());
   EXPECT_EQ(icon->second.callbackMessage, 2025);
   EXPECT_EQ(icon->second.icon, desk.AppIcon());
   EXPECT_EQ(icon->second.tip, "Vantelo V1.1");
-  EXPECT_TRUE(tray->TrayProcInstalled());
+  EXPECT_TRUE(tray->Icon().TrayProcInstalled());
   EXPECT_TRUE(linkWindow.loaded && linkWindow.visible);
 
   struct TimerWant {
@@ -97,12 +98,13 @@ TEST_F(TrayTest, ASecondInstanceEndsSilentlyAndTheFirstRunsOn) {
   state::ProgramState secondState{ports};
   LinkWindowDouble secondLink{journal};
   aim::FrmRealTime secondAim{ports, secondState, reports, {}};
+  secondAim.Form_Load();  // as the program's entry does
   FrmTray second{ports, ini, secondState, secondAim, secondLink};
   EXPECT_EQ(second.Form_Load(), StartResult::PreviousInstance);
   loop.RunFor(1000);
 
   EXPECT_EQ(desk.QuitCode(), 0);
-  EXPECT_FALSE(second.hWnd());
+  EXPECT_FALSE(second.Window());
   EXPECT_EQ(journal.size(), journalBefore) << "no settings read, no icon, no link window";
   EXPECT_EQ(desk.ShownIcons().size(), 1u);
   EXPECT_TRUE(desk.MessageBoxes().empty());
@@ -113,7 +115,7 @@ TEST_F(TrayTest, ASecondInstanceEndsSilentlyAndTheFirstRunsOn) {
   EXPECT_EQ(desk.OwnWindows().size(), windowsBefore + 1) << "only the aim form the entry made, hidden";
 
   EXPECT_TRUE(tray->TimerHotkey().Enabled());
-  EXPECT_TRUE(desk.ShownIcons().count({tray->hWnd().value, kTrayIconId}));
+  EXPECT_TRUE(desk.ShownIcons().count({tray->Window().value, kTrayIconId}));
 }
 
 // ------------------------------------------------------------------ tray icon
@@ -143,7 +145,7 @@ TEST_F(TrayTest, TrayCallbackShowsOnLeftUpAndPopsUpOnRightUpOnly) {
     EXPECT_EQ(IndexOf(journal, "link Show") < journal.size(), c.shows);
     ASSERT_EQ(desk.MenuPopups().size(), popups + (c.popsUp ? 1 : 0));
     if (c.popsUp) {
-      EXPECT_EQ(desk.MenuPopups().back().owner, tray->hWnd());
+      EXPECT_EQ(desk.MenuPopups().back().owner, tray->Window());
       EXPECT_EQ(desk.MenuPopups().back().at, (core::IntPoint{1200, 1000})) << "at the cursor";
     }
   }
@@ -160,23 +162,23 @@ TEST_F(TrayTest, LeftUpLoadsAClosedLinkWindowAgain) {
 TEST_F(TrayTest, OtherEventsReachThePreviousProcedure) {
   ASSERT_EQ(Start(), StartResult::Running);
   // Another callback message and the form's other events pass through TrayWndProc untouched.
-  for (const WindowEvent e : {WindowEvent{WindowEventKind::Notify, tray->hWnd(), 2026, 514},
-                              WindowEvent{WindowEventKind::Notify, tray->hWnd(), 2026, 517},
-                              WindowEvent{WindowEventKind::HotKey, tray->hWnd(), 1, 0}}) {
+  for (const WindowEvent e : {WindowEvent{WindowEventKind::Notify, tray->Window(), 2026, 514},
+                              WindowEvent{WindowEventKind::Notify, tray->Window(), 2026, 517},
+                              WindowEvent{WindowEventKind::HotKey, tray->Window(), 1, 0}}) {
     journal.clear();
-    EXPECT_EQ(tray->TrayWndProc(e), 0);
+    EXPECT_EQ(tray->Icon().TrayWndProc(e), 0);
     EXPECT_TRUE(journal.empty());
   }
   EXPECT_TRUE(desk.MenuPopups().empty());
   // The form's own procedure ends the program when the form is closed.
-  tray->TrayWndProc(WindowEvent{WindowEventKind::Close, tray->hWnd(), 0, 0});
+  tray->Icon().TrayWndProc(WindowEvent{WindowEventKind::Close, tray->Window(), 0, 0});
   EXPECT_TRUE(tray->Unloaded());
   EXPECT_EQ(desk.QuitCode(), 0);
 }
 
 TEST_F(TrayTest, ClosingTheFormFromOutsideRunsTheExitSequence) {
   ASSERT_EQ(Start(), StartResult::Running);
-  desk.RequestClose(tray->hWnd());
+  desk.RequestClose(tray->Window());
   loop.RunPending();
   EXPECT_TRUE(tray->Unloaded());
   EXPECT_TRUE(desk.ShownIcons().empty());
@@ -274,7 +276,7 @@ TEST_F(TrayTest, UpdateOpensOurPageWithTheBuildTag) {
   Choose(kIdUpdate);
   ASSERT_EQ(desk.ShellCalls().size(), 1u);
   EXPECT_EQ(desk.ShellCalls()[0].target, "https://vantelo.example.com/ornavel/vanteloupdate.asp?version=100920");
-  EXPECT_EQ(desk.ShellCalls()[0].owner, tray->hWnd());
+  EXPECT_EQ(desk.ShellCalls()[0].owner, tray->Window());
   EXPECT_TRUE(desk.MessageBoxes().empty());
 }
 
@@ -307,7 +309,7 @@ TEST(FrmTray, HelpOpensThePageFromTheCurrentDirectoryThenBesideTheProgram) {
     if (c.opened != nullptr) {
       ASSERT_EQ(p.desk.ShellCalls().size(), 1u);
       EXPECT_EQ(p.desk.ShellCalls()[0].target, c.opened);
-      EXPECT_EQ(p.desk.ShellCalls()[0].owner, p.tray->hWnd());
+      EXPECT_EQ(p.desk.ShellCalls()[0].owner, p.tray->Window());
       EXPECT_TRUE(p.desk.MessageBoxes().empty());
       EXPECT_TRUE(p.linkWindow.visible);
     } else {
@@ -343,39 +345,39 @@ TEST_F(TrayTest, ShowWindowAndCloseMenuItems) {
 
 TEST_F(TrayTest, HiddenIconComesBackWithKey192WithTheSameTipAndMenu) {
   ASSERT_EQ(Start(), StartResult::Running);
-  const auto key = std::pair{tray->hWnd().value, kTrayIconId};
+  const auto key = std::pair{tray->Window().value, kTrayIconId};
   const platform::fake::ShownIcon before = desk.ShownIcons().at(key);
 
   Choose(kIdHideIcon);
   EXPECT_TRUE(state.IconHidden);
   EXPECT_TRUE(desk.ShownIcons().empty());
-  EXPECT_FALSE(tray->TrayProcInstalled());
+  EXPECT_FALSE(tray->Icon().TrayProcInstalled());
   // The form's own procedure is back: a stray callback does nothing.
   journal.clear();
-  tray->WindowProc(WindowEvent{WindowEventKind::Notify, tray->hWnd(), kTrayCallbackMessage, kTrayRightButtonUp});
-  tray->WindowProc(WindowEvent{WindowEventKind::Notify, tray->hWnd(), kTrayCallbackMessage, kTrayLeftButtonUp});
+  tray->Icon().WindowProc(WindowEvent{WindowEventKind::Notify, tray->Window(), kTrayCallbackMessage, kTrayRightButtonUp});
+  tray->Icon().WindowProc(WindowEvent{WindowEventKind::Notify, tray->Window(), kTrayCallbackMessage, kTrayLeftButtonUp});
   EXPECT_TRUE(journal.empty());
 
-  Tap(kVkIconToggle);
+  Tap(core::kVkOem3);
   EXPECT_FALSE(state.IconHidden);
   ASSERT_TRUE(desk.ShownIcons().count(key));
   const platform::fake::ShownIcon& after = desk.ShownIcons().at(key);
   EXPECT_EQ(after.tip, before.tip);
   EXPECT_EQ(after.icon, before.icon);
   EXPECT_EQ(after.callbackMessage, before.callbackMessage);
-  EXPECT_TRUE(tray->TrayProcInstalled());
+  EXPECT_TRUE(tray->Icon().TrayProcInstalled());
 
   // The same menu answers again, and the key hides the icon once more.
   Choose(kIdRemote);
   EXPECT_TRUE(state.RemoteMode);
-  Tap(kVkIconToggle);
+  Tap(core::kVkOem3);
   EXPECT_TRUE(state.IconHidden);
   EXPECT_TRUE(desk.ShownIcons().empty());
 }
 
 TEST_F(TrayTest, AHeldKey192TogglesTheIconOnEveryTick) {
   ASSERT_EQ(Start(), StartResult::Running);
-  desk.PressKey(kVkIconToggle);
+  desk.PressKey(core::kVkOem3);
   std::vector<bool> hidden;
   for (int i = 0; i < 4; ++i) {
     loop.RunFor(100);
@@ -402,15 +404,15 @@ TEST_F(TrayTest, ExitDuringAnAimReleasesItsDrawingAndEndsTheProgram) {
   EXPECT_EQ(desk.LivePenCount(), 0);
   EXPECT_TRUE(desk.DrawingFaults().empty());
   EXPECT_TRUE(desk.ShownIcons().empty());
-  EXPECT_FALSE(aim->hWnd());
-  EXPECT_EQ(desk.Find(tray->hWnd()), nullptr);
+  EXPECT_FALSE(aim->Window());
+  EXPECT_EQ(desk.Find(tray->Window()), nullptr);
 
   // Nothing of the program runs on.
   const size_t ops = desk.DrawOps().size();
-  const int32_t escapeQueries = desk.KeyQueryCount(kVkEscape);
+  const int32_t escapeQueries = desk.KeyQueryCount(core::kVkEscape);
   loop.RunFor(5000);
   EXPECT_EQ(desk.DrawOps().size(), ops);
-  EXPECT_EQ(desk.KeyQueryCount(kVkEscape), escapeQueries);
+  EXPECT_EQ(desk.KeyQueryCount(core::kVkEscape), escapeQueries);
 }
 
 TEST_F(TrayTest, ExitCarriesOnWhenAStepFails) {
@@ -420,7 +422,7 @@ TEST_F(TrayTest, ExitCarriesOnWhenAStepFails) {
   journal.clear();
   tray->mnuTrayClose_Click();
   EXPECT_EQ(journal, (Journal{"link Unload", "icon delete"}));
-  EXPECT_FALSE(tray->TrayProcInstalled());
+  EXPECT_FALSE(tray->Icon().TrayProcInstalled());
   EXPECT_TRUE(tray->Unloaded());
   EXPECT_EQ(desk.QuitCode(), 0);
   tray->mnuTrayClose_Click();  // a second unload does nothing
@@ -456,7 +458,7 @@ TEST_F(TrayTest, NoticesComeOutAsBalloonsFromTheIconOncePerCause) {
   tray->Tell("learned", "learned", state::NoticeLevel::Information);
   EXPECT_EQ(desk.Balloons().size(), 2u) << "no icon, no balloon";
   EXPECT_EQ(tray->PendingNotices(), 1u);
-  Tap(kVkIconToggle);
+  Tap(core::kVkOem3);
   ASSERT_EQ(desk.Balloons().size(), 3u);
   EXPECT_EQ(desk.Balloons()[2].text, "learned");
   EXPECT_TRUE(desk.Balloons()[2].ok);

@@ -10,6 +10,7 @@
 
 #include "artwork/image_file.h"
 #include "artwork/table_artwork.h"
+#include "core/virtual_keys.h"
 #include "main/capture/ball_recognition.h"
 #include "main/capture/tests/variant_table.h"
 #include "main/shell/tests/tray_fixture.h"
@@ -21,7 +22,6 @@ namespace {
 using artwork::SceneBall;
 
 constexpr const char* kLearnedFile = "C:\\Games\\Vantelo\\table800.png";
-constexpr int32_t kVkEscape = 27;
 // Each colour leaves its spot in two of the captures 2 to 7; the last of them, capture 7, is the
 // second time away for the brown and the black.
 const std::vector<std::vector<int>> kLeaves = {{2, 5}, {3, 6}, {4, 7}, {5, 2}, {6, 3}, {7, 4}};
@@ -49,7 +49,7 @@ class TableLearning : public ::testing::Test, public Program {
   void Trigger() {
     Capture();
     if (capture::TableLearner* learner = tray->Learner(false)) learner->RunPending();
-    Tap(kVkEscape);
+    Tap(core::kVkEscape);
     loop.RunFor(kLearnIntervalMs);
   }
   size_t Kept() { return tray->Learner(false) ? tray->Learner(false)->Kept() : 0; }

@@ -1,3 +1,4 @@
+#include "core/virtual_keys.h"
 #include "main/shell/tests/tray_fixture.h"
 
 #include <stdexcept>
@@ -107,6 +108,7 @@ StartResult Program::Start(const std::string& iniText, const std::function<void(
   aim = std::make_unique<aim::FrmRealTime>(
       ports, state, reports,
       aim::ReferencePictures{artwork::DrawTable(core::Layout800(0)), artwork::DrawTable(core::Layout1024(0))});
+  aim->Form_Load();
   tray = std::make_unique<FrmTray>(ports, ini, state, *aim, linkWindow, learning);
   reports.tray = tray.get();
   reports.state = &state;
@@ -146,13 +148,13 @@ void Program::Capture() {
 
 void Program::ClickAt(int32_t x, int32_t y) {
   MoveMouseTo(x, y);
-  desk.PressKey(kVkLeftButton);
+  desk.PressKey(core::kVkLeftButton);
   loop.RunFor(100);
-  desk.ReleaseKey(kVkLeftButton);
+  desk.ReleaseKey(core::kVkLeftButton);
 }
 
 void Program::TrayMouse(int32_t mouseMessage) {
-  ASSERT_TRUE(desk.ClickTrayIcon(tray->hWnd(), kTrayIconId, mouseMessage)) << "no icon";
+  ASSERT_TRUE(desk.ClickTrayIcon(tray->Window(), kTrayIconId, mouseMessage)) << "no icon";
   loop.RunPending();
 }
 

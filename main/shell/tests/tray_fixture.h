@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "artwork/scene.h"
+#include "core/virtual_keys.h"
 #include "main/aim/frm_real_time.h"
 #include "main/shell/frm_tray.h"
 #include "platform/fake/fake_desktop.h"
@@ -103,7 +104,7 @@ class RecordingNotices final : public state::PlayerNotices {
 
 inline constexpr const char* kFolder = "C:\\Games\\Vantelo";
 inline constexpr const char* kIniPath = "C:\\Games\\Vantelo\\Vantelo.ini";
-inline constexpr int32_t kF1 = 112;
+inline constexpr int32_t kF1 = core::kVkF1;  ///< the trigger key of a missing settings file
 
 /// A game scene with the cue ball at (200, 200) and a red at (500, 250) on the 800 table.
 std::span<const artwork::SceneBall> SceneWithCue();

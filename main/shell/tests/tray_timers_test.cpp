@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "artwork/table_artwork.h"
+#include "core/virtual_keys.h"
 #include "main/shell/tests/tray_fixture.h"
 
 namespace vantelo::shell::testing {
@@ -72,7 +73,7 @@ class CycleRun : public Program {
         break;
       case Op::RightButton:
         MoveMouseTo(400, 200);
-        Tap(kVkRightButton);
+        Tap(core::kVkRightButton);
         endsAtCapture = reports.ends;
         break;
       case Op::CaptureAway:
@@ -86,7 +87,7 @@ class CycleRun : public Program {
         MoveMouseTo(s.x, s.y);
         break;
       case Op::Escape:
-        Tap(kVkEscape);
+        Tap(core::kVkEscape);
         break;
       case Op::Wait:
         loop.RunFor(s.x);
@@ -221,13 +222,13 @@ TEST(TrayTimers, TheFirstActiveTestEndsTheTick) {
   CycleRun run(true);
   run.MoveMouseTo(400, 200);
   run.desk.TapKey(kF1);
-  run.desk.TapKey(kVkEscape);
-  const int32_t rightQueries = run.desk.KeyQueryCount(kVkRightButton);
-  const int32_t escapeQueries = run.desk.KeyQueryCount(kVkEscape);
+  run.desk.TapKey(core::kVkEscape);
+  const int32_t rightQueries = run.desk.KeyQueryCount(core::kVkRightButton);
+  const int32_t escapeQueries = run.desk.KeyQueryCount(core::kVkEscape);
   run.loop.RunFor(100);
   EXPECT_TRUE(run.aim->Aiming()) << "the trigger captured";
-  EXPECT_EQ(run.desk.KeyQueryCount(kVkRightButton), rightQueries + 1) << "both capture keys are read";
-  EXPECT_EQ(run.desk.KeyQueryCount(kVkEscape), escapeQueries) << "Escape waits for the next tick";
+  EXPECT_EQ(run.desk.KeyQueryCount(core::kVkRightButton), rightQueries + 1) << "both capture keys are read";
+  EXPECT_EQ(run.desk.KeyQueryCount(core::kVkEscape), escapeQueries) << "Escape waits for the next tick";
   run.loop.RunFor(100);
   EXPECT_FALSE(run.aim->Aiming()) << "and then ends the aim";
 }
@@ -245,7 +246,7 @@ TEST(TrayTimers, AHeldTriggerCapturesOnEveryTick) {
 // The game repaints only when asked. Every capture of a held trigger comes after the aim drew on
 // the game, and every one must see the game's own pixels: the same balls each time.
 TEST(TrayTimers, AHeldTriggerCapturesTheGameAndNeverTheAim) {
-  for (const int32_t vk : {kF1, kVkRightButton}) {
+  for (const int32_t vk : {kF1, core::kVkRightButton}) {
     SCOPED_TRACE(vk == kF1 ? "F1" : "right button");
     CycleRun run(true);
     run.MoveMouseTo(300, 150);  // on the table: the live loop draws rings and paths
@@ -294,7 +295,7 @@ TEST(TrayTimers, ACopyThatCannotBeMadeKeepsTheRunningAim) {
   for (const bool iconHidden : {false, true}) {
     SCOPED_TRACE(iconHidden ? "icon hidden" : "icon shown");
     CycleRun run(true);
-    if (iconHidden) run.Tap(kVkIconToggle);
+    if (iconHidden) run.Tap(core::kVkOem3);
     ASSERT_EQ(run.state.IconHidden, iconHidden);
     run.MoveMouseTo(300, 150);
     run.desk.TapKey(kF1);
@@ -351,18 +352,18 @@ class CursorKeys : public ::testing::Test {
 };
 
 TEST_F(CursorKeys, IdleIgnoresThemWithoutReadingThem) {
-  run.desk.TapKey(kVkUp);
-  run.desk.TapKey(kVkV);
+  run.desk.TapKey(core::kVkUp);
+  run.desk.TapKey(core::kVkV);
   run.loop.RunFor(2000);
   EXPECT_TRUE(run.desk.CursorMoves().empty());
-  EXPECT_EQ(run.desk.KeyQueryCount(kVkUp), 0);
-  EXPECT_EQ(run.desk.KeyQueryCount(kVkV), 0);
+  EXPECT_EQ(run.desk.KeyQueryCount(core::kVkUp), 0);
+  EXPECT_EQ(run.desk.KeyQueryCount(core::kVkV), 0);
 }
 
 TEST_F(CursorKeys, HeldUpSpeedsUpToFiveMillisecondsAndATapResetsTheInterval) {
   run.Run(Capture());
   AlignToCursorTick();
-  run.desk.PressKey(kVkUp);
+  run.desk.PressKey(core::kVkUp);
   const core::IntPoint start = run.CursorInGame();
 
   std::vector<int32_t> intervals;
@@ -379,7 +380,7 @@ TEST_F(CursorKeys, HeldUpSpeedsUpToFiveMillisecondsAndATapResetsTheInterval) {
   EXPECT_EQ(run.CursorInGame(), (core::IntPoint{start.x, start.y - 37})) << "one pixel per tick";
 
   // Right tapped while Up is still held: the tap comes first, one pixel, 250 ms, the count kept.
-  run.desk.TapKey(kVkRight);
+  run.desk.TapKey(core::kVkRight);
   NextCursorTick();
   EXPECT_EQ(run.CursorInGame(), (core::IntPoint{start.x + 1, start.y - 37}));
   EXPECT_EQ(run.tray->TimerCursor().Interval(), 250);
@@ -387,7 +388,7 @@ TEST_F(CursorKeys, HeldUpSpeedsUpToFiveMillisecondsAndATapResetsTheInterval) {
   NextCursorTick();
   EXPECT_EQ(run.tray->TimerCursor().Interval(), 5) << "the held key goes on at full speed";
 
-  run.desk.ReleaseKey(kVkUp);
+  run.desk.ReleaseKey(core::kVkUp);
   NextCursorTick();
   EXPECT_EQ(run.tray->TimerCursor().Interval(), 250);
   EXPECT_EQ(run.tray->KeyRepeatCount(), 0);
@@ -401,7 +402,7 @@ TEST_F(CursorKeys, EachArrowTapMovesOnePixel) {
   };
   run.Run(Capture());
   AlignToCursorTick();
-  for (const Case c : {Case{kVkUp, {0, -1}}, Case{kVkDown, {0, 1}}, Case{kVkLeft, {-1, 0}}, Case{kVkRight, {1, 0}}}) {
+  for (const Case c : {Case{core::kVkUp, {0, -1}}, Case{core::kVkDown, {0, 1}}, Case{core::kVkLeft, {-1, 0}}, Case{core::kVkRight, {1, 0}}}) {
     SCOPED_TRACE(c.vk);
     const core::IntPoint before = run.CursorInGame();
     run.desk.TapKey(c.vk);
@@ -413,7 +414,7 @@ TEST_F(CursorKeys, EachArrowTapMovesOnePixel) {
 
 TEST_F(CursorKeys, VBeforeAnyCGoesToTheScreenCorner) {
   run.Run(Capture());
-  run.desk.TapKey(kVkV);
+  run.desk.TapKey(core::kVkV);
   run.loop.RunFor(250);
   EXPECT_EQ(run.desk.CursorPos(), (core::IntPoint{0, 0}));
 }
@@ -421,7 +422,7 @@ TEST_F(CursorKeys, VBeforeAnyCGoesToTheScreenCorner) {
 TEST_F(CursorKeys, TheStoredPointSurvivesIntoTheNextCycle) {
   run.Run(Capture());
   run.MoveMouseTo(300, 150);
-  run.desk.TapKey(kVkC);
+  run.desk.TapKey(core::kVkC);
   run.loop.RunFor(300);
   EXPECT_EQ(run.tray->SavedCursorPoint(), (core::IntPoint{run.kGameLeft + 300, run.kGameTop + 150}));
 
@@ -430,7 +431,7 @@ TEST_F(CursorKeys, TheStoredPointSurvivesIntoTheNextCycle) {
   ASSERT_FALSE(run.tray->TimerExit().Enabled());
   run.Run(Capture());
   run.MoveMouseTo(600, 300);
-  run.desk.TapKey(kVkV);
+  run.desk.TapKey(core::kVkV);
   run.loop.RunFor(300);
   EXPECT_EQ(run.CursorInGame(), (core::IntPoint{300, 150}));
 }
@@ -440,13 +441,13 @@ TEST_F(CursorKeys, ArrowsWorkAfterEscapeUntilTheExitTimerEndsTheCycle) {
   run.Run(Escape());
   ASSERT_FALSE(run.aim->Aiming());
   const core::IntPoint before = run.CursorInGame();
-  run.desk.TapKey(kVkDown);
+  run.desk.TapKey(core::kVkDown);
   run.loop.RunFor(300);
   EXPECT_EQ(run.CursorInGame(), (core::IntPoint{before.x, before.y + 1}));
 
   run.loop.RunFor(81000);
   ASSERT_FALSE(run.tray->TimerExit().Enabled());
-  run.desk.TapKey(kVkDown);
+  run.desk.TapKey(core::kVkDown);
   run.loop.RunFor(300);
   EXPECT_EQ(run.CursorInGame(), (core::IntPoint{before.x, before.y + 1}));
 }
