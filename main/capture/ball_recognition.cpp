@@ -422,6 +422,71 @@ void RingTestPass(const ScanInput& in, const Pictures& pictures, core::BallTable
   });
 }
 
+// The census counts, pixel by pixel.
+struct CensusSums {
+  int32_t white = 0, dark = 0, coloured = 0, sumR = 0, sumG = 0, sumB = 0;
+  void Add(uint32_t c) {
+    const int32_t r = static_cast<int32_t>(core::RedOf(c));
+    const int32_t g = static_cast<int32_t>(core::GreenOf(c));
+    const int32_t b = static_cast<int32_t>(core::BlueOf(c));
+    // |R - G| + |R - B| + |G - B| is twice the largest minus the smallest. Counted without
+    // branches: the classes of the pixels at a ball's rim are unpredictable.
+    const int32_t hi = std::max(r, std::max(g, b));
+    const int32_t lo = std::min(r, std::min(g, b));
+    const int32_t neutral = 2 * (hi - lo) < kMaxSpread;
+    const int32_t isWhite = neutral & (lo > 128);
+    const int32_t isDark = neutral & (hi < 100);  // never together with white
+    const int32_t isColoured = 1 - isWhite - isDark;
+    white += isWhite;
+    dark += isDark;
+    coloured += isColoured;
+    sumR += r & -isColoured;
+    sumG += g & -isColoured;
+    sumB += b & -isColoured;
+  }
+};
+
+#if defined(__SSE2__)
+// The census counts four pixels at a time, one pixel a 32-bit lane.
+class CensusLanes {
+ public:
+  /// Counts the last `count` (1 ... 4) of the four pixels from `pixels`.
+  void Add(const uint32_t* pixels, int32_t count) {
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    const __m128i keep = _mm_cmpgt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(3 - count));
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    const __m128i g = _mm_srli_epi32(px, 8), b = _mm_srli_epi32(px, 16);
+    // The lowest byte of a lane: of px red, of g green, of b blue.
+    const __m128i hi = _mm_and_si128(_mm_max_epu8(px, _mm_max_epu8(g, b)), byte);
+    const __m128i lo = _mm_and_si128(_mm_min_epu8(px, _mm_min_epu8(g, b)), byte);
+    static_assert(kMaxSpread % 2 == 0, "2 (hi - lo) < kMaxSpread is hi - lo < kMaxSpread / 2");
+    const __m128i neutral = _mm_cmplt_epi32(_mm_sub_epi32(hi, lo), _mm_set1_epi32(kMaxSpread / 2));
+    const __m128i white = _mm_and_si128(_mm_and_si128(neutral, keep), _mm_cmpgt_epi32(lo, _mm_set1_epi32(128)));
+    const __m128i dark = _mm_and_si128(_mm_and_si128(neutral, keep), _mm_cmplt_epi32(hi, _mm_set1_epi32(100)));
+    const __m128i coloured = _mm_andnot_si128(_mm_or_si128(white, dark), keep);
+    white_ = _mm_sub_epi32(white_, white);  // a mask lane is -1
+    dark_ = _mm_sub_epi32(dark_, dark);
+    coloured_ = _mm_sub_epi32(coloured_, coloured);
+    sumR_ = _mm_add_epi32(sumR_, _mm_and_si128(_mm_and_si128(px, byte), coloured));
+    sumG_ = _mm_add_epi32(sumG_, _mm_and_si128(_mm_and_si128(g, byte), coloured));
+    sumB_ = _mm_add_epi32(sumB_, _mm_and_si128(_mm_and_si128(b, byte), coloured));
+  }
+  void AddTo(CensusSums& sums) const {
+    sums.white += Total(white_), sums.dark += Total(dark_), sums.coloured += Total(coloured_);
+    sums.sumR += Total(sumR_), sums.sumG += Total(sumG_), sums.sumB += Total(sumB_);
+  }
+
+ private:
+  static int32_t Total(__m128i v) {
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(v);
+  }
+  __m128i white_ = _mm_setzero_si128(), dark_ = _mm_setzero_si128(), coloured_ = _mm_setzero_si128();
+  __m128i sumR_ = _mm_setzero_si128(), sumG_ = _mm_setzero_si128(), sumB_ = _mm_setzero_si128();
+};
+#endif
+
 }  // namespace
 
 bool TestBallRing(const ScanInput& in, int16_t x, int16_t y) {
@@ -436,36 +501,31 @@ bool TestBallRing(const ScanInput& in, int16_t x, int16_t y) {
 }
 
 BallCensus CensusAt(const core::Image& capture, int32_t x, int32_t y) {
-  // Local sums: the result's fields could alias the picture's size for the compiler.
-  int32_t white = 0, dark = 0, coloured = 0, sumR = 0, sumG = 0, sumB = 0;
+  CensusSums sums;  // local: the result's fields could alias the picture's size for the compiler
   const int32_t left = std::max(x - kCensusHalf, 0);
   const int32_t right = std::min(x + kCensusHalf, capture.width - 1);
   const int32_t top = std::max(y - kCensusHalf, 0);
   const int32_t bottom = std::min(y + kCensusHalf, capture.height - 1);
+#if defined(__SSE2__)
+  CensusLanes lanes;
+#endif
   for (int32_t yy = top; yy <= bottom; ++yy) {
     const uint32_t* row = capture.pixels.data() + static_cast<size_t>(yy) * static_cast<size_t>(capture.width);
-    for (int32_t xx = left; xx <= right; ++xx) {
-      const uint32_t c = row[xx];
-      const int32_t r = static_cast<int32_t>(core::RedOf(c));
-      const int32_t g = static_cast<int32_t>(core::GreenOf(c));
-      const int32_t b = static_cast<int32_t>(core::BlueOf(c));
-      // |R - G| + |R - B| + |G - B| is twice the largest minus the smallest. Counted without
-      // branches: the classes of the pixels at a ball's rim are unpredictable.
-      const int32_t hi = std::max(r, std::max(g, b));
-      const int32_t lo = std::min(r, std::min(g, b));
-      const int32_t neutral = 2 * (hi - lo) < kMaxSpread;
-      const int32_t isWhite = neutral & (lo > 128);
-      const int32_t isDark = neutral & (hi < 100);  // never together with white
-      const int32_t isColoured = 1 - isWhite - isDark;
-      white += isWhite;
-      dark += isDark;
-      coloured += isColoured;
-      sumR += r & -isColoured;
-      sumG += g & -isColoured;
-      sumB += b & -isColoured;
+    int32_t xx = left;
+#if defined(__SSE2__)
+    if (right - left + 1 >= 4) {
+      for (; xx + 3 <= right; xx += 4) lanes.Add(row + xx, 4);
+      // The last one to three pixels: the four ending at `right`, the lanes counted already left out.
+      if (xx <= right) lanes.Add(row + right - 3, right - xx + 1);
+      continue;
     }
+#endif
+    for (; xx <= right; ++xx) sums.Add(row[xx]);
   }
-  return BallCensus{white, dark, coloured, sumR, sumG, sumB};
+#if defined(__SSE2__)
+  lanes.AddTo(sums);
+#endif
+  return BallCensus{sums.white, sums.dark, sums.coloured, sums.sumR, sums.sumG, sums.sumB};
 }
 
 int32_t BallColour(const BallCensus& census) {
