@@ -120,6 +120,24 @@ void ExpectExactly(const std::vector<SceneBall>& scene, const std::vector<Found>
   EXPECT_EQ(extra, "") << "found where no ball is";
 }
 
+// Each ball found lies within a pixel of a ball of the scene, and no ball of the scene is found
+// twice: a drawing may hide a ball, but it must not add one.
+void ExpectNothingInvented(const std::vector<SceneBall>& scene, const std::vector<Found>& found) {
+  std::vector<int> claims(scene.size(), 0);
+  for (const Found& f : found) {
+    int near = 0;
+    for (size_t i = 0; i < scene.size(); ++i) {
+      if (std::abs(f.x - scene[i].x) > 1 || std::abs(f.y - scene[i].y) > 1) continue;
+      ++near;
+      ++claims[i];
+    }
+    EXPECT_EQ(near, 1) << "found at " << f.x << "," << f.y << " in pass " << static_cast<int>(f.pass);
+  }
+  for (size_t i = 0; i < scene.size(); ++i) {
+    EXPECT_LE(claims[i], 1) << artwork::BallStyleName(scene[i].style) << "@" << scene[i].x << "," << scene[i].y << " found twice";
+  }
+}
+
 struct SceneCase {
   const char* name;
   std::function<std::vector<SceneBall>(const core::TableLayout&)> balls;
@@ -336,11 +354,68 @@ TEST(TouchingBalls, InventsNoBallFromDrawingOrStrayPixels) {
       }
       core::BallTable table;
       const ScanPasses passes = ScanTable(ScanInput{d.capture, d.table, d.layout}, table);
-      // The drawing may hide a ball from the ring test; it must not add one.
-      for (const Found& f : FoundBalls(table, passes)) {
-        int near = 0;
-        for (const SceneBall& b : scene) near += std::abs(f.x - b.x) <= 1 && std::abs(f.y - b.y) <= 1 ? 1 : 0;
-        EXPECT_EQ(near, 1) << "found at " << f.x << "," << f.y << " in pass " << static_cast<int>(f.pass);
+      ExpectNothingInvented(scene, FoundBalls(table, passes));
+    }
+  }
+}
+
+// White rings as the aim draws them and a little wider: the ghost ball touching a ball, the ring
+// round a struck ball. A ring on the cloth can pass the ring test at its centre, and one touching a
+// ball has its outer points on that ball; neither is a ball.
+TEST(TouchingBalls, InventsNoBallFromRingsTouchingOrRoundBalls) {
+  struct Case {
+    const char* name;
+    int16_t radiusPlus;  // the ring's radius, past the layout's BallRadius
+    int16_t pen;
+    bool touching;  // one ring touching each ball, its centre a ball's diameter from the ball's
+    bool round;     // one ring round each ball
+    bool paths;     // white path lines from the cue ball to each touching ring
+  };
+  const Case cases[] = {
+      {"ghost-ball rings touching the balls", 0, 1, true, false, false},
+      {"ghost-ball rings of pen 2 touching the balls", 0, 2, true, false, false},
+      {"ghost-ball rings of pen 3 touching the balls", 0, 3, true, false, false},
+      {"rings of radius R + 1 touching the balls", 1, 1, true, false, false},
+      {"rings of radius R + 1 and pen 2 touching the balls", 1, 2, true, false, false},
+      {"rings of radius R + 1 and pen 3 touching the balls", 1, 3, true, false, false},
+      {"struck-ball rings round the balls", 1, 1, false, true, false},
+      {"rings of pen 2 round the balls", 0, 2, false, true, false},
+      {"rings of radius R + 1 and pen 3 round the balls", 1, 3, false, true, false},
+      {"rings of pen 2 touching and round the balls, and the paths to them", 0, 2, true, true, true},
+  };
+  for (const bool large : {false, true}) {
+    const core::TableLayout layout = large ? core::Layout1024(27.9) : core::Layout800(21.8);
+    // Balls apart, two touching pairs and balls against two cushions.
+    std::vector<SceneBall> scene{{layout.InnerLeft + 80, layout.InnerTop + 90, BallStyle::Cue},
+                                 {layout.InnerLeft + 200, layout.InnerTop + 60, BallStyle::Red},
+                                 {layout.InnerLeft + 330, layout.InnerTop + 150, BallStyle::Blue},
+                                 {layout.InnerLeft + 560, layout.InnerTop, BallStyle::Black},
+                                 {layout.InnerLeft + 150, layout.InnerBottom - 70, BallStyle::Yellow},
+                                 {layout.InnerRight, layout.InnerTop + 200, BallStyle::Red}};
+    const SceneBall pink{layout.InnerLeft + 450, layout.InnerTop + 90, BallStyle::Pink};
+    const SceneBall green{layout.InnerLeft + 320, layout.InnerBottom - 90, BallStyle::Green};
+    scene.insert(scene.end(), {pink, Touching(layout, pink, 0, BallStyle::Red), green, Touching(layout, green, 120, BallStyle::Brown)});
+    for (const Look& look : kLooks) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (large ? "1024, " : "800, ") << look.name << ": " << c.name);
+        Drawn d = Draw(large, look, scene);
+        artwork::PicturePen pen(d.capture);
+        const auto radius = static_cast<int16_t>(layout.BallRadius + c.radiusPlus);
+        for (size_t i = 0; i < scene.size(); ++i) {
+          const SceneBall& b = scene[i];
+          if (c.round) pen.Circle(static_cast<int16_t>(b.x), static_cast<int16_t>(b.y), radius, c.pen, core::kWhite);
+          if (!c.touching) continue;
+          const double a = (20.0 + 47.0 * static_cast<double>(i)) * 3.14159265358979 / 180;
+          const auto gx = static_cast<int16_t>(b.x + std::lround(layout.BallDiameter * std::cos(a)));
+          const auto gy = static_cast<int16_t>(b.y + std::lround(layout.BallDiameter * std::sin(a)));
+          pen.Circle(gx, gy, radius, c.pen, core::kWhite);
+          if (c.paths && i > 0) {
+            pen.Line(static_cast<float>(scene[0].x), static_cast<float>(scene[0].y), static_cast<float>(gx), static_cast<float>(gy), core::kWhite);
+          }
+        }
+        core::BallTable table;
+        const ScanPasses passes = ScanTable(ScanInput{d.capture, d.table, d.layout}, table);
+        ExpectNothingInvented(scene, FoundBalls(table, passes));
       }
     }
   }
