@@ -572,6 +572,8 @@ TEST(TouchingBalls, InventsNoBallFromRingsTouchingOrRoundBalls) {
       {"rings of pen 2 round the balls", 0, 2, false, true, false},
       {"rings of radius R + 1 and pen 3 round the balls", 1, 3, false, true, false},
       {"rings of pen 2 touching and round the balls, and the paths to them", 0, 2, true, true, true},
+      {"rings of pen 3 touching and round the balls", 0, 3, true, true, false},
+      {"rings of radius R + 1 and pen 3 touching and round the balls", 1, 3, true, true, false},
   };
   for (const bool large : {false, true}) {
     const core::TableLayout layout = large ? core::Layout1024(27.9) : core::Layout800(21.8);
