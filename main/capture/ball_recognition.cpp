@@ -388,8 +388,13 @@ bool DropHollowBalls(const Pictures& pictures, const BallGeometry& geometry, cor
 // recorded ball, four at least. Of several, the one with the most such outer points: a position
 // beside a ball's centre moves outer points onto the ball itself. Of equally good ones, the one
 // nearest to their middle.
+//
+// As a last resort one inner point may show the empty table: a shaded edge pixel can equal the
+// cloth beneath it. Then all eight outer points must show the empty table or a recorded ball; with
+// four, rings drawn round and beside balls leave such places.
 std::optional<core::IntPoint> FindUnexplainedBall(const Pictures& pictures, const BallGeometry& geometry,
-                                                  const Recorded& recorded, int32_t gx, int32_t gy, int32_t r) {
+                                                  const Recorded& recorded, int32_t gx, int32_t gy, int32_t r,
+                                                  bool lastResort) {
   const Window window(pictures, gx, gy, r);
   std::array<uint64_t, 64> core{}, ball{}, rim{};
   window.StampBalls(recorded, geometry, core, ball, rim);
@@ -399,12 +404,24 @@ std::optional<core::IntPoint> FindUnexplainedBall(const Pictures& pictures, cons
     accounted[k] = ~window.differ[k] | rim[k];
   }
   constexpr int kFewestAccounted = 4;
-  int best = kFewestAccounted;
+  int best = lastResort ? static_cast<int>(geometry.outer.size()) : kFewestAccounted;
   std::array<core::IntPoint, 64> tied;
   size_t ties = 0;
   for (int32_t row = 0; row < window.span; ++row) {
     uint64_t candidates = window.SpanMask() & ~Window::At(ball, row, 0, 0);
-    for (const Offset& o : geometry.inner) candidates &= Window::At(own, row, o.dx, o.dy);
+    uint64_t onCloth = 0, twice = 0;  // candidates with one inner point on the empty table, with two
+    for (const Offset& o : geometry.inner) {
+      const uint64_t mine = Window::At(own, row, o.dx, o.dy);
+      if (!lastResort) {
+        candidates &= mine;
+        continue;
+      }
+      const uint64_t cloth = ~Window::At(window.differ, row, o.dx, o.dy);
+      candidates &= mine | cloth;
+      twice |= onCloth & cloth;
+      onCloth |= cloth;
+    }
+    candidates &= ~twice;
     for (; candidates != 0; candidates &= candidates - 1) {
       const int32_t j = std::countr_zero(candidates);
       int score = 0;
@@ -627,33 +644,44 @@ ScanPasses Scan(const ScanInput& in, core::BallTable& table, Recorded& recorded)
 
   // The grid points on no recorded ball wait for the second pass. A ball it finds can account
   // for the outer points of a neighbour whose window found nothing yet, so those are tried again
-  // while the last round found any. A window finds nothing again unless a ball recorded since
+  // while the last round found any; when one finds none, a last-resort round follows, and what
+  // that finds lets the rounds go on. A window finds nothing again unless a ball recorded since
   // reaches it: the recorded balls enter a window only by their discs.
   struct Seed {
     core::IntPoint at;
-    int tried = -1;  ///< the balls recorded when its window last found none; -1: not tried
+    int tried = -1;            ///< the balls recorded when its window last found none; -1: not tried
+    int triedLastResort = -1;  ///< the same for the last resort
   };
   std::vector<Seed> waiting;
   for (const core::IntPoint& p : gridPoints) {
     if (!recorded.OnBall(geometry.shape, p.x, p.y)) waiting.push_back({p});
   }
   const int32_t r = WindowRadius(in.layout);
-  for (bool found = true; found && !waiting.empty();) {
+  for (bool found = true, lastResort = false; !waiting.empty();) {
+    if (found) {
+      lastResort = false;
+    } else if (lastResort) {
+      break;
+    } else {
+      lastResort = true;
+    }
     found = false;
     std::vector<Seed> still;
     for (Seed& seed : waiting) {
       if (recorded.OnBall(geometry.shape, seed.at.x, seed.at.y) || recorded.Full()) continue;
-      if (seed.tried >= 0) {
+      int& tried = lastResort ? seed.triedLastResort : seed.tried;
+      if (tried >= 0) {
         const WindowPlace place(seed.at.x, seed.at.y, r);
-        if (std::none_of(recorded.begin() + seed.tried, recorded.end(),
+        if (std::none_of(recorded.begin() + tried, recorded.end(),
                          [&](const core::IntPoint& c) { return place.DiscsMayReach(geometry, c); })) {
           still.push_back(seed);
           continue;
         }
       }
-      const std::optional<core::IntPoint> ball = FindUnexplainedBall(pictures, geometry, recorded, seed.at.x, seed.at.y, r);
+      const std::optional<core::IntPoint> ball =
+          FindUnexplainedBall(pictures, geometry, recorded, seed.at.x, seed.at.y, r, lastResort);
       if (!ball) {
-        seed.tried = recorded.Count();
+        tried = recorded.Count();
         still.push_back(seed);
         continue;
       }

@@ -252,6 +252,14 @@ const SceneCase kScenes[] = {
        balls.push_back(Touching(t, e, 30, BallStyle::Black));
        return balls;
      }},
+    {"lone brown balls with an edge pixel the colour of the red cloth beneath",
+     [](const core::TableLayout& t) {
+       // Places where the red cloth's grain meets the shaded edge of another game's brown ball at
+       // one inner point, so that neither the ring test nor the second pass's first rounds take it.
+       if (t.IsLargeLayout) return std::vector<SceneBall>{{t.InnerLeft + 27, t.InnerTop + 22, BallStyle::Brown}};
+       return std::vector<SceneBall>{{t.InnerLeft + 146, t.InnerTop + 305, BallStyle::Brown},
+                                     {t.InnerLeft + 636, t.InnerTop + 132, BallStyle::Brown}};
+     }},
     {"a ball against each cushion, and touching pairs against cushions",
      [](const core::TableLayout& t) {
        std::vector<SceneBall> balls{{t.InnerLeft + 200, t.InnerTop, BallStyle::Red},
