@@ -55,7 +55,8 @@ class Pictures {
     return !ColorDiffers(cap_[Index(y, capWidth_) + static_cast<size_t>(x)], ref_[Index(y, refWidth_) + static_cast<size_t>(x)]);
   }
 
-  /// Bit i set where (left + i, y) differs from the empty table, for 0 <= i < 64.
+  /// Bit i set where (left + i, y) differs from the empty table, for 0 <= i < 64. Inlined: the
+  /// call would cost a tenth of the row.
   [[gnu::always_inline]] uint64_t DifferRow(int32_t left, int32_t y) const {
     if (static_cast<uint32_t>(y) >= static_cast<uint32_t>(height_)) return ~uint64_t{0};
     const int32_t from = std::max(left, 0), to = std::min(left + 64, width_);  // columns inside
