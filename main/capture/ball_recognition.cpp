@@ -55,8 +55,9 @@ class Pictures {
     return !ColorDiffers(cap_[Index(y, capWidth_) + static_cast<size_t>(x)], ref_[Index(y, refWidth_) + static_cast<size_t>(x)]);
   }
 
-  /// Bit i set where (left + i, y) differs from the empty table, for 0 <= i < 64.
-  uint64_t DifferRow(int32_t left, int32_t y) const {
+  /// Bit i set where (left + i, y) differs from the empty table, for 0 <= i < 64. Inlined: the
+  /// call would cost a tenth of the row.
+  [[gnu::always_inline]] uint64_t DifferRow(int32_t left, int32_t y) const {
     if (static_cast<uint32_t>(y) >= static_cast<uint32_t>(height_)) return ~uint64_t{0};
     const int32_t from = std::max(left, 0), to = std::min(left + 64, width_);  // columns inside
     uint64_t differ = ~uint64_t{0};
@@ -66,11 +67,12 @@ class Pictures {
     uint64_t equal = 0;
     int32_t x = from;
 #if defined(__SSE2__)
+    if (to - from == 64) return ~(Same16(cap + x, ref + x) | Same16(cap + x + 16, ref + x + 16) << 16 |
+                                  Same16(cap + x + 32, ref + x + 32) << 32 | Same16(cap + x + 48, ref + x + 48) << 48);
+    for (; x + 16 <= to; x += 16) equal |= Same16(cap + x, ref + x) << (x - left);
     for (; x + 4 <= to; x += 4) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cap + x));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ref + x));
-      const auto same = static_cast<uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, b))));
-      equal |= same << (x - left);
+      const __m128i same = _mm_cmpeq_epi32(Load(cap + x), Load(ref + x));
+      equal |= static_cast<uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(same))) << (x - left);
     }
 #endif
     for (; x < to; ++x) equal |= static_cast<uint64_t>(!ColorDiffers(cap[x], ref[x])) << (x - left);
@@ -79,6 +81,15 @@ class Pictures {
 
  private:
   static size_t Index(int32_t y, int32_t width) { return static_cast<size_t>(y) * static_cast<size_t>(width); }
+#if defined(__SSE2__)
+  static __m128i Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  // Bit i set where a[i] == b[i], 0 <= i < 16: the lanes of all ones or zeros packed to a byte each.
+  static uint64_t Same16(const uint32_t* a, const uint32_t* b) {
+    const __m128i low = _mm_packs_epi32(_mm_cmpeq_epi32(Load(a), Load(b)), _mm_cmpeq_epi32(Load(a + 4), Load(b + 4)));
+    const __m128i high = _mm_packs_epi32(_mm_cmpeq_epi32(Load(a + 8), Load(b + 8)), _mm_cmpeq_epi32(Load(a + 12), Load(b + 12)));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+  }
+#endif
 
   const uint32_t* cap_;
   const uint32_t* ref_;
@@ -96,17 +107,22 @@ uint64_t SpanBits(int32_t lo, int32_t hi) {
 
 bool Bit(uint64_t row, int32_t i) { return ((row >> i) & 1) != 0; }
 
-// A disc around a ball's centre pixel, row by row: the columns dx = lo ... hi of row dy.
+// A disc around a ball's centre pixel, row by row: the columns dx = lo ... hi of row dy, and the
+// same as bits from dx = left.
 struct DiscRows {
-  int32_t top = 0;  ///< dy of the first row
+  int32_t top = 0;   ///< dy of the first row
+  int32_t left = 0;  ///< dx of bit 0 of the masks
   std::vector<std::pair<int32_t, int32_t>> spans;
+  std::vector<uint64_t> masks;
 };
 
 // The pixels (dx, dy) with (2dx - offsetX2)^2 + (2dy - offsetY2)^2 <= (across)^2, half pixels:
 // the drawn ball's shape grown or shrunk to `across`.
 DiscRows MakeDisc(const artwork::BallShape& shape, double across) {
+  // Every disc has the same rows and the same left: a ball is far narrower than 64 pixels.
   DiscRows disc;
   disc.top = shape.minDy - 2;
+  disc.left = shape.minDx - 2;
   for (int32_t dy = shape.minDy - 2; dy <= shape.maxDy + 2; ++dy) {
     int32_t lo = 1, hi = 0;
     for (int32_t dx = shape.minDx - 2; dx <= shape.maxDx + 2; ++dx) {
@@ -116,6 +132,7 @@ DiscRows MakeDisc(const artwork::BallShape& shape, double across) {
       hi = dx;
     }
     disc.spans.emplace_back(lo, hi);
+    disc.masks.push_back(SpanBits(lo - disc.left, hi - disc.left));
   }
   return disc;
 }
@@ -158,6 +175,7 @@ class Recorded {
     if (count_ < kCapacity) centres_[static_cast<size_t>(count_++)] = {x, y};
   }
   bool Full() const { return count_ == kCapacity; }
+  int Count() const { return count_; }
   const core::IntPoint* begin() const { return centres_.data(); }
   const core::IntPoint* end() const { return centres_.data() + count_; }
 
@@ -177,17 +195,33 @@ class Recorded {
   int count_ = 0;
 };
 
-// The pictures around one centre, as rows of bits: bit i of row k stands for the pixel
-// (left + i, top + k). The candidate centres are the span x span positions from (left + kReach,
-// top + kReach); the rows reach kReach further on every side, for their rings and bodies.
-struct Window {
+// Where the rows of bits around one centre lie: bit i of row k stands for the pixel (left + i,
+// top + k). The candidate centres are the span x span positions from (left + kReach, top +
+// kReach); the rows reach kReach further on every side, for their rings and bodies.
+struct WindowPlace {
   int32_t left = 0, top = 0;
   int32_t span = 0;
+
+  WindowPlace(int32_t cx, int32_t cy, int32_t radius)
+      : left(cx - radius - kReach), top(cy - radius - kReach), span(2 * radius + 1) {}
+  int32_t Rows() const { return span + 2 * kReach; }
+  // Where bit 0 of a disc mask around `c` goes, and the row of the disc's first row (MakeDisc:
+  // the discs share both).
+  int32_t DiscShift(const BallGeometry& geometry, const core::IntPoint& c) const { return c.x + geometry.rim.left - left; }
+  int32_t DiscFirstRow(const BallGeometry& geometry, const core::IntPoint& c) const { return c.y + geometry.rim.top - top; }
+  // False when no disc around `c` can reach the rows.
+  bool DiscsMayReach(const BallGeometry& geometry, const core::IntPoint& c) const {
+    const int32_t shift = DiscShift(geometry, c), first = DiscFirstRow(geometry, c);
+    return shift < 64 && shift > -64 && first < Rows() && first + static_cast<int32_t>(geometry.rim.masks.size()) > 0;
+  }
+};
+
+// The rows of bits around one centre that tell where the capture differs from the empty table.
+struct Window : WindowPlace {
   std::array<uint64_t, 64> differ{};
 
-  Window(const Pictures& pictures, int32_t cx, int32_t cy, int32_t radius)
-      : left(cx - radius - kReach), top(cy - radius - kReach), span(2 * radius + 1) {
-    for (int32_t k = 0; k < span + 2 * kReach; ++k) differ[static_cast<size_t>(k)] = pictures.DifferRow(left, top + k);
+  Window(const Pictures& pictures, int32_t cx, int32_t cy, int32_t radius) : WindowPlace(cx, cy, radius) {
+    for (int32_t k = 0; k < Rows(); ++k) differ[static_cast<size_t>(k)] = pictures.DifferRow(left, top + k);
   }
   uint64_t SpanMask() const { return SpanBits(0, span - 1); }
   // The row of ring or body point (dx, dy) for the candidates of candidate row `row`, shifted so
@@ -195,17 +229,19 @@ struct Window {
   static uint64_t At(const std::array<uint64_t, 64>& rows, int32_t row, int32_t dx, int32_t dy) {
     return rows[static_cast<size_t>(row + kReach + dy)] >> (kReach + dx);
   }
-  // Stamps `disc` around each recorded centre into `rows`.
-  void Stamp(const Recorded& recorded, const DiscRows& disc, std::array<uint64_t, 64>& rows) const {
-    const int32_t count = span + 2 * kReach;
-    const int32_t extent = static_cast<int32_t>(disc.spans.size());  // every disc fits in its rows' count
+  // Stamps the core, the ball and the rim around each recorded centre into their rows.
+  void StampBalls(const Recorded& recorded, const BallGeometry& geometry, std::array<uint64_t, 64>& core,
+                  std::array<uint64_t, 64>& ball, std::array<uint64_t, 64>& rim) const {
+    const auto discRows = static_cast<int32_t>(geometry.rim.masks.size());
     for (const core::IntPoint& c : recorded) {
-      if (c.x + extent < left || c.x - extent >= left + 64 || c.y + extent < top || c.y - extent >= top + count) continue;
-      for (size_t k = 0; k < disc.spans.size(); ++k) {
-        const int32_t row = c.y + disc.top + static_cast<int32_t>(k) - top;
-        const auto [lo, hi] = disc.spans[k];
-        if (row < 0 || row >= count || lo > hi) continue;
-        rows[static_cast<size_t>(row)] |= SpanBits(c.x + lo - left, c.x + hi - left);
+      if (!DiscsMayReach(geometry, c)) continue;
+      const int32_t shift = DiscShift(geometry, c), first = DiscFirstRow(geometry, c);
+      const auto place = [shift](uint64_t mask) { return shift >= 0 ? mask << shift : mask >> -shift; };
+      for (int32_t k = std::max(0, -first); k < std::min(discRows, Rows() - first); ++k) {
+        const auto row = static_cast<size_t>(first + k);
+        core[row] |= place(geometry.core.masks[static_cast<size_t>(k)]);
+        ball[row] |= place(geometry.ball.masks[static_cast<size_t>(k)]);
+        rim[row] |= place(geometry.rim.masks[static_cast<size_t>(k)]);
       }
     }
   }
@@ -353,25 +389,40 @@ bool DropHollowBalls(const Pictures& pictures, const BallGeometry& geometry, cor
 // recorded ball, four at least. Of several, the one with the most such outer points: a position
 // beside a ball's centre moves outer points onto the ball itself. Of equally good ones, the one
 // nearest to their middle.
+//
+// As a last resort one inner point may show the empty table: a shaded edge pixel can equal the
+// cloth beneath it. Then all eight outer points must show the empty table or a recorded ball; with
+// four, rings drawn round and beside balls leave such places.
 std::optional<core::IntPoint> FindUnexplainedBall(const Pictures& pictures, const BallGeometry& geometry,
-                                                  const Recorded& recorded, int32_t gx, int32_t gy, int32_t r) {
+                                                  const Recorded& recorded, int32_t gx, int32_t gy, int32_t r,
+                                                  bool lastResort) {
   const Window window(pictures, gx, gy, r);
   std::array<uint64_t, 64> core{}, ball{}, rim{};
-  window.Stamp(recorded, geometry.core, core);
-  window.Stamp(recorded, geometry.ball, ball);
-  window.Stamp(recorded, geometry.rim, rim);
+  window.StampBalls(recorded, geometry, core, ball, rim);
   std::array<uint64_t, 64> own{}, accounted{};  // differing off the cores; cloth or a ball's rim
   for (size_t k = 0; k < own.size(); ++k) {
     own[k] = window.differ[k] & ~core[k];
     accounted[k] = ~window.differ[k] | rim[k];
   }
   constexpr int kFewestAccounted = 4;
-  int best = kFewestAccounted;
+  int best = lastResort ? static_cast<int>(geometry.outer.size()) : kFewestAccounted;
   std::array<core::IntPoint, 64> tied;
   size_t ties = 0;
   for (int32_t row = 0; row < window.span; ++row) {
     uint64_t candidates = window.SpanMask() & ~Window::At(ball, row, 0, 0);
-    for (const Offset& o : geometry.inner) candidates &= Window::At(own, row, o.dx, o.dy);
+    uint64_t onCloth = 0, twice = 0;  // candidates with one inner point on the empty table, with two
+    for (const Offset& o : geometry.inner) {
+      const uint64_t mine = Window::At(own, row, o.dx, o.dy);
+      if (!lastResort) {
+        candidates &= mine;
+        continue;
+      }
+      const uint64_t cloth = ~Window::At(window.differ, row, o.dx, o.dy);
+      candidates &= mine | cloth;
+      twice |= onCloth & cloth;
+      onCloth |= cloth;
+    }
+    candidates &= ~twice;
     for (; candidates != 0; candidates &= candidates - 1) {
       const int32_t j = std::countr_zero(candidates);
       int score = 0;
@@ -396,15 +447,16 @@ std::optional<core::IntPoint> FindUnexplainedBall(const Pictures& pictures, cons
 
 // The grid, rows outer and columns inner, at the grid points that differ from the empty table
 // (most show it: that test comes first).
-template <class Visit>
-void ForEachDifferingGridPoint(const core::TableLayout& layout, const Pictures& pictures, Visit&& visit) {
+std::vector<core::IntPoint> DifferingGridPoints(const core::TableLayout& layout, const Pictures& pictures) {
+  std::vector<core::IntPoint> points;
   // A layout that was never set has radius 0: a step of at least one keeps the grid finite.
   const int32_t step = std::max<int32_t>(1, core::RoundToInt32(layout.BallRadius * 1.4).value_or(1));
   for (int32_t y = layout.InnerTop; y <= layout.InnerBottom + kGridOvershoot; y += step) {
     for (int32_t x = layout.InnerLeft; x <= layout.InnerRight + kGridOvershoot; x += step) {
-      if (!pictures.Equal(x, y)) visit(x, y);
+      if (!pictures.Equal(x, y)) points.push_back({x, y});
     }
   }
+  return points;
 }
 
 // The window's half-width: the layout's ball radius, within what a row of bits holds.
@@ -412,15 +464,81 @@ int32_t WindowRadius(const core::TableLayout& layout) {
   return std::clamp<int32_t>(layout.BallRadius, 0, (kMaxSpan - 1) / 2);
 }
 
-void RingTestPass(const ScanInput& in, const Pictures& pictures, core::BallTable& table, Recorded& recorded) {
+void RingTestPass(const ScanInput& in, const Pictures& pictures, const std::vector<core::IntPoint>& gridPoints,
+                  core::BallTable& table, Recorded& recorded) {
   table.HighestIndex = -1;
   const BallGeometry& geometry = BallGeometry::Of(in.layout);
   const float diameterSquared = core::ToSingle(in.layout.BallDiameter * in.layout.BallDiameter);
   const int32_t r = WindowRadius(in.layout);
-  ForEachDifferingGridPoint(in.layout, pictures, [&](int32_t x, int32_t y) {
-    if (!NearBall(table, diameterSquared, x, y)) Refine(in, pictures, geometry, table, diameterSquared, x, y, r, recorded);
-  });
+  for (const core::IntPoint& p : gridPoints) {
+    if (!NearBall(table, diameterSquared, p.x, p.y)) Refine(in, pictures, geometry, table, diameterSquared, p.x, p.y, r, recorded);
+  }
 }
+
+// The census counts, pixel by pixel.
+struct CensusSums {
+  int32_t white = 0, dark = 0, coloured = 0, sumR = 0, sumG = 0, sumB = 0;
+  void Add(uint32_t c) {
+    const int32_t r = static_cast<int32_t>(core::RedOf(c));
+    const int32_t g = static_cast<int32_t>(core::GreenOf(c));
+    const int32_t b = static_cast<int32_t>(core::BlueOf(c));
+    // |R - G| + |R - B| + |G - B| is twice the largest minus the smallest. Counted without
+    // branches: the classes of the pixels at a ball's rim are unpredictable.
+    const int32_t hi = std::max(r, std::max(g, b));
+    const int32_t lo = std::min(r, std::min(g, b));
+    const int32_t neutral = 2 * (hi - lo) < kMaxSpread;
+    const int32_t isWhite = neutral & (lo > 128);
+    const int32_t isDark = neutral & (hi < 100);  // never together with white
+    const int32_t isColoured = 1 - isWhite - isDark;
+    white += isWhite;
+    dark += isDark;
+    coloured += isColoured;
+    sumR += r & -isColoured;
+    sumG += g & -isColoured;
+    sumB += b & -isColoured;
+  }
+};
+
+#if defined(__SSE2__)
+// The census counts four pixels at a time, one pixel a 32-bit lane.
+class CensusLanes {
+ public:
+  /// Counts the last `count` (1 ... 4) of the four pixels from `pixels`.
+  void Add(const uint32_t* pixels, int32_t count) {
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    const __m128i keep = _mm_cmpgt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(3 - count));
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    const __m128i g = _mm_srli_epi32(px, 8), b = _mm_srli_epi32(px, 16);
+    // The lowest byte of a lane: of px red, of g green, of b blue.
+    const __m128i hi = _mm_and_si128(_mm_max_epu8(px, _mm_max_epu8(g, b)), byte);
+    const __m128i lo = _mm_and_si128(_mm_min_epu8(px, _mm_min_epu8(g, b)), byte);
+    static_assert(kMaxSpread % 2 == 0, "2 (hi - lo) < kMaxSpread is hi - lo < kMaxSpread / 2");
+    const __m128i neutral = _mm_cmplt_epi32(_mm_sub_epi32(hi, lo), _mm_set1_epi32(kMaxSpread / 2));
+    const __m128i white = _mm_and_si128(_mm_and_si128(neutral, keep), _mm_cmpgt_epi32(lo, _mm_set1_epi32(128)));
+    const __m128i dark = _mm_and_si128(_mm_and_si128(neutral, keep), _mm_cmplt_epi32(hi, _mm_set1_epi32(100)));
+    const __m128i coloured = _mm_andnot_si128(_mm_or_si128(white, dark), keep);
+    white_ = _mm_sub_epi32(white_, white);  // a mask lane is -1
+    dark_ = _mm_sub_epi32(dark_, dark);
+    coloured_ = _mm_sub_epi32(coloured_, coloured);
+    sumR_ = _mm_add_epi32(sumR_, _mm_and_si128(_mm_and_si128(px, byte), coloured));
+    sumG_ = _mm_add_epi32(sumG_, _mm_and_si128(_mm_and_si128(g, byte), coloured));
+    sumB_ = _mm_add_epi32(sumB_, _mm_and_si128(_mm_and_si128(b, byte), coloured));
+  }
+  void AddTo(CensusSums& sums) const {
+    sums.white += Total(white_), sums.dark += Total(dark_), sums.coloured += Total(coloured_);
+    sums.sumR += Total(sumR_), sums.sumG += Total(sumG_), sums.sumB += Total(sumB_);
+  }
+
+ private:
+  static int32_t Total(__m128i v) {
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(v);
+  }
+  __m128i white_ = _mm_setzero_si128(), dark_ = _mm_setzero_si128(), coloured_ = _mm_setzero_si128();
+  __m128i sumR_ = _mm_setzero_si128(), sumG_ = _mm_setzero_si128(), sumB_ = _mm_setzero_si128();
+};
+#endif
 
 }  // namespace
 
@@ -436,36 +554,31 @@ bool TestBallRing(const ScanInput& in, int16_t x, int16_t y) {
 }
 
 BallCensus CensusAt(const core::Image& capture, int32_t x, int32_t y) {
-  // Local sums: the result's fields could alias the picture's size for the compiler.
-  int32_t white = 0, dark = 0, coloured = 0, sumR = 0, sumG = 0, sumB = 0;
+  CensusSums sums;  // local: the result's fields could alias the picture's size for the compiler
   const int32_t left = std::max(x - kCensusHalf, 0);
   const int32_t right = std::min(x + kCensusHalf, capture.width - 1);
   const int32_t top = std::max(y - kCensusHalf, 0);
   const int32_t bottom = std::min(y + kCensusHalf, capture.height - 1);
+#if defined(__SSE2__)
+  CensusLanes lanes;
+#endif
   for (int32_t yy = top; yy <= bottom; ++yy) {
     const uint32_t* row = capture.pixels.data() + static_cast<size_t>(yy) * static_cast<size_t>(capture.width);
-    for (int32_t xx = left; xx <= right; ++xx) {
-      const uint32_t c = row[xx];
-      const int32_t r = static_cast<int32_t>(core::RedOf(c));
-      const int32_t g = static_cast<int32_t>(core::GreenOf(c));
-      const int32_t b = static_cast<int32_t>(core::BlueOf(c));
-      // |R - G| + |R - B| + |G - B| is twice the largest minus the smallest. Counted without
-      // branches: the classes of the pixels at a ball's rim are unpredictable.
-      const int32_t hi = std::max(r, std::max(g, b));
-      const int32_t lo = std::min(r, std::min(g, b));
-      const int32_t neutral = 2 * (hi - lo) < kMaxSpread;
-      const int32_t isWhite = neutral & (lo > 128);
-      const int32_t isDark = neutral & (hi < 100);  // never together with white
-      const int32_t isColoured = 1 - isWhite - isDark;
-      white += isWhite;
-      dark += isDark;
-      coloured += isColoured;
-      sumR += r & -isColoured;
-      sumG += g & -isColoured;
-      sumB += b & -isColoured;
+    int32_t xx = left;
+#if defined(__SSE2__)
+    if (right - left + 1 >= 4) {
+      for (; xx + 3 <= right; xx += 4) lanes.Add(row + xx, 4);
+      // The last one to three pixels: the four ending at `right`, the lanes counted already left out.
+      if (xx <= right) lanes.Add(row + right - 3, right - xx + 1);
+      continue;
     }
+#endif
+    for (; xx <= right; ++xx) sums.Add(row[xx]);
   }
-  return BallCensus{white, dark, coloured, sumR, sumG, sumB};
+#if defined(__SSE2__)
+  lanes.AddTo(sums);
+#endif
+  return BallCensus{sums.white, sums.dark, sums.coloured, sums.sumR, sums.sumG, sums.sumB};
 }
 
 int32_t BallColour(const BallCensus& census) {
@@ -505,7 +618,8 @@ int16_t RecordBallAt(const core::Image& capture, core::BallTable& table, int16_t
 
 void RingTestScan(const ScanInput& in, core::BallTable& table) {
   Recorded recorded;
-  RingTestPass(in, Pictures(in), table, recorded);
+  const Pictures pictures(in);
+  RingTestPass(in, pictures, DifferingGridPoints(in.layout, pictures), table, recorded);
 }
 
 namespace {
@@ -515,7 +629,8 @@ namespace {
 ScanPasses Scan(const ScanInput& in, core::BallTable& table, Recorded& recorded) {
   const Pictures pictures(in);
   const BallGeometry& geometry = BallGeometry::Of(in.layout);
-  RingTestPass(in, pictures, table, recorded);
+  const std::vector<core::IntPoint> gridPoints = DifferingGridPoints(in.layout, pictures);
+  RingTestPass(in, pictures, gridPoints, table, recorded);
   if (DropHollowBalls(pictures, geometry, table)) {
     recorded = Recorded{};
     if (table.Cue.OnTable) recorded.Add(static_cast<int32_t>(table.Cue.X), static_cast<int32_t>(table.Cue.Y));
@@ -530,19 +645,44 @@ ScanPasses Scan(const ScanInput& in, core::BallTable& table, Recorded& recorded)
 
   // The grid points on no recorded ball wait for the second pass. A ball it finds can account
   // for the outer points of a neighbour whose window found nothing yet, so those are tried again
-  // while the last round found any.
-  std::vector<core::IntPoint> waiting;
-  ForEachDifferingGridPoint(in.layout, pictures, [&](int32_t x, int32_t y) {
-    if (!recorded.OnBall(geometry.shape, x, y)) waiting.push_back({x, y});
-  });
+  // while the last round found any; when one finds none, a last-resort round follows, and what
+  // that finds lets the rounds go on. A window finds nothing again unless a ball recorded since
+  // reaches it: the recorded balls enter a window only by their discs.
+  struct Seed {
+    core::IntPoint at;
+    int tried = -1;            ///< the balls recorded when its window last found none; -1: not tried
+    int triedLastResort = -1;  ///< the same for the last resort
+  };
+  std::vector<Seed> waiting;
+  for (const core::IntPoint& p : gridPoints) {
+    if (!recorded.OnBall(geometry.shape, p.x, p.y)) waiting.push_back({p});
+  }
   const int32_t r = WindowRadius(in.layout);
-  for (bool found = true; found && !waiting.empty();) {
+  for (bool found = true, lastResort = false; !waiting.empty();) {
+    if (found) {
+      lastResort = false;
+    } else if (lastResort) {
+      break;
+    } else {
+      lastResort = true;
+    }
     found = false;
-    std::vector<core::IntPoint> still;
-    for (const core::IntPoint& seed : waiting) {
-      if (recorded.OnBall(geometry.shape, seed.x, seed.y) || recorded.Full()) continue;
-      const std::optional<core::IntPoint> ball = FindUnexplainedBall(pictures, geometry, recorded, seed.x, seed.y, r);
+    std::vector<Seed> still;
+    for (Seed& seed : waiting) {
+      if (recorded.OnBall(geometry.shape, seed.at.x, seed.at.y) || recorded.Full()) continue;
+      int& tried = lastResort ? seed.triedLastResort : seed.tried;
+      if (tried >= 0) {
+        const WindowPlace place(seed.at.x, seed.at.y, r);
+        if (std::none_of(recorded.begin() + tried, recorded.end(),
+                         [&](const core::IntPoint& c) { return place.DiscsMayReach(geometry, c); })) {
+          still.push_back(seed);
+          continue;
+        }
+      }
+      const std::optional<core::IntPoint> ball =
+          FindUnexplainedBall(pictures, geometry, recorded, seed.at.x, seed.at.y, r, lastResort);
       if (!ball) {
+        tried = recorded.Count();
         still.push_back(seed);
         continue;
       }

@@ -86,8 +86,11 @@ struct ScanPasses {
 /// window around each, a position whose eight inner points and body lie on such pixels (off the
 /// core of every recorded ball) and whose outer points show the empty table or a recorded ball,
 /// four of them at least, is a ball; of several, the one with the most such outer points. It
-/// repeats while that finds more. Its balls come after the first pass's in the table. Where the
-/// ring test finds every ball, the result is RingTestScan's.
+/// repeats while that finds more; when it finds none, one last round lets a position have one
+/// inner point that shows the empty table (a shaded edge pixel can equal the cloth) if all eight
+/// outer points show the empty table or a recorded ball, and what that finds lets it go on. Its
+/// balls come after the first pass's in the table. Where the ring test finds every ball, the
+/// result is RingTestScan's.
 ScanPasses ScanTable(const ScanInput& in, core::BallTable& table);
 
 /// The centre pixels of every ball the scan finds, in the order found, without the table's limit

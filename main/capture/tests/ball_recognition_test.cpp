@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
@@ -166,6 +167,51 @@ TEST(CensusAt, ClassifiesEachPixel) {
   }
   EXPECT_EQ(CensusAt(picture, 10, 10).dark, 225);
   EXPECT_EQ(CensusAt(picture, 0, 0).dark + CensusAt(picture, 0, 0).white, 64);
+}
+
+// Pixels of every class near each threshold, in pictures from 1 to 20 pixels wide so that the
+// census rows are cut to every length from 1 to 15, at centres inside and beyond every edge; the
+// fourth byte of a pixel is no colour.
+TEST(CensusAt, CountsEveryPixelOfACutWindowByTheRule) {
+  std::mt19937 random(15);
+  const auto pixel = [&random]() {
+    const auto near = [&random](int32_t at) { return static_cast<uint32_t>(std::clamp<int32_t>(at - 20 + static_cast<int32_t>(random() % 41), 0, 255)); };
+    const int32_t base = std::array<int32_t, 4>{100, 128, 250, 40}[random() % 4];
+    const uint32_t r = near(base), g = random() % 2 ? r : near(base), b = random() % 3 ? near(base) : static_cast<uint32_t>(random() % 256);
+    return core::Rgb(r, g, b) | (random() % 2 ? 0xFF000000u : 0u);
+  };
+  for (int round = 0; round < 400; ++round) {
+    const int32_t w = 1 + static_cast<int32_t>(random() % 20), h = 1 + static_cast<int32_t>(random() % 20);
+    core::Image picture(w, h, 0);
+    for (uint32_t& c : picture.pixels) c = pixel();
+    const int32_t x = static_cast<int32_t>(random() % static_cast<uint32_t>(w + 16)) - 8;
+    const int32_t y = static_cast<int32_t>(random() % static_cast<uint32_t>(h + 16)) - 8;
+    SCOPED_TRACE(testing::Message() << w << " x " << h << " at " << x << "," << y);
+    BallCensus want;
+    for (int32_t yy = y - 7; yy <= y + 7; ++yy) {
+      for (int32_t xx = x - 7; xx <= x + 7; ++xx) {
+        if (!picture.Contains(xx, yy)) continue;
+        const auto r = static_cast<int32_t>(core::RedOf(picture.At(xx, yy)));
+        const auto g = static_cast<int32_t>(core::GreenOf(picture.At(xx, yy)));
+        const auto b = static_cast<int32_t>(core::BlueOf(picture.At(xx, yy)));
+        const int32_t spread = std::abs(r - g) + std::abs(r - b) + std::abs(g - b);
+        if (r > 128 && g > 128 && b > 128 && spread < 32) {
+          ++want.white;
+        } else if (r < 100 && g < 100 && b < 100 && spread < 32) {
+          ++want.dark;
+        } else {
+          ++want.coloured, want.sumR += r, want.sumG += g, want.sumB += b;
+        }
+      }
+    }
+    const BallCensus got = CensusAt(picture, x, y);
+    EXPECT_EQ(got.white, want.white);
+    EXPECT_EQ(got.dark, want.dark);
+    EXPECT_EQ(got.coloured, want.coloured);
+    EXPECT_EQ(got.sumR, want.sumR);
+    EXPECT_EQ(got.sumG, want.sumG);
+    EXPECT_EQ(got.sumB, want.sumB);
+  }
 }
 
 TEST(BallColour, ThresholdsAndHalfToEvenAverages) {
