@@ -14,7 +14,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/utf8_text.h"
+#include "text/utf8_text.h"
 
 // The PNG decoder and encoder are compiled into this file only. The decoder reads from memory
 // only, after the checks below; its own size limit is ours as well. BMP, which is simple, is
@@ -52,7 +52,7 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 // and miss a folder named in other characters, so the name goes to the wide-character open.
 File OpenFile(const std::string& path, bool write) {
 #ifdef _WIN32
-  return File(_wfopen(core::PathFromUtf8(path).c_str(), write ? L"wb" : L"rb"));
+  return File(_wfopen(text::PathFromUtf8(path).c_str(), write ? L"wb" : L"rb"));
 #else
   return File(std::fopen(path.c_str(), write ? "wb" : "rb"));
 #endif
@@ -483,7 +483,7 @@ ImageFileResult DecodeImage(const uint8_t* bytes, size_t size, const std::string
 ImageFileResult ReadImageFile(const std::string& path, const PictureLimits& limits) {
   const uint64_t most = MaxPictureFileBytes(limits);
   std::error_code ec;
-  const uintmax_t listed = std::filesystem::file_size(core::PathFromUtf8(path), ec);
+  const uintmax_t listed = std::filesystem::file_size(text::PathFromUtf8(path), ec);
   if (!ec && listed > most) return Refused(path, kTooLargeFile);
   File file = OpenFile(path, false);
   if (!file) return {std::nullopt, "cannot open " + path};

@@ -173,7 +173,7 @@ int ScreenBalls(const PathScreen& screen, const BallTable& table, const BallReco
     const bool beside = (perp > reach) & (ox * ox + oy * oy > reach * reach);
     bound[i] = along - reach;
     const bool beyond = bound[i] >= limit;
-    pass[i] = behind | beside | beyond ? 0.0f : 1.0f;
+    pass[i] = (behind | beside | beyond) ? 0.0f : 1.0f;
   }
   uint32_t passed = PackLanes(pass);
   for (passed &= open; passed != 0; passed &= passed - 1) {
@@ -319,7 +319,7 @@ int SightCandidates(const CentreSights::Mover& m, const BallTable& table, const 
     const double turn = std::fabs(m.angle[i] - theta);
     const bool outside = std::min(turn, kTwoPi - turn) > m.alpha[i];
     const bool beyond = m.nearest[i] >= power;
-    pass[i] = outside | beyond ? 0.0 : 1.0;
+    pass[i] = (outside | beyond) ? 0.0 : 1.0;
   }
   uint32_t passed = PackLanes(pass);
   int count = 0;

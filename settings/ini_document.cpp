@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "core/utf8_text.h"
+#include "text/utf8_text.h"
 
 namespace settings {
 namespace {
@@ -162,7 +162,7 @@ std::string_view ServiceValue(std::optional<std::string_view> found, std::string
 uint32_t CopyToBuffer(std::string_view value, std::span<char> buffer) {
   if (buffer.empty()) return 0;
   const size_t room = std::min<size_t>(buffer.size() - 1, std::numeric_limits<uint32_t>::max());
-  const size_t n = core::Utf8PrefixLength(value, room);
+  const size_t n = text::Utf8PrefixLength(value, room);
   if (n > 0) std::memcpy(buffer.data(), value.data(), n);
   buffer[n] = '\0';
   return static_cast<uint32_t>(n);

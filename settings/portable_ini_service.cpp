@@ -7,13 +7,13 @@
 #include <string>
 #include <system_error>
 
-#include "core/utf8_text.h"
+#include "text/utf8_text.h"
 #include "settings/ini_document.h"
 
 namespace settings {
 namespace {
 
-std::filesystem::path PathOf(std::string_view file) { return core::PathFromUtf8(file); }
+std::filesystem::path PathOf(std::string_view file) { return text::PathFromUtf8(file); }
 
 // The file's bytes; empty when it is missing or cannot be read.
 std::optional<std::string> LoadFile(const std::filesystem::path& path) {

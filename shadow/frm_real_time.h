@@ -8,7 +8,7 @@
 #include "core/image.h"
 #include "core/pot_map_worker.h"
 #include "core/table_model.h"
-#include "link/link_message.h"
+#include "linkmsg/link_message.h"
 #include "platform/ports/ports.h"
 #include "settings/ini_service.h"
 #include "settings/program_settings.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/utf8_text.h"
+#include "text/utf8_text.h"
 
 namespace artwork {
 namespace {
@@ -26,17 +26,17 @@ class ImageFile : public testing::Test {
     root_ = std::filesystem::temp_directory_path() /
             ("vantelo_image_file_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
              "_" + std::to_string(std::random_device{}()));  // other checkouts run the same tests
-    dir_ = core::Utf8FromPath(root_) + "/\xE6\xB5\x8B\xE8\xAF\x95 Jos\xC3\xA9";  // "测试 José"
-    std::filesystem::create_directories(core::PathFromUtf8(dir_));
+    dir_ = text::Utf8FromPath(root_) + "/\xE6\xB5\x8B\xE8\xAF\x95 Jos\xC3\xA9";  // "测试 José"
+    std::filesystem::create_directories(text::PathFromUtf8(dir_));
   }
   void TearDown() override { std::filesystem::remove_all(root_); }
   std::string PathOf(const char* name) const { return dir_ + "/" + name; }
   std::vector<uint8_t> Bytes(const char* name) const {
-    std::ifstream in(core::PathFromUtf8(PathOf(name)), std::ios::binary);
+    std::ifstream in(text::PathFromUtf8(PathOf(name)), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
   void Put(const char* name, const std::vector<uint8_t>& bytes) const {
-    std::ofstream(core::PathFromUtf8(PathOf(name)), std::ios::binary)
+    std::ofstream(text::PathFromUtf8(PathOf(name)), std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
 
@@ -70,7 +70,7 @@ TEST_F(ImageFile, RoundTripsBothFormatsExactly) {
 
 TEST_F(ImageFile, BmpIsBottomUpTwentyFourBit) {
   ASSERT_EQ(WriteImageFile(PathOf("s.bmp"), Sample()), "");
-  std::ifstream in(core::PathFromUtf8(PathOf("s.bmp")), std::ios::binary);
+  std::ifstream in(text::PathFromUtf8(PathOf("s.bmp")), std::ios::binary);
   const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const auto le = [&](size_t at, int n) {
     uint32_t v = 0;
@@ -358,7 +358,7 @@ TEST_F(ImageFile, FailuresComeBackWithAReason) {
   EXPECT_NE(WriteImageFile(PathOf("noext"), Sample()), "");
   EXPECT_NE(WriteImageFile(PathOf("missing/dir/x.png"), Sample()), "");
   EXPECT_FALSE(ReadImageFile(PathOf("absent.png")).image.has_value());
-  std::ofstream(core::PathFromUtf8(PathOf("junk.bmp"))) << "not a picture";
+  std::ofstream(text::PathFromUtf8(PathOf("junk.bmp"))) << "not a picture";
   const ImageFileResult junk = ReadImageFile(PathOf("junk.bmp"));
   EXPECT_FALSE(junk.image.has_value());
   EXPECT_NE(junk.error.find("junk.bmp"), std::string::npos);

@@ -4,7 +4,7 @@
 
 #include "artwork/image_file.h"
 #include "artwork/table_artwork.h"
-#include "core/utf8_text.h"
+#include "text/utf8_text.h"
 
 namespace vantelo::capture {
 
@@ -27,7 +27,7 @@ ReferencePicture LoadReferencePicture(const std::filesystem::path& folder, const
     std::error_code ec;
     if (!std::filesystem::is_regular_file(candidate, ec)) continue;
     // UTF-8 from here on: path::string() would give the ANSI code page on Windows (or throw).
-    const std::string file = core::Utf8FromPath(candidate);
+    const std::string file = text::Utf8FromPath(candidate);
     // Nothing larger than the layout is decoded: a file that claims more is refused from its
     // header, before it costs memory at start-up.
     artwork::ImageFileResult read =

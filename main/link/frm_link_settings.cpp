@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "core/utf8_text.h"
+#include "text/utf8_text.h"
 #include "settings/link_settings.h"
 #include "settings/program_settings.h"
 #include "settings/settings_access.h"
@@ -11,7 +11,7 @@ namespace vantelo::link {
 
 std::string RemoteAddressNotice(const std::string& address) {
   // Named only when it can do no harm in the text: a host text of well-formed UTF-8.
-  const bool nameable = platform::IsUdpHostText(address) && core::Utf8FromUtf16(core::Utf16FromUtf8(address)) == address;
+  const bool nameable = platform::IsUdpHostText(address) && text::Utf8FromUtf16(text::Utf16FromUtf8(address)) == address;
   if (nameable) return "找不到“DovrelIP”中的计算机 " + address + "，Dovrel 收不到数据。请在连接设置中改正后保存。";
   return "“DovrelIP”中不是可用的 IP 地址或计算机名，Dovrel 收不到数据。请在连接设置中改正后保存。";
 }

@@ -5,8 +5,8 @@
 #include <variant>
 
 #include "core/table_model.h"
-#include "link/link_codec.h"
-#include "link/sender_check.h"
+#include "linkmsg/link_codec.h"
+#include "linkmsg/sender_check.h"
 
 namespace vantelo::link {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/ipv4_text.h"
+#include "text/ipv4_text.h"
 
 namespace platform {
 
@@ -17,7 +17,7 @@ namespace platform {
 inline constexpr size_t kMaxDatagramBytes = 8192;
 
 /// True for a dotted IPv4 address of four decimal parts 0...255.
-inline bool IsDottedIpv4(std::string_view host) { return core::ParseDottedIpv4(host).has_value(); }
+inline bool IsDottedIpv4(std::string_view host) { return text::ParseDottedIpv4(host).has_value(); }
 
 /// True for the texts a socket takes as its remote host: a dotted IPv4 address, or a machine
 /// name of at most 253 bytes made of labels separated by dots, each of 1...63 ASCII letters,

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "core/utf8_text.h"
+#include "text/utf8_text.h"
 #include "settings/ini_document.h"
 
 namespace platform::win32 {
@@ -15,7 +15,7 @@ namespace {
 bool HasNul(std::string_view s) { return s.find('\0') != std::string_view::npos; }
 
 std::wstring Wide(std::string_view utf8) {
-  const std::u16string wide = core::Utf16FromUtf8(utf8);
+  const std::u16string wide = text::Utf16FromUtf8(utf8);
   return std::wstring(wide.begin(), wide.end());
 }
 
@@ -38,7 +38,7 @@ uint32_t Win32IniService::ReadKey(std::string_view file, std::string_view sectio
   // A cut between the halves of a surrogate pair leaves half a character: drop it.
   if (n > 0 && n + 1 == size && value[n - 1] >= 0xD800 && value[n - 1] <= 0xDBFF) --n;
   value.resize(n);
-  return settings::CopyToBuffer(core::Utf8FromUtf16(std::u16string(value.begin(), value.end())), buffer);
+  return settings::CopyToBuffer(text::Utf8FromUtf16(std::u16string(value.begin(), value.end())), buffer);
 }
 
 bool Win32IniService::WriteKey(std::string_view file, std::string_view section,

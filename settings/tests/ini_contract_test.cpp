@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "core/utf8_text.h"
+#include "text/utf8_text.h"
 #include "settings/memory_ini_service.h"
 #include "settings/portable_ini_service.h"
 #include "settings/tests/ini_contract_cases.h"
@@ -40,9 +40,9 @@ class IniContract : public testing::TestWithParam<Implementation> {
     // a blank and characters that no single ANSI code page has, as players' folders do.
     root_ = fs::temp_directory_path() / ("vantelo_ini_contract_" + std::string(GetParam().name) +
                                          "_" + std::to_string(std::random_device{}()));
-    dir_ = core::Utf8FromPath(root_) + "/" + kFolderName;
+    dir_ = text::Utf8FromPath(root_) + "/" + kFolderName;
     fs::remove_all(root_);
-    fs::create_directories(core::PathFromUtf8(dir_));
+    fs::create_directories(text::PathFromUtf8(dir_));
   }
   void TearDown() override { fs::remove_all(root_); }
 
@@ -53,7 +53,7 @@ class IniContract : public testing::TestWithParam<Implementation> {
     if (GetParam().inMemory) {
       static_cast<MemoryIniService&>(ini).PutFile(path, *c.fileText);
     } else {
-      std::ofstream(core::PathFromUtf8(path), std::ios::binary) << *c.fileText;
+      std::ofstream(text::PathFromUtf8(path), std::ios::binary) << *c.fileText;
     }
     return path;
   }
@@ -111,19 +111,19 @@ TEST(Win32IniService, FileStaysInTheAnsiCodePage) {
   ASSERT_NE(ansiValue, utf8Value) << "the ANSI code page is UTF-8";
 
   const fs::path root = fs::temp_directory_path() / ("vantelo_ini_ansi_" + std::to_string(std::random_device{}()));
-  const std::string dir = core::Utf8FromPath(root) + "/\xE6\xB5\x8B\xE8\xAF\x95 Jos\xC3\xA9";
-  fs::create_directories(core::PathFromUtf8(dir));
+  const std::string dir = text::Utf8FromPath(root) + "/\xE6\xB5\x8B\xE8\xAF\x95 Jos\xC3\xA9";
+  fs::create_directories(text::PathFromUtf8(dir));
   platform::win32::Win32IniService ini;
 
   const std::string written = dir + "/written.ini";
   ASSERT_TRUE(ini.WriteKey(written, "DOVREL", "RemoteIP", utf8Value));
-  std::ifstream in(core::PathFromUtf8(written), std::ios::binary);
+  std::ifstream in(text::PathFromUtf8(written), std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(bytes.find("RemoteIP=" + ansiValue), std::string::npos) << bytes;
   EXPECT_EQ(bytes.find(utf8Value), std::string::npos) << bytes;
 
   const std::string edited = dir + "/edited.ini";
-  std::ofstream(core::PathFromUtf8(edited), std::ios::binary) << "[DOVREL]\r\nRemoteIP=" << ansiValue << "\r\n";
+  std::ofstream(text::PathFromUtf8(edited), std::ios::binary) << "[DOVREL]\r\nRemoteIP=" << ansiValue << "\r\n";
   std::vector<char> buffer(255);
   const uint32_t got = ini.ReadKey(edited, "DOVREL", "RemoteIP", "", buffer);
   EXPECT_EQ(std::string(buffer.data(), got), utf8Value);

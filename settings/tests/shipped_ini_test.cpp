@@ -20,7 +20,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/utf8_text.h"
+#include "text/utf8_text.h"
 #include "settings/link_settings.h"
 #include "settings/portable_ini_service.h"
 #include "settings/program_settings.h"
@@ -64,7 +64,7 @@ class RecordingIniService final : public IniService {
 };
 
 std::string FileText(const std::string& utf8Path) {
-  std::ifstream in(core::PathFromUtf8(utf8Path), std::ios::binary);
+  std::ifstream in(text::PathFromUtf8(utf8Path), std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
@@ -111,8 +111,8 @@ class ShippedIni : public testing::TestWithParam<Service> {
   void SetUp() override {
     root_ = fs::temp_directory_path() /
             ("vantelo_shipped_ini_" + std::string(GetParam().name) + "_" + std::to_string(std::random_device{}()));
-    dir_ = core::Utf8FromPath(root_) + "/\xE6\xB5\x8B\xE8\xAF\x95 Jos\xC3\xA9";  // "测试 José"
-    fs::create_directories(core::PathFromUtf8(dir_));
+    dir_ = text::Utf8FromPath(root_) + "/\xE6\xB5\x8B\xE8\xAF\x95 Jos\xC3\xA9";  // "测试 José"
+    fs::create_directories(text::PathFromUtf8(dir_));
     service_ = GetParam().make();
   }
   void TearDown() override {
@@ -126,7 +126,7 @@ class ShippedIni : public testing::TestWithParam<Service> {
     EXPECT_FALSE(text.empty()) << name << " is missing from " << VANTELO_SHIPPED_FILES;
     keys = KeyLinesOf(text);
     const std::string path = dir_ + "/" + std::string(name);
-    std::ofstream(core::PathFromUtf8(path), std::ios::binary) << text;
+    std::ofstream(text::PathFromUtf8(path), std::ios::binary) << text;
     return path;
   }
 

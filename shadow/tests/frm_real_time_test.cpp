@@ -11,7 +11,7 @@
 #include "core/pot_map_worker.h"
 #include "core/rounding.h"
 #include "core/virtual_keys.h"
-#include "link/link_codec.h"
+#include "linkmsg/link_codec.h"
 #include "platform/fake/fake_desktop.h"
 #include "settings/memory_ini_service.h"
 

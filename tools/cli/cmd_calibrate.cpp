@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/table_model.h"
-#include "core/utf8_text.h"
+#include "text/utf8_text.h"
 #include "main/capture/reference_picture.h"
 #include "main/capture/table_learning.h"
 #include "settings/program_settings.h"
@@ -58,8 +58,8 @@ core::TableLayout CheckCaptures(const std::vector<std::string>& captures) {
 // The names under which the programs pick the table up, and what would stand in its way.
 void NoteWhereItGoes(const std::string& out, const core::TableLayout& layout) {
   const std::string stem = vantelo::capture::ReferenceFileStem(layout);
-  const std::filesystem::path path = core::PathFromUtf8(out);
-  const std::string name = core::Utf8FromPath(path.filename());
+  const std::filesystem::path path = text::PathFromUtf8(out);
+  const std::string name = text::Utf8FromPath(path.filename());
   if (name != stem + ".png" && name != stem + ".bmp") {
     std::fprintf(stderr, "vantelo-cli: note: Vantelo and vantelo-cli pick up %s.png (or .bmp) beside their executable\n",
                  stem.c_str());

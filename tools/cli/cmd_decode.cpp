@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "link/link_codec.h"
+#include "linkmsg/link_codec.h"
 #include "tools/cli/command.h"
 #include "tools/cli/json_line.h"
 

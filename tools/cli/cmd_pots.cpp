@@ -20,7 +20,7 @@
 #include "core/pocket_aiming.h"
 #include "core/pot_map.h"
 #include "core/shot_simulation.h"
-#include "core/utf8_text.h"
+#include "text/utf8_text.h"
 #include "settings/program_settings.h"
 #include "tools/cli/arguments.h"
 #include "tools/cli/command.h"
@@ -58,7 +58,7 @@ ordered_json Single(float v) { return std::stod(JsonSingle(v)); }
 // The table as scan prints it: {"layout": 800|1024, "cue": {"on_table", "x", "y"},
 // "balls": [{"x", "y", "colour"}, ...]}; other keys are ignored.
 Source ReadTableFile(const std::string& path, const std::string& diameter) {
-  std::ifstream in(core::PathFromUtf8(path), std::ios::binary);
+  std::ifstream in(text::PathFromUtf8(path), std::ios::binary);
   if (!in) throw UsageError("--table " + path + ": cannot be read");
   ordered_json j;
   try {

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "link/link_codec.h"
+#include "linkmsg/link_codec.h"
 #include "tools/cli/command.h"
 #include "tools/cli/picture_args.h"
 #include "tools/cli/recognise.h"

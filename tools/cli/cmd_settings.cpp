@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "core/utf8_text.h"
+#include "text/utf8_text.h"
 #include "settings/link_settings.h"
 #include "settings/portable_ini_service.h"
 #include "settings/program_settings.h"
@@ -65,7 +65,7 @@ const cli::CommandRegistration kSettings{"settings", [](CLI::App& app, int&) {
   cmd->add_option("--ini", *file, "the settings file (Vantelo.ini or Dovrel.ini)")->required();
   cmd->callback([program, file] {
     std::error_code ec;
-    const std::filesystem::path path = core::PathFromUtf8(*file);  // the arguments are UTF-8 on every system
+    const std::filesystem::path path = text::PathFromUtf8(*file);  // the arguments are UTF-8 on every system
     if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
       throw cli::UsageError("--ini: not a file: " + *file);
     }

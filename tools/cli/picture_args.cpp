@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "artwork/image_file.h"
-#include "core/utf8_text.h"
+#include "text/utf8_text.h"
 #include "settings/program_settings.h"
 #include "tools/cli/arguments.h"
 #include "tools/cli/command.h"
@@ -137,14 +137,14 @@ std::vector<std::string> ExpandFilePatterns(const std::vector<std::string>& args
     const std::string folder = slash == std::string::npos ? std::string() : arg.substr(0, slash + 1);
     const std::string pattern = arg.substr(folder.size());
     std::error_code ec;
-    if (pattern.find_first_of("*?") == std::string::npos || std::filesystem::exists(core::PathFromUtf8(arg), ec)) {
+    if (pattern.find_first_of("*?") == std::string::npos || std::filesystem::exists(text::PathFromUtf8(arg), ec)) {
       files.push_back(arg);
       continue;
     }
     std::vector<std::string> matches;
-    for (std::filesystem::directory_iterator it(core::PathFromUtf8(folder.empty() ? "." : folder), ec), end;
+    for (std::filesystem::directory_iterator it(text::PathFromUtf8(folder.empty() ? "." : folder), ec), end;
          !ec && it != end; it.increment(ec)) {
-      const std::string name = core::Utf8FromPath(it->path().filename());
+      const std::string name = text::Utf8FromPath(it->path().filename());
       if (it->is_regular_file(ec) && MatchesPattern(name, pattern)) matches.push_back(folder + name);
     }
     if (matches.empty()) throw UsageError("no file matches " + arg);

@@ -13,7 +13,7 @@
 #include <windows.h>
 #include <shellapi.h>  // after <windows.h>
 
-#include "core/utf8_text.h"
+#include "text/utf8_text.h"
 #endif
 
 namespace cli {
@@ -47,7 +47,7 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 0; i < count; ++i) {
       const std::wstring w(wide[i]);
-      args.push_back(core::Utf8FromUtf16(std::u16string(w.begin(), w.end())));
+      args.push_back(text::Utf8FromUtf16(std::u16string(w.begin(), w.end())));
     }
     LocalFree(wide);
     return args;

@@ -11,7 +11,7 @@
 
 #include "artwork/image_file.h"
 #include "artwork/table_artwork.h"
-#include "core/utf8_text.h"
+#include "text/utf8_text.h"
 
 namespace vantelo::capture {
 namespace {
@@ -23,7 +23,7 @@ class ReferencePictureFolder : public testing::Test {
             ("vantelo_reference_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
              "_" + std::to_string(std::random_device{}()));  // other checkouts run the same tests
     // The program's folder as players name it: a blank and characters of no single ANSI code page.
-    dir_ = root_ / core::PathFromUtf8("\xE6\xB5\x8B\xE8\xAF\x95 Jos\xC3\xA9");  // "测试 José"
+    dir_ = root_ / text::PathFromUtf8("\xE6\xB5\x8B\xE8\xAF\x95 Jos\xC3\xA9");  // "测试 José"
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(dir_);
   }
@@ -68,7 +68,7 @@ TEST_F(ReferencePictureFolder, FileBesideTheProgramReplacesTheBuiltInTable) {
     std::filesystem::create_directories(dir_);
     const core::Image own(c.width, c.height, core::Rgb(1, 2, 3));
     if (c.file != nullptr && c.width > 0) {
-      ASSERT_EQ(artwork::WriteImageFile(core::Utf8FromPath(dir_ / c.file), own), "");
+      ASSERT_EQ(artwork::WriteImageFile(text::Utf8FromPath(dir_ / c.file), own), "");
       if (c.spoil != nullptr) {
         std::vector<uint8_t> bytes;
         {
@@ -87,7 +87,7 @@ TEST_F(ReferencePictureFolder, FileBesideTheProgramReplacesTheBuiltInTable) {
     ASSERT_EQ(got.image.height, c.layout.LayoutHeight);
     if (c.used) {
       EXPECT_EQ(got.image.pixels, own.pixels);
-      EXPECT_EQ(got.source, core::Utf8FromPath(dir_ / c.file));
+      EXPECT_EQ(got.source, text::Utf8FromPath(dir_ / c.file));
     } else {
       EXPECT_EQ(got.image.pixels, artwork::DrawTable(c.layout).pixels);
       EXPECT_EQ(got.source, "");

@@ -8,7 +8,7 @@
 
 #include "artwork/scene.h"
 #include "artwork/table_artwork.h"
-#include "link/link_codec.h"
+#include "linkmsg/link_codec.h"
 #include "main/aim/frm_real_time.h"
 #include "main/link/tests/link_rig.h"
 #include "platform/fake/game_window.h"

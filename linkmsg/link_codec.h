@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "core/table_model.h"
-#include "link/link_message.h"
+#include "linkmsg/link_message.h"
 
 namespace linkmsg {
 

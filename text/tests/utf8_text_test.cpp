@@ -1,4 +1,4 @@
-#include "core/utf8_text.h"
+#include "text/utf8_text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-namespace core {
+namespace text {
 namespace {
 
 // The same cases as the system's conversion (MultiByteToWideChar with CP_UTF8) would give.
@@ -102,4 +102,4 @@ TEST(Utf8Text, PathsOfNonAsciiFoldersReachTheFileSystem) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace text

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace core {
+namespace text {
 
 /// The UTF-16 form of a UTF-8 text. Each ill-formed part (a stray continuation byte, a sequence
 /// cut short, an overlong form, an encoded surrogate, a value above U+10FFFF) becomes one U+FFFD
@@ -28,4 +28,4 @@ std::filesystem::path PathFromUtf8(std::string_view utf8);
 /// The UTF-8 text of a path (the reverse of PathFromUtf8); never throws.
 std::string Utf8FromPath(const std::filesystem::path& path);
 
-}  // namespace core
+}  // namespace text

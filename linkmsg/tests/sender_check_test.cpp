@@ -1,4 +1,4 @@
-#include "link/sender_check.h"
+#include "linkmsg/sender_check.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace core {
+namespace text {
 
 /// The address of a dotted text of four decimal parts 0...255, each of one to three digits
 /// ("1.2.3.4"); empty for anything else. No name is looked up.
@@ -29,4 +29,4 @@ inline std::optional<uint32_t> ParseDottedIpv4(std::string_view text) {
   return address;
 }
 
-}  // namespace core
+}  // namespace text

@@ -1,4 +1,4 @@
-#include "link/link_codec.h"
+#include "linkmsg/link_codec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "link/sender_check.h"
+#include "linkmsg/sender_check.h"
 
-#include "core/ipv4_text.h"
+#include "text/ipv4_text.h"
 
 namespace linkmsg {
 
 std::optional<uint32_t> ParseIpv4(std::string_view host) {
   if (host == "localhost") return 0x7F000001u;
-  return core::ParseDottedIpv4(host);
+  return text::ParseDottedIpv4(host);
 }
 
 bool IsLoopback(uint32_t address) { return (address >> 24) == 127; }

@@ -1,6 +1,6 @@
-#include "core/utf8_text.h"
+#include "text/utf8_text.h"
 
-namespace core {
+namespace text {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -139,4 +139,4 @@ std::string Utf8FromPath(const std::filesystem::path& path) {
 #endif
 }
 
-}  // namespace core
+}  // namespace text
