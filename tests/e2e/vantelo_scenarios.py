@@ -113,21 +113,21 @@ def main():
 
     check(tray_window() is None, "no tray icon before the start")
     proc, tray = start_vantelo(folder)
+
+    def give_up():
+        for p in (proc, game):
+            if p:
+                p.kill()
+        return report()
     check(bool(tray), "the notification area appears")
     if not tray:
-        proc.kill()
-        if game:
-            game.kill()
-        return report()
+        return give_up()
     box = geometry(tray)
     started = grab_when(box, lambda grab: cloth_pixels(grab, box)[0] >= 20, 15)
     count, icon = cloth_pixels(started, box)
     check(count >= 20, f"our icon shows in the notification area ({count} pixels of its cloth)")
     if icon is None:
-        proc.kill()
-        if game:
-            game.kill()
-        return report()
+        return give_up()
     started.save(os.path.join(out, "vantelo-tray.png"))
     ix, iy = icon_centre(icon)
 
