@@ -106,10 +106,10 @@ def steady(read, quiet, timeout, every=0.2):
 
 # ---------------------------------------------------------------- synthetic input
 
-# Seconds the pointer rests after a move before a key or a button, as a player's hand does. Wine
-# takes the cursor from the X server only when its own position is 100 ms old, and otherwise from
-# the motion event once the window's owner has handled it: input sent at once may be taken at the
-# previous position.
+# Seconds the pointer rests after a move before a key or a button, as a player's hand does: the
+# move reaches Wine as an event that the process owning the window under the pointer handles in
+# its own time, and the programs read the cursor on their timers, so input sent at once may be
+# taken at the previous position.
 POINTER_SETTLE = 0.3
 # A player's click: the button stays down across a 100 ms poll of the trigger timer (the 10 ms
 # live loop uses up the pressed-since bit of a very short click).
