@@ -21,13 +21,8 @@ import sys
 import tempfile
 import time
 
-failures = []
-
-
-def check(ok, what):
-    print(("PASS " if ok else "FAIL ") + what, flush=True)
-    if not ok:
-        failures.append(what)
+# The end-to-end harness, on PYTHONPATH through scripts/wine_env.sh.
+from harness import check, report
 
 
 class DevTools:
@@ -173,8 +168,7 @@ def main():
           "styles inline, nothing embedded from elsewhere")
     check(facts["lang"] == "zh-CN" and "使用帮助" in facts["title"], f"a Chinese page: \"{facts['title']}\"")
     print(f"     screenshot {screenshot}: 1000 x {facts['height']} pixels")
-    print(f"{len(failures)} failed")
-    return 1 if failures else 0
+    return report()
 
 
 if __name__ == "__main__":

@@ -15,13 +15,12 @@ import re
 import shutil
 import subprocess
 import sys
-import time
 import urllib.parse
 import zipfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from dovrel_scenarios import Shot, geometry, wait_for, windows_named, xdo  # noqa: E402
-from vantelo_scenarios import cloth_pixels, new_window, tray_window, visible_windows  # noqa: E402
+# The end-to-end harness, on PYTHONPATH through scripts/wine_env.sh.
+from harness import (Grab, Shot, check, cloth_pixels, geometry, grab_when, holds, icon_centre, point, pop_tray_menu,
+                     report, tray_window, visible_window_ids, visible_windows, wait_for, windows_named, xdo)
 
 FOLDER = "我的 工具 José"  # blanks, Chinese and a letter outside most ANSI code pages
 # Ports in the unpacked INI files, and different ones in the decoy files of the current directory.
@@ -29,12 +28,9 @@ VANTELO_PORT, DOVREL_PORT = 47390, 47392
 DECOY_VANTELO_PORT, DECOY_DOVREL_PORT = 47393, 47394
 WINE_BROWSER = r"HKCU\Software\Wine\WineBrowser"
 HELP_ITEM = 3  # 关闭菜单, Dovrel, 在线升级, 使用帮助, ... : the fourth line of text in the menu
-failures = []
-
-def check(ok, what):
-    print(("PASS " if ok else "FAIL ") + what, flush=True)
-    if not ok:
-        failures.append(what)
+# Seconds a message box is watched for after the browser was asked: one that followed the request
+# would show by then.
+NO_BOX_WATCH = 1.0
 
 def set_keys(path, section_keys):
     """Changes key lines of an INI file in place, keeping its comments and CRLF line ends."""
@@ -134,48 +130,43 @@ def main():
                 proc.kill()
         subprocess.run(["wine", "reg", "delete", WINE_BROWSER, "/v", "Browsers", "/f"],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    print(f"{len(failures)} failed")
-    return 1 if failures else 0
+    return report()
 
 def help_item(tray, opened, folder, out):
     """Right button on the icon, then the help item: the browser is asked for the help.htm beside
     Vantelo.exe, and no message box says it is missing."""
     box = geometry(tray)
-    started = wait_for(lambda: (lambda s: s if cloth_pixels(s, box)[0] >= 20 else None)(
-        Shot(os.path.join(out, "tray.png"))), 15)
-    icon = cloth_pixels(started, box)[1] if started else None
+    started = grab_when(box, lambda grab: cloth_pixels(grab, box)[0] >= 20, 15)
+    started.save(os.path.join(out, "tray.png"))
+    icon = cloth_pixels(started, box)[1]
     check(icon is not None, "Vantelo's icon shows in the notification area")
     if icon is None:
         return
-    known = {w for w, _, _ in visible_windows()}
-    xdo("mousemove", (icon[0] + icon[2]) // 2, (icon[1] + icon[3]) // 2)
-    time.sleep(0.3)
-    xdo("click", 3)
-    menu = new_window("vantelo.exe", known, 10)
-    check(bool(menu), "the right button pops the menu up")
-    if not menu:
+    popped = pop_tray_menu(icon_centre(icon), lambda grab, mbox: len(menu_text_rows(grab, mbox)) == 7)
+    check(bool(popped), "the right button pops the menu up")
+    if not popped:
         return
-    time.sleep(0.5)
-    mbox = geometry(menu)
-    shot = Shot(os.path.join(out, "menu-full.png"))
-    shot.crop(os.path.join(out, "menu.png"), *mbox)
-    lines = menu_text_rows(shot, mbox)
+    mbox, grab = popped
+    grab.save(os.path.join(out, "menu.png"))
+    lines = menu_text_rows(grab, mbox)
     check(len(lines) == 7, f"the menu shows 7 items (found {len(lines)} lines of text)")
     if len(lines) != 7:
         xdo("key", "Escape")
         return
-    known = {w for w, _, _ in visible_windows()}
-    xdo("mousemove", mbox[0] + mbox[2] // 2, lines[HELP_ITEM])
-    time.sleep(0.3)
-    Shot(os.path.join(out, "menu-help-full.png")).crop(os.path.join(out, "menu-help.png"), *mbox)  # highlighted
+    known = visible_window_ids()
+    point(mbox[0] + mbox[2] // 2, lines[HELP_ITEM])
+    Grab(*mbox).save(os.path.join(out, "menu-help.png"))  # highlighted
     xdo("click", 1)
     urls = wait_for(lambda: os.path.exists(opened) and open(opened).read().split(), 20) or []
     want = os.path.realpath(os.path.join(folder, "help.htm"))
     got = [os.path.realpath(urllib.parse.unquote(urllib.parse.urlparse(u).path)) for u in urls]
     check(got == [want], f"the help item opens the help.htm beside Vantelo.exe (browser got {urls})")
-    time.sleep(1.0)
+
+    def message_boxes():
+        return [w for w, name, p in visible_windows() if p == "vantelo.exe" and w not in known and name == "Vantelo"]
+    holds(lambda: not message_boxes(), NO_BOX_WATCH)
     Shot(os.path.join(out, "after-help.png"))
-    boxes = [w for w, name, p in visible_windows() if p == "vantelo.exe" and w not in known and name == "Vantelo"]
+    boxes = message_boxes()
     if boxes:
         Shot(os.path.join(out, "help-message-full.png")).crop(os.path.join(out, "help-message.png"),
                                                               *geometry(boxes[0]))

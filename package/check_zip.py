@@ -12,14 +12,8 @@ import struct
 import sys
 import zipfile
 
-failures = []
-
-
-def check(ok, what):
-    print(("PASS " if ok else "FAIL ") + what, flush=True)
-    if not ok:
-        failures.append(what)
-
+# The end-to-end harness, on PYTHONPATH through scripts/wine_env.sh.
+from harness import check, report
 
 LICENSES = ["CLI11.txt", "gcc-runtime.txt", "mingw-w64-runtime.txt", "nlohmann-json.txt", "stb.txt"]
 FILES = ["Vantelo.exe", "Dovrel.exe", "vantelo-cli.exe", "Vantelo.ini", "Dovrel.ini", "help.htm",
@@ -169,8 +163,7 @@ def main():
             sizes = icon_sizes(groups[0]) if groups else []
             check({16, 32, 48, 256} <= set(sizes), f"{exe} has an icon with sizes {sizes}")
             check(b".debug_info" not in data and b".debug_line" not in data, f"{exe} is stripped")
-    print(f"{len(failures)} failed")
-    return 1 if failures else 0
+    return report()
 
 
 if __name__ == "__main__":

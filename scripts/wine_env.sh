@@ -1,6 +1,9 @@
-# Sourced by the scripts that run Windows programs: the Wine prefix inside the build folder and a
-# virtual display with one lasting Wine server.
+# Sourced by the scripts that run Windows programs: the Wine prefix inside the build folder, a
+# virtual display with one lasting Wine server, and the end-to-end harness on Python's path.
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# tests/e2e/harness.py: the scenarios beside it import it directly; the checks in package/ and the
+# demo in scripts/ find it here, the one place that says where it lies.
+export PYTHONPATH="$ROOT/tests/e2e${PYTHONPATH:+:$PYTHONPATH}"
 export WINEPREFIX="$ROOT/build/wineprefix"
 export WINEARCH=win64
 export WINEDEBUG=-all

@@ -10,32 +10,34 @@ import json
 import math
 import os
 import re
-import shutil
-import socket
 import subprocess
-import threading
 import time
 
-from dovrel_scenarios import geometry, predict, wait_for, xdo
-from screen import Grab
+from harness import (BLUE, WHITE, Grab, Peer, Recorder, check, click, cursor, dovrel_cloth_grey, flood, geometry,
+                     grab_drawn, grab_when, holds, icon_shown, install, lasting, link_window, menu_separators, point,
+                     pop_tray_menu, predict, read_scene, rgb_of, rss_kib, start, start_game, steady, wait_for,
+                     windows_named, xdo)
 
 D800 = 21.8  # Vantelo's ball diameter of the 800 layout when Vantelo.ini says nothing
 R800 = 10  # the 800 layout's ball radius
 POCKETS = [("top-left", "q"), ("top-middle", "w"), ("top-right", "e"),
            ("bottom-left", "a"), ("bottom-middle", "s"), ("bottom-right", "d")]
-WHITE, YELLOW = (255, 255, 255), (255, 255, 0)
+YELLOW = (255, 255, 0)
 SCREEN_HEIGHT = 1024  # the virtual display's
 AT_1024 = (100, 300)  # where the game of the 1024 layout opens: all of its table on the screen
-
-
-def rgb_of(colour):
-    return (colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF)
-
-
-def cursor():
-    out = subprocess.run(["xdotool", "getmouselocation"], capture_output=True, text=True).stdout
-    m = re.match(r"x:(\d+) y:(\d+)", out)
-    return int(m.group(1)), int(m.group(2))
+# Seconds the table is watched after a trigger that must draw nothing: a trigger draws its first
+# frame within about 0.15 s here (first_frames measures it), so a drawing not seen by then never comes.
+NOTHING_DRAWN_WATCH = 2.1
+# Seconds a cursor is watched after it was let go: a lock that still held would pull it back by then.
+LET_GO_WATCH = 1.0
+KEY_POLL = 0.25  # the timers that poll the store key, the cursor keys and the fine keys, seconds
+# Seconds a click in the band below the table is watched: an aim that it ended would be gone by then.
+BAND_CLICK_WATCH = 2.5
+# Seconds from a click on the table to the move that ends the aim: the 100 ms trigger poll has
+# taken the click by then, and the delay runs.
+MOVE_AFTER_CLICK = 1.0
+# Seconds the cursor is watched after a flood: what was still queued is read by then.
+FLOOD_TAIL_WATCH = 1.0
 
 
 def round_half_even(v):
@@ -105,10 +107,10 @@ class Drawing:
 class Aim:
     """The scenarios, sharing one Vantelo.exe, one game and one display."""
 
-    def __init__(self, check, out, probe, cli, box, folder, tray_box, icon, cloth_pixels):
+    def __init__(self, out, probe, cli, box, folder, tray_box, icon):
         self.check, self.out, self.probe, self.cli = check, out, probe, cli
         self.left, self.top = box
-        self.folder, self.tray_box, self.icon, self.cloth_pixels = folder, tray_box, icon, cloth_pixels
+        self.folder, self.tray_box, self.icon = folder, tray_box, icon
         self.scan = None
         self.plain = None
         self.pot = self.away = None
@@ -122,20 +124,21 @@ class Aim:
     def move(self, x, y):
         xdo("mousemove", *self.at(x, y))
 
+    def point(self, x, y):
+        """Moves the pointer to a window pixel and lets it rest there, as before a key or a click."""
+        point(*self.at(x, y))
+
+    def box(self):
+        """The game window's part of the screen, (x, y, w, h)."""
+        return self.left, self.top, 800, min(600, SCREEN_HEIGHT - self.top)
+
     def shot(self, name=None):
         """The game window's part of the screen (the table and the band below it); kept as a
         picture file when named."""
-        grab = Grab(self.left, self.top, 800, min(600, SCREEN_HEIGHT - self.top))
+        grab = Grab(*self.box())
         if name:
             grab.save(os.path.join(self.out, name))
         return grab
-
-    def click(self, button=1):
-        """A player's click: the button stays down across a 100 ms poll of the trigger timer (the
-        10 ms live loop uses up the pressed-since bit of a very short click)."""
-        xdo("mousedown", button)
-        time.sleep(0.25)
-        xdo("mouseup", button)
 
     def run_probe(self, *args):
         r = subprocess.run(["wine", self.probe, *args], capture_output=True, text=True, timeout=300)
@@ -151,7 +154,7 @@ class Aim:
     def shown(self, shot):
         return self.drawn_near_cue(shot) >= 15
 
-    def table_changed(self, seconds=0.6):
+    def table_changed(self, seconds=NOTHING_DRAWN_WATCH):
         """Pixels of the table area that differ from the plain game, summed over the screen reads
         of `seconds`: the game repaints itself every 100 ms and the aim draws again every 10 ms,
         so one read may fall between the two, but not all."""
@@ -159,6 +162,9 @@ class Aim:
         while True:
             shot = self.shot()
             for y in range(0, 436):
+                row = (self.top + y - shot.top) * shot.stride + 4 * (self.left - shot.left)
+                if shot.data[row:row + 4 * 800] == self.plain.data[row:row + 4 * 800]:
+                    continue
                 for x in range(0, 800):
                     if shot.rgb(*self.at(x, y)) != self.plain.rgb(*self.at(x, y)):
                         changed += 1
@@ -169,20 +175,15 @@ class Aim:
     def ended(self, name, timeout=15.0):
         """Seconds until the aim's drawing is gone for good (no screen read shows it for 0.3 s:
         one read may fall between a repaint of the game and the next frame), or None."""
-        t0 = time.monotonic()
-        gone_since = None
-        while time.monotonic() - t0 < timeout:
-            shot = self.shot()
-            now = time.monotonic()
-            if self.shown(shot):
-                gone_since = None
-            elif gone_since is None:
-                gone_since = now
-            elif now - gone_since >= 0.3:
-                shot.save(os.path.join(self.out, name))
-                return gone_since - t0
-            time.sleep(0.02)
-        return None
+        took = lasting(lambda: not self.shown(self.shot()), 0.3, timeout)
+        if took is not None:
+            self.shot(name)
+        return took
+
+    def restored(self):
+        """Waits until the game shows its own table around the cue ball again, after a window over
+        it went: until then the aim would seem drawn there."""
+        return wait_for(lambda: self.drawn_near_cue(self.shot()) == 0, 10, every=0.05)
 
     def mismatches(self, shot, drawing):
         return [(x, y, want, shot.rgb(*self.at(x, y))) for x, y, want in drawing.samples()
@@ -218,6 +219,13 @@ class Aim:
         xdo("key", "Escape")
         self.ended("ended.png")
 
+    def pocket_marker(self):
+        """The blue pixels of the pocket marker on the table (every other pixel), and the read; None
+        when there are none."""
+        shot = self.shot()
+        n = sum(1 for y in range(0, 436, 2) for x in range(0, 800, 2) if shot.rgb(*self.at(x, y)) == BLUE)
+        return (n, shot) if n else None
+
     def finestep(self, cue, at, clockwise, radius=50):
         r = subprocess.run([self.cli, "finestep", "--layout", "800", "--cue", f"{cue[0]},{cue[1]}", "--cursor",
                             f"{at[0]},{at[1]}", "--radius", str(radius),
@@ -234,9 +242,10 @@ class Aim:
 
     def prepare(self):
         """The balls as Vantelo will see them: `vantelo-cli scan` of the game's own picture."""
-        self.move(600, 500)  # below the table, on the game's panel
-        time.sleep(0.5)
-        self.plain = self.shot("aim-plain.png")
+        self.point(600, 500)  # below the table, on the game's panel
+        # The game's own picture: the same at two reads in a row, as no drawing of ours would be.
+        self.plain = grab_drawn(self.box())
+        self.plain.save(os.path.join(self.out, "aim-plain.png"))
         crop = os.path.join(self.out, "aim-plain-table.png")
         Grab(self.left, self.top, 800, 436).save(crop)
         r = subprocess.run([self.cli, "scan", crop], capture_output=True, text=True)
@@ -249,8 +258,7 @@ class Aim:
     def triggers(self):
         a1, a2 = (400, 250), (560, 120)
         for how in ("F1", "right button"):
-            self.move(*a1)
-            time.sleep(0.3)
+            self.point(*a1)
             self.trigger(how)
             self.compare(f"aim-{how[0]}-trigger.png", a1, f"{how} over the game: the aim for the cursor at {a1}")
             if how == "F1":
@@ -258,23 +266,19 @@ class Aim:
                 self.compare("aim-follows.png", a2, f"the aim follows the mouse to {a2}")
             self.escape()
         # Over another window (the link settings window lies over the desktop, not the game).
-        links = [w for w in subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^连接设置$"],
-                                           capture_output=True, text=True).stdout.split()]
-        if links:
-            x, y, w, h = geometry(links[0])
-            xdo("mousemove", x + w // 2, y + h // 2)
+        link = link_window()
+        if link:
+            x, y, w, h = geometry(link)
+            point(x + w // 2, y + h // 2)
         else:
-            xdo("mousemove", 1200, 100)
-        time.sleep(0.3)
+            point(1200, 100)
         xdo("key", "F1")
-        time.sleep(1.5)
         changed, shot = self.table_changed()
         shot.save(os.path.join(self.out, "aim-trigger-elsewhere.png"))
         self.check(changed == 0, f"F1 over another window draws nothing on the game ({changed} pixels changed)")
 
     def start(self, at=(400, 250)):
-        self.move(*at)
-        time.sleep(0.3)
+        self.point(*at)
         xdo("key", "F1")
         return wait_for(lambda: self.shown(self.shot()), 10)
 
@@ -308,18 +312,13 @@ class Aim:
                 break
         self.away = away
         self.start(a)
-        time.sleep(0.3)
         xdo("keydown", key)
-        time.sleep(0.5)
+        # The marker is drawn by the tick that scores the aim at the cursor: `a` is then the best
+        # aim seen.
+        found = wait_for(self.pocket_marker, 5)
         if away:
             self.move(*away)
         locked = wait_for(lambda: self.window_cursor() == a, 5)
-
-        def marker():
-            shot = self.shot()
-            n = sum(1 for y in range(0, 436, 2) for x in range(0, 800, 2) if shot.rgb(*self.at(x, y)) == (0, 0, 255))
-            return (n, shot) if n else None
-        found = wait_for(marker, 3)
         blue = found[0] if found else 0
         if found:
             found[1].save(os.path.join(self.out, "aim-pocket-lock.png"))
@@ -327,12 +326,12 @@ class Aim:
                    f"holding {key.upper()} ({pocket}) pulls the cursor from {away} back to {a}, the aim that pots the "
                    f"first ball (predict's pocket score {score}); the pocket marker shows ({blue} blue pixels)")
         xdo("keyup", key)
-        time.sleep(0.3)
+        # Released once no read shows the marker for 0.3 s.
+        lasting(lambda: not self.pocket_marker(), 0.3, 5)
         if away:
             self.move(*away)
-            time.sleep(1.0)
-            self.check(self.window_cursor() == away, f"after the release the cursor stays at {away} "
-                                                     f"(at {self.window_cursor()})")
+            stays = holds(lambda: self.window_cursor() == away, LET_GO_WATCH)
+            self.check(stays, f"after the release the cursor stays at {away} (at {self.window_cursor()})")
         self.escape()
 
     def pots(self):
@@ -415,8 +414,7 @@ class Aim:
                                 "radius 7 and 13: " + ", ".join(f"{r[1][0]}/{r[1][1]} {r[2][0]}/{r[2][1]}" for r in rings)
                    + ")")
         for pocket, key, _, want in pots[:3]:
-            self.move(*at)
-            time.sleep(0.3)
+            self.point(*at)
             xdo("keydown", key)
             got = wait_for(lambda: self.window_cursor() == want, 5)
             xdo("keyup", key)
@@ -429,7 +427,6 @@ class Aim:
         cue = (self.scan["cue"]["x"], self.scan["cue"]["y"])
         start = (cue[0] - 200, cue[1] - 30)
         self.start(start)
-        time.sleep(0.5)
         for key, clockwise in (("z", True), ("x", False)):
             here = self.window_cursor()
             want = self.finestep(cue, here, clockwise)
@@ -450,9 +447,8 @@ class Aim:
             self.check(got == (here[0] + dx, here[1] + dy), f"{key} moves the cursor one pixel from {here} (got {got})")
         stored = self.window_cursor()
         xdo("key", "c")
-        time.sleep(0.6)
-        self.move(stored[0] + 40, stored[1] + 25)
-        time.sleep(0.3)
+        time.sleep(2 * KEY_POLL + 0.1)  # the key timer takes the store at its next poll, from the cursor then
+        self.point(stored[0] + 40, stored[1] + 25)
         xdo("key", "v")
         got = wait_for(lambda: self.window_cursor() == stored, 3)
         self.check(bool(got), f"C stores {stored} and V brings the cursor back (at {self.window_cursor()})")
@@ -461,19 +457,15 @@ class Aim:
     def endings(self):
         # A click in the band below the table does nothing.
         self.start((400, 250))
-        self.move(400, 480)
-        time.sleep(0.3)
-        self.click()
-        time.sleep(1.5)
-        # The game erases the drawing every 100 ms: a frame after the wait shows the aim runs.
-        self.check(bool(wait_for(lambda: self.shown(self.shot("aim-band-click.png")), 1.0)),
-                   "a click in the band below the table leaves the aim")
+        self.point(400, 480)
+        click()
+        stays = self.ended("aim-band-click-ended.png", BAND_CLICK_WATCH) is None
+        # The game erases the drawing every 100 ms: a frame after the watch shows the aim runs.
+        shown = wait_for(lambda: self.shown(self.shot("aim-band-click.png")), 1.0)
+        self.check(stays and bool(shown), "a click in the band below the table leaves the aim")
         # A click on the table with the mouse kept still: the aim ends after the delay.
-        self.move(400, 200)
-        time.sleep(0.3)
-        xdo("mousedown", 1)
-        time.sleep(0.25)
-        xdo("mouseup", 1)
+        self.point(400, 200)
+        click()
         t0 = time.monotonic()
         took = self.ended("aim-click-still.png", 30)
         # At least 13 ticks of 500 ms; timers only ever run late, so less would be wrong.
@@ -482,11 +474,10 @@ class Aim:
                    f"({'not' if took is None else f'{took:.1f} s'} after the button came up; 13 ticks of 500 ms)")
         # Moving after the click ends it at the next delay tick.
         self.start((400, 250))
-        self.move(400, 200)
-        time.sleep(0.3)
+        self.point(400, 200)
         t0 = time.monotonic()
-        self.click()
-        time.sleep(1.0)
+        click()
+        time.sleep(MOVE_AFTER_CLICK)
         self.move(410, 205)
         t1 = time.monotonic()
         took = self.ended("aim-click-moved.png", 15)
@@ -502,61 +493,38 @@ class Aim:
         self.check(took is not None and took < 3.0, f"Escape ends the aim at once ({took and round(took, 2)} s)")
 
     def icon_key(self):
-        xdo("mousemove", 600, 950)
-        time.sleep(0.2)
+        point(600, 950)
         xdo("key", "grave")
-        gone = wait_for(lambda: self.cloth_pixels(Grab(*self.tray_box), self.tray_box)[0] == 0, 5)
+        gone = wait_for(lambda: not icon_shown(self.tray_box), 5)
         self.check(bool(gone), "key 192 hides the tray icon")
-        self.move(400, 250)
-        time.sleep(0.3)
+        self.point(400, 250)
         xdo("key", "F1")
-        time.sleep(1.5)
         changed, shot = self.table_changed()
         shot.save(os.path.join(self.out, "aim-icon-hidden-trigger.png"))
         self.check(changed == 0, f"while the icon is hidden F1 over the game draws nothing ({changed} pixels changed)")
         xdo("key", "Escape")
-        time.sleep(0.3)
-        xdo("mousemove", 600, 950)
+        point(600, 950)
         xdo("key", "grave")
-        back = wait_for(lambda: self.cloth_pixels(Grab(*self.tray_box), self.tray_box)[0] >= 20, 5)
+        back = wait_for(lambda: icon_shown(self.tray_box), 5)
         self.check(bool(back), "key 192 again shows the icon")
 
-    def menu(self, known_windows, new_window):
+    def menu(self):
         """Pops the tray menu up; (window, separators' rows) or None."""
-        known = known_windows()
-        xdo("mousemove", *self.icon)
-        time.sleep(0.3)
-        xdo("click", 3)
-        menu = new_window("vantelo.exe", known, 10)
-        if not menu:
+        popped = pop_tray_menu(self.icon)
+        if not popped:
             return None
-        time.sleep(0.5)
-        mx, my, mw, mh = geometry(menu)
-        shot = Grab(mx, my, mw, mh)
-        shot.save(os.path.join(self.out, "vantelo-menu-remote.png"))
-        background = shot.rgb(mx + mw - 4, my + mh // 2)
-        rows = []
-        for y in range(my + 2, my + mh - 2):
-            line = {shot.rgb(x, y) for x in range(mx + mw // 5, mx + 4 * mw // 5)}
-            if len(line) == 1 and background not in line:
-                rows.append(y)
-        groups = []
-        for y in rows:
-            if groups and y - groups[-1][-1] <= 1:
-                groups[-1].append(y)
-            else:
-                groups.append([y])
-        return (mx, my, mw, mh), [(g[0], g[-1]) for g in groups]
+        box, grab = popped
+        grab.save(os.path.join(self.out, "vantelo-menu-remote.png"))
+        return box, menu_separators(grab, box)
 
-    def tray_menu(self, known_windows, new_window):
-        popped = self.menu(known_windows, new_window)
+    def tray_menu(self):
+        popped = self.menu()
         self.check(bool(popped) and len(popped[1]) == 2, f"the right button on the icon pops the menu up, two "
                                                           f"separators in it ({popped[1] if popped else None})")
         if not popped or len(popped[1]) != 2:
             return False
         (mx, my, mw, mh), (s1, s2) = popped
-        xdo("mousemove", mx + mw // 2, (s1[1] + s2[0]) // 2)  # the remote item, between the separators
-        time.sleep(0.3)
+        point(mx + mw // 2, (s1[1] + s2[0]) // 2)  # the remote item, between the separators
         xdo("click", 1)
         ini = os.path.join(self.folder, "Vantelo.ini")
         def remote():
@@ -566,24 +534,20 @@ class Aim:
         self.check(bool(got) and got.group(1) == "-1", f"choosing the remote item writes ChkRemote=-1 "
                                                        f"({got.group(0) if got else 'nothing'})")
         # Close the link settings window, then "显示窗口" shows it again.
-        links = lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^连接设置$"],
-                                       capture_output=True, text=True).stdout.split()
-        if links():
-            x, y, w, h = geometry(links()[0])
-            xdo("mousemove", x + w - 10, y + 10)
-            time.sleep(0.3)
-            self.click()
-            wait_for(lambda: not links(), 5)
-        closed = not links()
-        popped = self.menu(known_windows, new_window)
+        if link_window():
+            x, y, w, h = geometry(link_window())
+            point(x + w - 10, y + 10)
+            click()
+            wait_for(lambda: not link_window(), 5)
+        closed = not link_window()
+        popped = self.menu()
         shown = False
         if popped and len(popped[1]) == 2:
             (mx, my, mw, mh), (s1, s2) = popped
             # Five items below the second separator: update, help, show window, hide icon, exit.
-            xdo("mousemove", mx + mw // 2, s2[1] + (my + mh - 3 - s2[1]) * 5 // 10)
-            time.sleep(0.3)
+            point(mx + mw // 2, s2[1] + (my + mh - 3 - s2[1]) * 5 // 10)
             xdo("click", 1)
-            shown = bool(wait_for(links, 5))
+            shown = bool(wait_for(link_window, 5))
         self.check(closed and shown, f'"显示窗口" shows the link settings window again (closed first: {closed})')
         return got and got.group(1) == "-1"
 
@@ -593,29 +557,25 @@ class Aim:
         it shows the same balls, Vantelo's cursor reaches it, its pocket key moves Vantelo's cursor
         to its best aim, F3 shows the same map as Vantelo's, and F3 with a pocket key moves
         Vantelo's cursor to that pocket's pot."""
-        folder = os.path.join(os.path.dirname(self.folder), "dovrel")
-        os.makedirs(folder, exist_ok=True)
-        shutil.copy(dovrel_exe, os.path.join(folder, "Dovrel.exe"))
-        with open(os.path.join(folder, "Dovrel.ini"), "w", newline="\r\n") as f:
-            f.write(f"[DOVREL]\nRemoteIP=127.0.0.1\nRemotePort={local_port}\nLocalPort={remote_port}\n"
-                    "[SETTINGS]\nHotKeyCode=113\nHotHoleCodeQ=85\nHotHoleCodeW=73\nHotHoleCodeE=79\n"
-                    "HotHoleCodeA=74\nHotHoleCodeS=75\nHotHoleCodeD=76\nPotMapKeyCode=114\n"
-                    f"[DEBUG]\nDiameter_Min={D800}\nDiameter_Max=27.9\n")
-        proc = subprocess.Popen(["wine", "Dovrel.exe"], cwd=folder, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
-        named = lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Dovrel$"],
-                                       capture_output=True, text=True).stdout.split()
+        folder = install(os.path.join(os.path.dirname(self.folder), "dovrel"), dovrel_exe,
+                         f"[DOVREL]\nRemoteIP=127.0.0.1\nRemotePort={local_port}\nLocalPort={remote_port}\n"
+                         "[SETTINGS]\nHotKeyCode=113\nHotHoleCodeQ=85\nHotHoleCodeW=73\nHotHoleCodeE=79\n"
+                         "HotHoleCodeA=74\nHotHoleCodeS=75\nHotHoleCodeD=76\nPotMapKeyCode=114\n"
+                         f"[DEBUG]\nDiameter_Min={D800}\nDiameter_Max=27.9\n", "Dovrel.exe")
+        proc = start(folder, "Dovrel.exe")
+        named = lambda: windows_named("Dovrel")
         win = wait_for(named, 20)
         self.check(bool(win), "Dovrel's window appears")
         if not win:
             proc.kill()
             return
-        wx, wy, ww, wh = geometry(win[0])
-        time.sleep(1.0)
+        window = geometry(win[0])
+        wx, wy, ww, wh = window
+        # Dovrel runs once it shows its plain table.
+        wait_for(lambda: dovrel_cloth_grey(Grab(*window), window), 10)
         # Dovrel's trigger key with the mouse over the game: Dovrel asks, Vantelo captures.
         a1 = (400, 400)
-        self.move(*a1)
-        time.sleep(0.3)
+        self.point(*a1)
         xdo("key", "F2")
         drawn = wait_for(lambda: self.shown(self.shot()), 10)
         self.check(bool(drawn), "F2, Dovrel's trigger key, makes Vantelo capture and aim (F1 is Vantelo's)")
@@ -651,23 +611,30 @@ class Aim:
         a2 = (450, 380)  # clear of the balls
         self.move(*a2)
 
-        # Points of the white ring of radius 11 around a2 that no predicted path crosses (the
-        # paths lie above it).
-        paths = [e for e in Drawing(self.cli, self.scan, a2).elements if e[0] == "line"]
-        points = [(a2[0] + round(11 * math.cos(k * math.pi / 8)), a2[1] + round(11 * math.sin(k * math.pi / 8)))
-                  for k in range(16)]
-        points = [(x, y) for x, y in points
-                  if all(Drawing.touches(e, x + dx, y + dy) is None for e in paths for dx in (-1, 0, 1)
-                         for dy in (-1, 0, 1))]
+        def ring_points(at):
+            """Points of the white ring of radius 11 around `at` that no predicted path crosses
+            (the paths lie above it)."""
+            paths = [e for e in Drawing(self.cli, self.scan, at).elements if e[0] == "line"]
+            points = [(at[0] + round(11 * math.cos(k * math.pi / 8)), at[1] + round(11 * math.sin(k * math.pi / 8)))
+                      for k in range(16)]
+            return [(x, y) for x, y in points
+                    if all(Drawing.touches(e, x + dx, y + dy) is None for e in paths for dx in (-1, 0, 1)
+                           for dy in (-1, 0, 1))]
 
-        def ring():
-            grab = Grab(wx, wy, ww, wh)
+        def ring(points):
+            grab = Grab(*window)
             hits = sum(any(grab.rgb(ox + x + dx, oy + y + dy) == WHITE for dx in (-1, 0, 1) for dy in (-1, 0, 1))
                        for x, y in points)
             if hits < len(points) and os.environ.get("E2E_DEBUG"):
                 print("  ring misses", [(x, y, grab.rgb(ox + x, oy + y)) for x, y in points])
             return (hits, grab) if hits == len(points) else None
-        shown = wait_for(ring, 5)
+
+        def marker():
+            """Dovrel's pocket marker: blue pixels in its view (every other pixel)."""
+            grab = Grab(*window)
+            return any(grab.rgb(x, y) == BLUE for y in range(oy, oy + 436, 2) for x in range(ox, ox + 800, 2))
+        points = ring_points(a2)
+        shown = wait_for(lambda: ring(points), 5)
         (shown[1] if shown else Grab(wx, wy, ww, wh)).save(os.path.join(self.out, "dovrel-cursor.png"))
         self.check(bool(shown) and len(points) >= 6,
                    f"Vantelo's cursor at {a2} reaches Dovrel: its white aim ring shows there "
@@ -677,18 +644,22 @@ class Aim:
             a, pocket, score, _ = self.pot
             key = "uiojkl"[[p for p, _ in POCKETS].index(pocket)]
             self.move(*a)
-            time.sleep(0.5)
+            # Dovrel has the cursor at `a` once its aim ring shows there, and has scored that aim
+            # once its pocket marker shows: both are drawn by the tick that does it.
+            at_a = ring_points(a)
+            wait_for(lambda: ring(at_a), 5)
             xdo("keydown", key)
-            time.sleep(0.8)
+            wait_for(marker, 5)
             self.move(*self.away)
             back = wait_for(lambda: self.window_cursor() == a, 5)
             xdo("keyup", key)
             self.check(bool(back), f"holding {key.upper()} on Dovrel's side ({pocket}) moves Vantelo's cursor from "
                                    f"{self.away} back to Dovrel's best aim {a} (pocket score {score})")
-            time.sleep(0.5)
+            # Released once no read shows the marker for 0.3 s.
+            lasting(lambda: not marker(), 0.3, 5)
             self.move(*self.away)
-            time.sleep(1.0)
-            self.check(self.window_cursor() == self.away, "after the release Vantelo's cursor stays where it is")
+            stays = holds(lambda: self.window_cursor() == self.away, LET_GO_WATCH)
+            self.check(stays, "after the release Vantelo's cursor stays where it is")
         else:
             self.check(False, "a pot for Dovrel's pocket key was found")
         self.dovrel_pot_map((wx, wy, ww, wh), (ox, oy))
@@ -707,18 +678,21 @@ class Aim:
             return
         a = (450, 380)
         self.move(*a)
-        time.sleep(0.5)
-        base = Grab(wx, wy, ww, wh)
 
-        def aim_ring_points(fx, fy):
+        def aim_ring_points(grab, fx, fy):
             """How many of 16 points of Dovrel's aim ring (radius 11, one pixel wide, around
             Vantelo's cursor at `a`) show white with the view's origin at (fx, fy); a path may
             cross a few, one pixel off most miss."""
-            return sum(base.rgb(fx + a[0] + round(11 * math.cos(k * math.pi / 8)),
+            return sum(grab.rgb(fx + a[0] + round(11 * math.cos(k * math.pi / 8)),
                                 fy + a[1] + round(11 * math.sin(k * math.pi / 8))) == WHITE for k in range(16))
-        # The balls' discs place the view only to a pixel or so; the aim ring places it exactly.
-        scored = sorted(((aim_ring_points(origin[0] + dx, origin[1] + dy), (origin[0] + dx, origin[1] + dy))
-                         for dy in range(-3, 4) for dx in range(-3, 4)), reverse=True)
+
+        def placings(grab):
+            return sorted(((aim_ring_points(grab, origin[0] + dx, origin[1] + dy), (origin[0] + dx, origin[1] + dy))
+                           for dy in range(-3, 4) for dx in range(-3, 4)), reverse=True)
+        # The balls' discs place the view only to a pixel or so; the aim ring places it exactly,
+        # once Dovrel has drawn it around Vantelo's cursor at `a`.
+        base = grab_when(window, lambda grab: (lambda p: p[0][0] >= 10 and p[0][0] > p[1][0])(placings(grab)), 5)
+        scored = placings(base)
         if scored[0][0] >= 10 and scored[0][0] > scored[1][0]:
             origin = scored[0][1]
         else:
@@ -756,66 +730,36 @@ class Aim:
         print("  " + text.strip().replace("\n", "\n  "))
         self.check(code == 0, "800 layout: every F1 drew its first frame")
         # The 1024 layout: a second game, over the first.
-        log = os.path.join(self.out, "game1024.log")
-        open(log, "w").close()
-        proc = subprocess.Popen(["wine", game_exe, "--width", "1024", "--at", f"{AT_1024[0]},{AT_1024[1]}", "--scene",
-                                 scene1024, "--repaint-ms", "100", "--log", log, "--quit-after-ms", "120000"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for(lambda: "ready" in open(log).read(), 30)
-        time.sleep(0.5)
-        first = open(scene1024).read().split("\n")
-        cue = next(line for line in first if line.strip().endswith("white")).split(",")
+        proc, _ = start_game(game_exe, os.path.join(self.out, "game1024.log"), AT_1024, scene1024, width=1024)
+        cue = next((x, y) for x, y, colour in read_scene(scene1024) if colour == "white")
         code, text = self.run_probe("first-frame", "--cursor", f"{AT_1024[0] + 500},{AT_1024[1] + 300}",
-                                    "--pixel", f"{AT_1024[0] + int(cue[0]) - 13},{AT_1024[1] + int(cue[1])}",
+                                    "--pixel", f"{AT_1024[0] + cue[0] - 13},{AT_1024[1] + cue[1]}",
                                     "--repeat", "5")
         print("  " + text.strip().replace("\n", "\n  "))
         self.check(code == 0, "1024 layout: every F1 drew its first frame")
         proc.kill()
         proc.wait()
-        time.sleep(1.0)
+        self.restored()
 
     def break_off(self, game_exe, scene_file, remote_port):
         """The break-off frame, where every frame starts: the fifteen reds racked behind the pink,
         most of them touching others on several sides. In remote mode the ball list Vantelo sends
         to Dovrel holds every ball of the frame at its centre."""
-        cue, reds_and_colours = None, set()
-        for line in open(scene_file):
-            if not line.strip() or line.startswith("#"):
-                continue
-            x, y, colour = line.strip().split(",")
-            if colour == "white":
-                cue = (int(x), int(y))
-            else:
-                reds_and_colours.add((int(x), int(y)))
-        peer = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        peer.bind(("127.0.0.1", remote_port))
-        log = os.path.join(self.out, "game-breakoff.log")
-        open(log, "w").close()
-        proc = subprocess.Popen(["wine", game_exe, "--width", "800", "--at", f"{AT_1024[0]},{AT_1024[1]}", "--scene",
-                                 scene_file, "--repaint-ms", "100", "--log", log, "--quit-after-ms", "120000"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for(lambda: "ready" in open(log).read(), 30)
-        time.sleep(0.5)
-        xdo("mousemove", AT_1024[0] + 120, AT_1024[1] + 380)  # on the cloth, below the link window
-        time.sleep(0.3)
+        balls = read_scene(scene_file)
+        cue = next((x, y) for x, y, colour in balls if colour == "white")
+        reds_and_colours = {(x, y) for x, y, colour in balls if colour != "white"}
+        peer = Peer(remote_port)
+        proc, _ = start_game(game_exe, os.path.join(self.out, "game-breakoff.log"), AT_1024, scene_file)
+        point(AT_1024[0] + 120, AT_1024[1] + 380)  # on the cloth, below the link window
         xdo("key", "F1")
-        got = None
-        end = time.monotonic() + 10
-        while got is None and (left := end - time.monotonic()) > 0:
-            peer.settimeout(left)
-            try:
-                text = peer.recv(8192).decode("ascii", "replace")
-            except socket.timeout:
-                break
-            if text.startswith("[VLN]"):
-                got = [(int(x), int(y)) for x, y in re.findall(r"\[(-?\d+),(-?\d+)(?:,\d+)?\]", text)]
+        got = peer.ball_list(10)
         Grab(AT_1024[0], AT_1024[1], 800, 436).save(os.path.join(self.out, "aim-break-off.png"))
         xdo("key", "Escape")
         peer.close()
         proc.kill()
         proc.wait()
-        time.sleep(1.0)
-        listed = set(got[1:]) if got else set()
+        self.restored()
+        listed = set(got[1]) if got else set()
         self.check(bool(got) and got[0] == cue and listed == reds_and_colours,
                    f"the break-off: the ball list holds the cue ball and all {len(reds_and_colours)} other balls, "
                    f"the fifteen reds of the rack among them ({len(listed & reds_and_colours)} of them listed; "
@@ -825,27 +769,18 @@ class Aim:
         """One aim of about 10 000 ticks in remote mode: the tick rate over 10 s of a moving
         cursor, then the left button held still on the table (which keeps the aim from timing
         out) while 100 000 datagrams arrive; GDI objects and memory before and after."""
-        peer = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        peer.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 1 << 22)
-        peer.bind(("127.0.0.1", remote_port))
-        got = []
-        stop = threading.Event()
-
-        def listen():
-            peer.settimeout(0.2)
-            while not stop.is_set():
-                try:
-                    got.append((peer.recv(4096).decode("ascii", "replace"), time.monotonic()))
-                except socket.timeout:
-                    pass
-        listener = threading.Thread(target=listen)
-        listener.start()
+        peer = Recorder(remote_port)
+        got = peer.got
 
         def gdi():
             code, text = self.run_probe("gdi-count", "--process", "Vantelo.exe")
             print("  " + text.strip().replace("\n", " "))
             m = re.search(r"gdi (\d+)", text)
             return int(m.group(1)) if m else None
+
+        def gdi_settled():
+            """The count once two in a row agree: the end of an aim gives its objects back."""
+            return steady(gdi, quiet=1.0, timeout=15)
 
         began = time.monotonic()
         sweep_from = ",".join(map(str, self.at(200, 200)))
@@ -856,16 +791,13 @@ class Aim:
         self.run_probe("sweep", "--from", sweep_from, "--span", "300", "--ms", "500")
         self.move(300, 200)
         xdo("mousedown", 1)
-        warm = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         for i in range(1000):
-            warm.sendto(b"[BSP][5,5]" if i % 2 else b"[VTL]", ("127.0.0.1", local_port))
-        warm.close()
-        time.sleep(0.5)
+            peer.send("[BSP][5,5]" if i % 2 else "[VTL]", local_port)
+        time.sleep(0.5)  # the button stays down while they are read, as in the long aim
         xdo("mouseup", 1)
         xdo("key", "Escape")
         self.ended("long-aim-warm-up-ended.png")
-        time.sleep(1.0)
-        gdi_before, rss_before = gdi(), vantelo_rss()
+        gdi_before, rss_before = gdi_settled(), rss_kib("Vantelo.exe")
         started = self.start((300, 200))
         t_aim = time.monotonic()
         if not started:
@@ -881,53 +813,45 @@ class Aim:
             tags[m[:5]] = tags.get(m[:5], 0) + 1
         print(f"  received so far: {tags}; aim started {started}")
         self.check(rate > 0, f"the live loop ticks while the cursor moves ({rate:.1f} ticks/s)")
-        rss_mid = vantelo_rss()
+        rss_mid = rss_kib("Vantelo.exe")
 
         # Hold the left button on the table, still; flood the socket meanwhile.
-        self.move(300, 200)
-        time.sleep(0.3)
+        self.point(300, 200)
         hold_at = cursor()
         xdo("mousedown", 1)
         ends_before = sum(1 for m, _ in got if m == "[END]")
-        foreign = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        foreign.bind(("127.0.0.1", 0))
+        foreign = Peer(0)
         samples = [(foreign, "[BSP][5,5]"), (foreign, "[VTL]"), (peer, "[POS][300,200]"), (peer, "[bsp][1,2]"),
                    (peer, "[BSP][x,1]"), (foreign, "x" * 600), (peer, ""), (foreign, "[BSP][99999,1]"),
                    (peer, "[VLN][5][1,1]"), (foreign, "[BSP][40,40]")]
         moved = []
-        t_flood = time.monotonic()
-        for i in range(100_000):
-            s, text = samples[i % len(samples)]
-            s.sendto(text.encode("ascii"), ("127.0.0.1", local_port))
-            if i % 200 == 199:
-                time.sleep(0.004)
+
+        def send(i):
+            sender, text = samples[i % len(samples)]
+            sender.send(text, local_port)
             if i % 10_000 == 0 and cursor() != hold_at:
                 moved.append(cursor())
-        flood_s = time.monotonic() - t_flood
-        time.sleep(1.0)
-        moved += [cursor()] if cursor() != hold_at else []
+        flood_s = flood(100_000, send)
+        if not holds(lambda: cursor() == hold_at, FLOOD_TAIL_WATCH):
+            moved.append(cursor())
         self.check(not moved, f"100 000 datagrams ({flood_s:.1f} s; [BSP] and [VTL] from a foreign port among "
                               f"them) never move the cursor ({moved[:3]})")
         captures = sum(1 for m, _ in got if m == "[END]") - ends_before
         self.check(captures == 0, f"the foreign [VTL] starts no capture ({captures} [END] since)")
-        rss_flood = vantelo_rss()
-        # The rest of the 10 000 ticks, at the measured rate.
+        rss_flood = rss_kib("Vantelo.exe")
+        # The rest of the 10 000 ticks, at the measured rate: the length of the aim is the point.
         aim_s = ticks / max(rate, 50.0)
-        while time.monotonic() - t_aim < aim_s:
-            time.sleep(0.5)
+        time.sleep(max(0.0, aim_s - (time.monotonic() - t_aim)))
         # Responsive: a move still gets its position report at once.
         n = len(got)
         self.move(305, 203)
-        answered = wait_for(lambda: any(m.startswith("[POS]") for m, _ in got[n:]), 5)
+        answered = peer.arrived(lambda m: m.startswith("[POS]"), n, 5)
         self.check(bool(answered), "after the flood a move is still reported at once")
         xdo("mouseup", 1)
         xdo("key", "Escape")
         self.ended("long-aim-ended.png")
         held = time.monotonic() - t_aim
-        time.sleep(1.0)
-        gdi_after, rss_after = gdi(), vantelo_rss()
-        stop.set()
-        listener.join()
+        gdi_after, rss_after = gdi_settled(), rss_kib("Vantelo.exe")
         peer.close()
         foreign.close()
         print(f"  one aim of {held:.1f} s, about {rate * held:.0f} ticks at the measured rate; "
@@ -938,8 +862,3 @@ class Aim:
         self.check(rss_mid and rss_flood and rss_flood - rss_mid < 4096 and rss_after - rss_mid < 4096,
                    f"memory flat over the flood and the aim ({rss_mid} -> {rss_flood} -> {rss_after} KiB)")
         return time.monotonic() - began
-
-
-def vantelo_rss():
-    out = subprocess.run(["ps", "-eo", "rss,args"], capture_output=True, text=True).stdout
-    return max((int(line.split()[0]) for line in out.splitlines()[1:] if "Vantelo.exe" in line), default=0)

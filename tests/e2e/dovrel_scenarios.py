@@ -5,7 +5,6 @@ Runs inside an X display with WINEPREFIX set (see run_dovrel_e2e.sh). Every data
 127.0.0.1. Screenshots are kept in the output folder. Exits non-zero when a check fails.
 """
 import argparse
-import json
 import os
 import re
 import shutil
@@ -14,161 +13,16 @@ import subprocess
 import sys
 import time
 
-FRAME_LEFT, FRAME_TOP = 3, 22  # where the table view starts inside the outer window (found again below)
-failures = []
-passes = []
+from harness import (DOVREL_FRAME, Peer, Shot, check, click_and_collect, dovrel_cloth_grey, flood,
+                     geometry, install, point, predict, report, rgb_of, rss_kib, shot_when, start, wait_for,
+                     windows_named, xdo)
 
-
-def check(ok, what):
-    print(("PASS " if ok else "FAIL ") + what, flush=True)
-    (passes if ok else failures).append(what)
-
-
-# ---------------------------------------------------------------- screen
-
-class Shot:
-    """A screenshot of the whole display, pixels as (r, g, b)."""
-
-    def __init__(self, path):
-        subprocess.run(["import", "-window", "root", path], check=True)
-        ppm = subprocess.run(["convert", path, "ppm:-"], check=True, capture_output=True).stdout
-        m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", ppm)
-        self.w, self.h = int(m.group(1)), int(m.group(2))
-        self.data = ppm[m.end():]
-        self.path = path
-
-    def rgb(self, x, y):
-        i = 3 * (y * self.w + x)
-        return tuple(self.data[i:i + 3])
-
-    def crop(self, out, left, top, width, height):
-        subprocess.run(["convert", self.path, "-crop", f"{width}x{height}+{left}+{top}", "+repage", out],
-                       check=True)
-
-
-def rgb_of(colour):
-    """0x00BBGGRR -> (r, g, b)."""
-    return (colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF)
-
-
-def windows_named(name):
-    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"], capture_output=True, text=True)
-    return [w for w in r.stdout.split() if w]
-
-
-def geometry(window):
-    out = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True, text=True).stdout
-    pos = re.search(r"Position: (\d+),(\d+)", out)
-    size = re.search(r"Geometry: (\d+)x(\d+)", out)
-    return int(pos.group(1)), int(pos.group(2)), int(size.group(1)), int(size.group(2))
-
-
-def wait_for(predicate, timeout):
-    end = time.time() + timeout
-    while time.time() < end:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.1)
-    return predicate()
-
-
-def shot_when(path, ready, timeout=15.0):
-    """A screenshot once `ready(shot)` holds, or the last one after `timeout` seconds: on a busy
-    machine the program may draw later than usual, and a fixed pause would test the machine."""
-    end = time.monotonic() + timeout
-    while True:
-        shot = Shot(path)
-        if ready(shot) or time.monotonic() > end:
-            return shot
-        time.sleep(0.2)
-
-
-def xdo(*args):
-    subprocess.run(["xdotool", *map(str, args)], check=True)
-
-
-# ---------------------------------------------------------------- the main program's side
-
-class Peer:
-    """The main program's socket: sends to Dovrel and collects what Dovrel sends back."""
-
-    def __init__(self, port, dovrel_port):
-        self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 1 << 20)
-        self.sock.bind(("127.0.0.1", port))
-        self.port, self.dovrel = port, ("127.0.0.1", dovrel_port)
-
-    def send(self, text):
-        self.sock.sendto(text.encode("ascii"), self.dovrel)
-
-    def receive(self, timeout):
-        """The next datagram and its arrival time, or None after `timeout` seconds."""
-        self.sock.settimeout(max(timeout, 0.001))
-        try:
-            text = self.sock.recv(8192).decode("ascii", "replace")
-        except socket.timeout:
-            return None
-        return text, time.monotonic()
-
-    def drain(self, seconds):
-        """Everything that arrives within `seconds`."""
-        got, end = [], time.monotonic() + seconds
-        while (left := end - time.monotonic()) > 0:
-            m = self.receive(left)
-            if m is None:
-                break
-            got.append(m[0])
-        return got
-
-    def collect(self, first_within, quiet, limit=30.0):
-        """Datagrams with their arrival times: waits up to `first_within` seconds for the first,
-        then takes more until none came for `quiet` seconds (at most `limit` seconds in all).
-        A slow machine delays the messages; it does not lose them, so the end is found by
-        silence, not by a nominal time."""
-        got, start = [], time.monotonic()
-        wait = first_within
-        while time.monotonic() - start < limit:
-            m = self.receive(wait)
-            if m is None:
-                break
-            got.append(m)
-            wait = quiet
-        return got
-
-
-def predict(cli, layout, diameter, cue, balls, aim, pocket=None):
-    args = [cli, "predict", "--layout", str(layout), "--diameter", str(diameter),
-            "--cue", f"{cue[0]},{cue[1]}", "--aim", f"{aim[0]},{aim[1]}"]
-    for b in balls:
-        args += ["--ball", f"{b[0]},{b[1]},{b[2]}"]
-    if pocket:
-        args += ["--pocket", pocket]
-    return json.loads(subprocess.run(args, check=True, capture_output=True, text=True).stdout)
+CATCH_UP = 1.0  # seconds for Dovrel to read what queued during a flood before its memory is read
+HOTKEY_TICK = 0.2  # Dovrel's key timer, seconds
 
 
 def ball_list(tag, cue, balls):
     return f"{tag}[{len(balls) - 1}][{cue[0]},{cue[1]}]" + "".join(f"[{x},{y},{c}]" for x, y, c in balls)
-
-
-def rss_kib():
-    """Resident memory of the Wine process that runs Dovrel.exe, KiB (the largest if several)."""
-    out = subprocess.run(["ps", "-eo", "rss,args"], capture_output=True, text=True).stdout
-    sizes = [int(line.split()[0]) for line in out.splitlines()[1:] if "Dovrel.exe" in line]
-    return max(sizes, default=0)
-
-
-HOTKEY_TICK = 0.2  # Dovrel's key timer, seconds
-
-
-def click_view(peer, x, y):
-    """Clicks at (x, y) and returns every message that follows: the first may take long on a busy
-    machine, the end is a second of silence."""
-    peer.drain(0.3)
-    xdo("mousemove", x, y)
-    time.sleep(0.7)  # focus follows the pointer
-    xdo("click", 1)
-    return [m for m, _ in peer.collect(first_within=15.0, quiet=1.0)]
 
 
 def hold_trigger_key(peer, key, seconds):
@@ -222,34 +76,21 @@ def hold_trigger_key(peer, key, seconds):
 
 # ---------------------------------------------------------------- scenarios
 
-def install(folder, exe, ini):
-    os.makedirs(folder, exist_ok=True)
-    shutil.copy(exe, os.path.join(folder, "Dovrel.exe"))
-    with open(os.path.join(folder, "Dovrel.ini"), "w", newline="\r\n") as f:
-        f.write(ini)
-    return folder
-
-
-def start(folder):
-    return subprocess.Popen(["wine", "Dovrel.exe"], cwd=folder, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-
-
 def taken_port(exe, work, out, port):
     holder = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     holder.bind(("0.0.0.0", port))
-    folder = install(os.path.join(work, "taken"), exe, f"[DOVREL]\nRemoteIP=127.0.0.1\nLocalPort={port}\n")
-    proc = start(folder)
+    folder = install(os.path.join(work, "taken"), exe, f"[DOVREL]\nRemoteIP=127.0.0.1\nLocalPort={port}\n",
+                     "Dovrel.exe")
+    proc = start(folder, "Dovrel.exe")
     box = wait_for(lambda: windows_named("Dovrel"), 15)
     check(bool(box), "a taken port shows a message box")
     if box:
         x, y, w, h = geometry(box[0])
         Shot(os.path.join(out, "taken-port-full.png")).crop(os.path.join(out, "dovrel-taken-port.png"), x, y, w, h)
-        # Return goes to the focused window, and focus follows the pointer: on a busy machine the
-        # box may take the focus late, so Return is given again while the program still runs.
+        # Return goes to the focused window: on a busy machine the box may take the focus late,
+        # so Return is given again while the program still runs.
         for _ in range(5):
-            xdo("mousemove", x + w // 2, y + 10)
-            time.sleep(0.3)
+            point(x + w // 2, y + 10)
             xdo("key", "Return")
             try:
                 proc.wait(5)
@@ -282,22 +123,18 @@ def main():
 
     folder = install(os.path.join(work, "dovrel"), a.exe,
                      f"[DOVREL]\nRemoteIP=127.0.0.1\nRemotePort=47999\nLocalPort={dovrel_port}\n"
-                     "[SETTINGS]\nHotKeyCode=112\n[DEBUG]\nDiameter_Min=22\nDiameter_Max=28\n")
+                     "[SETTINGS]\nHotKeyCode=112\n[DEBUG]\nDiameter_Min=22\nDiameter_Max=28\n", "Dovrel.exe")
     peer = Peer(peer_port, dovrel_port)
-    proc = start(folder)
+    proc = start(folder, "Dovrel.exe")
     win = wait_for(lambda: windows_named("Dovrel"), 20)
     check(bool(win), "Dovrel's window appears")
     if not win:
-        print(f"{len(passes)} passed, {len(failures)} failed")
-        return 1
+        return report()
     win = win[0]
     wx, wy, ww, wh = geometry(win)
     check((ww, wh) == (806, 461), f"window starts at 806 x 461 (got {ww} x {wh})")
-    # The plain table is drawn once its cloth shows grey (the view starts about at FRAME_LEFT, FRAME_TOP).
-    def grey_cloth(shot):
-        r, g, b = shot.rgb(wx + FRAME_LEFT + 700, wy + FRAME_TOP + 400)
-        return r == g == b and r > 0
-    plain = shot_when(os.path.join(out, "plain-full.png"), grey_cloth)
+    # The plain table is drawn once its cloth shows grey.
+    plain = shot_when(os.path.join(out, "plain-full.png"), lambda shot: dovrel_cloth_grey(shot, (wx, wy, ww, wh)))
 
     # A ball list after the address: balls, aim point and the shared prediction on the grey table.
     cue, balls, aim = (200, 300), [(400, 218, 255), (560, 330, 65280), (640, 120, 0)], (300, 259)
@@ -342,7 +179,7 @@ def main():
     print(f"  table view at {found} inside the window")
     check(origin is not None, "the table view is found on the screen")
     if origin is None:
-        origin = (wx + FRAME_LEFT, wy + FRAME_TOP)
+        origin = (wx + DOVREL_FRAME[0], wy + DOVREL_FRAME[1])
     ox, oy = origin
     shot.crop(os.path.join(out, "dovrel-showing.png"), wx, wy, ww, wh)
     px = lambda x, y: shot.rgb(ox + x, oy + y)
@@ -362,7 +199,7 @@ def main():
     check(checked >= 10 and wrong == 0, f"predicted paths at the pixels of the shared prediction ({checked} points)")
 
     # A click on the view sends exactly one capture request.
-    got = click_view(peer, ox + 700, oy + 60)
+    got = click_and_collect(peer, ox + 700, oy + 60)
     check(got == ["[VTL]"], f"a click sends exactly one [VTL] (got {got})")
 
     # Holding the trigger key about one second sends about five: one per tick of the 200 ms key
@@ -442,7 +279,7 @@ def main():
     Shot(os.path.join(out, "large-full.png")).crop(os.path.join(out, "dovrel-1024.png"), x2, y2, w2, h2)
 
     # A second instance ends silently.
-    second = start(folder)
+    second = start(folder, "Dovrel.exe")
     try:
         code = second.wait(20)
     except subprocess.TimeoutExpired:
@@ -454,23 +291,23 @@ def main():
     samples = ["[POS][300,200]", ball_list("[VLN]", cue, balls), "[pos][1,2]", "[VLN][5][1,1]", "[IPP][x:0]",
                "[BSP][1,2]", "[VTL]", "[POS][99999,1]", "x" * 600, "[END]", "[VLM][-1][500,300]", ""]
     before = None
-    for i in range(a.flood):
+
+    def send(i):
+        nonlocal before
         peer.send(samples[i % len(samples)])
-        if i % 200 == 199:
-            time.sleep(0.004)  # a busy main program sends every 10 ms; this is far faster
         if i == a.flood // 2:
-            time.sleep(1.0)
-            before = rss_kib()
-    time.sleep(2.0)
-    after = rss_kib()
+            time.sleep(CATCH_UP)
+            before = rss_kib("Dovrel.exe")
+    flood(a.flood, send)
+    time.sleep(2 * CATCH_UP)
+    after = rss_kib("Dovrel.exe")
     check(proc.poll() is None, "Dovrel still runs after the flood")
     check(before and after and after - before < 4096, f"memory flat over the second half of the flood ({before} -> {after} KiB)")
-    got = click_view(peer, ox + 700, oy + 60)
+    got = click_and_collect(peer, ox + 700, oy + 60)
     check(got.count("[VTL]") == 1, f"responsive after the flood: a click still sends one [VTL] (got {got})")
 
     proc.kill()
-    print(f"{len(passes)} passed, {len(failures)} failed")
-    return 1 if failures else 0
+    return report()
 
 
 if __name__ == "__main__":

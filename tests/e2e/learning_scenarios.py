@@ -14,51 +14,21 @@ Screenshots and logs stay in the output folder. Exits non-zero when a check fail
 """
 import argparse
 import os
-import shutil
-import socket
-import subprocess
 import sys
 import time
 
-from calibrate_scenarios import (HEIGHT, LEFT, TOP, WIDTH, Listener, frame_of_play, start_game, start_vantelo,
-                                 stop, trigger, write_scene)
-from clean_capture_scenarios import link_window, overlaps_table
-from dovrel_scenarios import Shot, geometry, wait_for, xdo
-from vantelo_scenarios import TRAY_NAME, tray_window, visible_windows
+from harness import (TABLE_800, TRAY_NAME, Peer, Shot, check, differing_pixels, drag, frame_of_play, geometry,
+                     holds, install, link_window, overlaps, point, report, start_game, start_vantelo, stop, trigger,
+                     variant_table, visible_windows, wait_for, write_scene, xdo)
 
+ORIGIN = (100, 50)  # the game window's client area on the screen
+TABLE = (*ORIGIN, *TABLE_800)
 LOCAL_PORT, PEER_PORT = 47350, 47351
 PLAY = 8        # captures of play: the break-off twice, then six; the last completes the learning
 LEARN_WAIT = 60  # seconds the learning may take on a busy machine
-failures = []
-passes = []
-
-
-def check(ok, what):
-    print(("PASS " if ok else "FAIL ") + what, flush=True)
-    (passes if ok else failures).append(what)
-
-
-class Peer(Listener):
-    """Dovrel's address, on this scenario's own port."""
-
-    def __init__(self):  # pylint: disable=super-init-not-called
-        self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        self.sock.bind(("127.0.0.1", PEER_PORT))
-
-
-def drag(window, to):
-    """Drags `window` by its caption so that its top-left corner goes to `to` (screen pixels)."""
-    x, y, w, _ = geometry(window)
-    grab = (x + w // 3, y + 8)  # the caption, away from the close button
-    xdo("mousemove", *grab)
-    time.sleep(0.3)
-    xdo("mousedown", 1)
-    for k in range(1, 11):
-        xdo("mousemove", grab[0] + (to[0] - x) * k // 10, grab[1] + (to[1] - y) * k // 10)
-        time.sleep(0.05)
-    xdo("mouseup", 1)
-    return wait_for(lambda: (lambda g: g if abs(g[0] - to[0]) <= 2 and abs(g[1] - to[1]) <= 2 else None)(
-        geometry(window)), 5)
+# Seconds the learned file is watched after a capture that must not change it: the capture that
+# completes the learning has the file written about a second and a half after its trigger here.
+KEPT_WATCH = 2.0
 
 
 def gone(balloons):
@@ -68,8 +38,7 @@ def gone(balloons):
         return True
     for window in balloons():
         x, y, w, h = geometry(window)
-        xdo("mousemove", x + w // 2, y + h // 2)
-        time.sleep(0.2)
+        point(x + w // 2, y + h // 2)
         xdo("click", 1)
     return bool(wait_for(lambda: not balloons(), 10))
 
@@ -77,16 +46,7 @@ def gone(balloons):
 def captured(listener, timeout=15):
     """Waits for the datagrams of one capture: every scan starts by ending the aim before it, which
     in remote mode sends "[END]"; then a ball list, when the cue ball was found."""
-    end = time.monotonic() + timeout
-    got = []
-    while (left := end - time.monotonic()) > 0:
-        listener.sock.settimeout(min(left, 1.0))
-        try:
-            got.append(listener.sock.recv(8192).decode("ascii", "replace"))
-        except OSError:
-            if got:
-                return got
-    return got
+    return [m for m, _ in listener.collect(first_within=timeout, quiet=1.0, limit=timeout)]
 
 
 def main():
@@ -97,29 +57,22 @@ def main():
     ap.add_argument("--out", required=True)
     a = ap.parse_args()
     out = os.path.abspath(a.out)
-    folder = os.path.join(out, "run", "vantelo")
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
-    shutil.copy(a.exe, os.path.join(folder, "Vantelo.exe"))
-    with open(os.path.join(folder, "Vantelo.ini"), "w", newline="\r\n") as f:
-        f.write(f"[SETTINGS]\nChkRemote=-1\n[DOVREL]\nRemoteIP=127.0.0.1\nRemotePort={PEER_PORT}\nLocalPort={LOCAL_PORT}\n")
+    folder = install(os.path.join(out, "run", "vantelo"), a.exe,
+                     f"[SETTINGS]\nChkRemote=-1\n[DOVREL]\nRemoteIP=127.0.0.1\nRemotePort={PEER_PORT}\n"
+                     f"LocalPort={LOCAL_PORT}\n")
     learned = os.path.join(folder, "table800.png")
 
-    builtin, table = os.path.join(out, "table-builtin.png"), os.path.join(out, "table-variant.png")
-    subprocess.run([a.cli, "render-table", "--layout", "800", "--out", builtin], check=True)
-    subprocess.run(["convert", builtin, "-modulate", "100,80,160",
-                    "(", "-size", f"{HEIGHT}x{WIDTH}", "gradient:white-gray70", "-rotate", "90", ")",
-                    "-compose", "multiply", "-composite", f"PNG24:{table}"], check=True)
+    table = variant_table(a.cli, out)
     scenes = []
     for i, balls in enumerate(frame_of_play(PLAY, 2027)):
         path = os.path.join(out, f"scene{i}.txt")
         write_scene(path, balls)
         scenes.append((path, balls))
 
-    listener = Peer()
+    listener = Peer(PEER_PORT)
     before = {w for w, _, _ in visible_windows()}
     vantelo, up = start_vantelo(folder)
-    check(up, "Vantelo starts with no table file beside it")
+    check(bool(up), "Vantelo starts with no table file beside it")
 
     def balloons():
         return [w for w, name, p in visible_windows() if p == "explorer.exe" and name != TRAY_NAME and w not in before]
@@ -133,13 +86,13 @@ def main():
     game = None
     t0 = time.monotonic()
     for i, (path, balls) in enumerate(scenes[:PLAY - 1]):
-        game, ready = start_game(a.game, table, path, os.path.join(out, f"game{i}.log"))
+        game, ready = start_game(a.game, os.path.join(out, f"game{i}.log"), ORIGIN, path, table=table)
         if not ready:
             check(False, f"the stand-in game shows scene {i}")
             stop(game)
             continue
         listener.drain()
-        trigger(balls)
+        trigger(ORIGIN, balls)
         got = captured(listener)
         check("[END]" in got, f"scene {i}: Vantelo captures the game")
         if i == 0:
@@ -159,13 +112,13 @@ def main():
 
     # The capture that would complete the learning, taken with the link window over the table.
     path, balls = scenes[PLAY - 1]
-    game, ready = start_game(a.game, table, path, os.path.join(out, "game-covered.log"))
+    game, ready = start_game(a.game, os.path.join(out, "game-covered.log"), ORIGIN, path, table=table)
     check(ready, "the stand-in game shows the last scene of play")
     if link:
-        check(bool(drag(link, (LEFT + 420, TOP + 300))) and overlaps_table(geometry(link)),
+        check(bool(drag(link, (ORIGIN[0] + 420, ORIGIN[1] + 300))) and overlaps(geometry(link), TABLE),
               "the link settings window is dragged over the table")
     listener.drain()
-    trigger(balls)
+    trigger(ORIGIN, balls)
     check("[END]" in captured(listener), "Vantelo captures the game with its link window over the table")
     asked = wait_for(balloons, 15)
     check(bool(asked), "a balloon asks the player to move Vantelo's window off the table")
@@ -176,18 +129,19 @@ def main():
 
     # The same frame again with the table clear: the learning completes.
     if link:
-        check(bool(drag(link, (920, 560))) and not overlaps_table(geometry(link)),
+        check(bool(drag(link, (920, 560))) and not overlaps(geometry(link), TABLE),
               "the link settings window is moved off the table again")
     listener.drain()
-    trigger(balls)
+    t_last = time.monotonic()
+    trigger(ORIGIN, balls)
     check("[END]" in captured(listener), "Vantelo captures the last scene of play with the table clear")
     appeared = wait_for(lambda: os.path.exists(learned), LEARN_WAIT)
     print(f"  table800.png after {PLAY + 1} triggers ({PLAY} of them clean), "
-          f"{time.monotonic() - t0:.1f} s after the first", flush=True)
+          f"{time.monotonic() - t0:.1f} s after the first, {time.monotonic() - t_last:.1f} s after the last",
+          flush=True)
     check(bool(appeared), f"table800.png appears beside Vantelo.exe after {PLAY + 1} triggers")
-    diff = subprocess.run(["compare", "-metric", "AE", learned, table, "null:"], capture_output=True, text=True)
-    check(diff.stderr.strip() == "0", f"the learned table is the game's table, pixel for pixel "
-                                      f"({diff.stderr.strip()} pixels differ)")
+    diff = differing_pixels(learned, table)
+    check(diff == 0, f"the learned table is the game's table, pixel for pixel ({diff} pixels differ)")
     again = wait_for(balloons, 15)
     Shot(os.path.join(out, "learned-notice-full.png"))
     check(bool(again), "a balloon says that Vantelo learned the table and uses it")
@@ -197,10 +151,10 @@ def main():
 
     # A new frame, the colours on their spots: the next trigger sends every ball.
     path, balls = scenes[PLAY]
-    game, ready = start_game(a.game, table, path, os.path.join(out, "game-new.log"))
+    game, ready = start_game(a.game, os.path.join(out, "game-new.log"), ORIGIN, path, table=table)
     check(ready, "the stand-in game shows a new frame")
     listener.drain()
-    trigger(balls)
+    trigger(ORIGIN, balls)
     got = listener.ball_list(15)
     Shot(os.path.join(out, "learned-recognised.png"))
     want_cue, want_balls = balls[0][:2], sorted(b[:2] for b in balls[1:])
@@ -212,20 +166,18 @@ def main():
     # The link window over the table again: that capture changes nothing of the learned file.
     kept = open(learned, "rb").read() if os.path.exists(learned) else b""
     if link:
-        drag(link, (LEFT + 420, TOP + 300))
+        drag(link, (ORIGIN[0] + 420, ORIGIN[1] + 300))
     listener.drain()
-    trigger(balls)
+    trigger(ORIGIN, balls)
     captured(listener)
-    time.sleep(2)
-    check(kept and open(learned, "rb").read() == kept, "a capture with the link window over the table leaves "
-                                                       "the learned file as it was")
+    same = holds(lambda: os.path.exists(learned) and open(learned, "rb").read() == kept, KEPT_WATCH, every=0.2)
+    check(bool(kept) and same, "a capture with the link window over the table leaves the learned file as it was")
     xdo("key", "Escape")
     stop(game)
     stop(vantelo)
     names = sorted(os.listdir(folder))
     check(names == ["Vantelo.exe", "Vantelo.ini", "table800.png"], f"nothing else is left beside Vantelo.exe: {names}")
-    print(f"{len(passes)} passed, {len(failures)} failed")
-    return 1 if failures else 0
+    return report()
 
 
 if __name__ == "__main__":

@@ -13,23 +13,15 @@ fails.
 """
 import argparse
 import os
-import shutil
 import struct
 import subprocess
 import sys
-import time
 
-from dovrel_scenarios import Shot, geometry, wait_for
-from vantelo_scenarios import TRAY_NAME, tray_window, visible_windows
+from harness import (LINK_TITLE, TRAY_NAME, Shot, check, geometry, holds, install, report, start_vantelo,
+                     visible_windows, wait_for)
 
 LOCAL_PORT, REMOTE_PORT = 47340, 47341
-failures = []
-passes = []
-
-
-def check(ok, what):
-    print(("PASS " if ok else "FAIL ") + what, flush=True)
-    (passes if ok else failures).append(what)
+RUNS_ON = 1.0  # seconds Vantelo is watched running on after start-up has told the player
 
 
 def vantelo_peak_kib():
@@ -61,22 +53,16 @@ def bmp_bytes(width, height):
 
 def start_up(a, out, name, tables):
     """Starts Vantelo with `tables` (file name: bytes) beside it; returns its peak memory, KiB."""
-    folder = os.path.join(out, "run", name)
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
-    shutil.copy(a.exe, os.path.join(folder, "Vantelo.exe"))
-    with open(os.path.join(folder, "Vantelo.ini"), "w", newline="\r\n") as f:
-        f.write(f"[DOVREL]\nRemoteIP=no-such-pc.invalid\nRemotePort={REMOTE_PORT}\nLocalPort={LOCAL_PORT}\n")
+    folder = install(os.path.join(out, "run", name), a.exe,
+                     f"[DOVREL]\nRemoteIP=no-such-pc.invalid\nRemotePort={REMOTE_PORT}\nLocalPort={LOCAL_PORT}\n")
     for file, data in tables.items():
         with open(os.path.join(folder, file), "wb") as f:
             f.write(data)
 
     before = {w for w, _, _ in visible_windows()}
-    proc = subprocess.Popen(["wine", "Vantelo.exe"], cwd=folder, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-    tray = wait_for(tray_window, 30)
+    proc, tray = start_vantelo(folder)
     check(bool(tray), f"{name}: Vantelo starts and its icon shows")
-    link = wait_for(lambda: [w for w, title, p in visible_windows() if p == "vantelo.exe" and title == "连接设置"], 20)
+    link = wait_for(lambda: [w for w, title, p in visible_windows() if p == "vantelo.exe" and title == LINK_TITLE], 20)
     check(bool(link), f"{name}: start-up goes on to the link settings window")
 
     def balloons():
@@ -92,10 +78,9 @@ def start_up(a, out, name, tables):
                   max(y + h, ty + th) - top)
         print(f"  the balloon: {w}x{h} at {x},{y}", flush=True)
     check(len(shown or []) == 1, f"{name}: one balloon from the tray icon tells it all ({len(shown or [])} shown)")
-    others = [title for w, title, p in visible_windows() if p == "vantelo.exe" and title not in ("连接设置", "")]
+    others = [title for w, title, p in visible_windows() if p == "vantelo.exe" and title not in (LINK_TITLE, "")]
     check(not others, f"{name}: no message box or other window of Vantelo ({others})")
-    time.sleep(1.0)
-    check(proc.poll() is None, f"{name}: Vantelo runs on")
+    check(holds(lambda: proc.poll() is None, RUNS_ON), f"{name}: Vantelo runs on")
     peak = vantelo_peak_kib()
     proc.kill()
     proc.wait(30)
@@ -125,8 +110,7 @@ def main():
     check(0 < peak < first + 20 * 1024,
           f"a table800.bmp that claims 800 x 436000 pixels and a table1024.bmp cut short cost no memory at start-up "
           f"(peak {peak // 1024} MiB, {first // 1024} MiB with a small picture)")
-    print(f"{len(passes)} passed, {len(failures)} failed")
-    return 1 if failures else 0
+    return report()
 
 
 if __name__ == "__main__":

@@ -14,32 +14,32 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
-import dovrel_scenarios as d
+import harness as h
 
 NON_ASCII = "测试 José"  # no single ANSI code page holds both the Chinese and the accented letter
 
 
 def settings_error_box(exe, work, out, name):
     """LocalPort=abc in Dovrel.ini: the error box, then exit code 1, whatever the folder is called."""
-    folder = d.install(os.path.join(work, name, "Dovrel"), exe, "[DOVREL]\nRemoteIP=127.0.0.1\nLocalPort=abc\n")
-    proc = d.start(folder)
-    box = d.wait_for(lambda: d.windows_named("Dovrel"), 20)
-    size = d.geometry(box[0])[2:] if box else None
+    folder = h.install(os.path.join(work, name, "Dovrel"), exe, "[DOVREL]\nRemoteIP=127.0.0.1\nLocalPort=abc\n",
+                       "Dovrel.exe")
+    proc = h.start(folder, "Dovrel.exe")
+    box = h.wait_for(lambda: h.windows_named("Dovrel"), 20)
+    size = h.geometry(box[0])[2:] if box else None
     # The main window (806 x 461) would mean the settings file was never read.
-    d.check(bool(box) and size != (806, 461), f"in folder '{name}': LocalPort=abc shows the error box (window {size})")
+    h.check(bool(box) and size != (806, 461), f"in folder '{name}': LocalPort=abc shows the error box (window {size})")
     shot = f"folder-{'ascii' if name.isascii() else 'non-ascii'}-error.png"
     code = close_box_and_wait(proc, box[0], out, shot) if box else None
-    d.check(code == 1, f"in folder '{name}': after the box Dovrel ends with code 1 (got {code})")
+    h.check(code == 1, f"in folder '{name}': after the box Dovrel ends with code 1 (got {code})")
 
 
 def close_box_and_wait(proc, box, out, shot):
     """Keeps a picture of the message box, presses its button and returns the exit code."""
-    x, y, w, h = d.geometry(box)
-    d.Shot(os.path.join(out, "full-" + shot)).crop(os.path.join(out, shot), x, y, w, h)
-    d.xdo("mousemove", x + w // 2, y + 10)
-    d.xdo("key", "Return")
+    x, y, w, height = h.geometry(box)
+    h.Shot(os.path.join(out, "full-" + shot)).crop(os.path.join(out, shot), x, y, w, height)
+    h.xdo("mousemove", x + w // 2, y + 10)
+    h.xdo("key", "Return")
     try:
         return proc.wait(15)
     except subprocess.TimeoutExpired:
@@ -49,32 +49,28 @@ def close_box_and_wait(proc, box, out, shot):
 
 def remote_host_names(exe, work, out):
     """RemoteIP=no-such-host.invalid: the error box. RemoteIP=localhost: the first click reaches the peer."""
-    folder = d.install(os.path.join(work, NON_ASCII, "unknown-host"), exe,
-                       "[DOVREL]\nRemoteIP=no-such-host.invalid\nLocalPort=47211\n")
-    proc = d.start(folder)
-    box = d.wait_for(lambda: d.windows_named("Dovrel"), 20)
-    size = d.geometry(box[0])[2:] if box else None
-    d.check(bool(box) and size != (806, 461), f"RemoteIP=no-such-host.invalid shows the error box (window {size})")
+    folder = h.install(os.path.join(work, NON_ASCII, "unknown-host"), exe,
+                       "[DOVREL]\nRemoteIP=no-such-host.invalid\nLocalPort=47211\n", "Dovrel.exe")
+    proc = h.start(folder, "Dovrel.exe")
+    box = h.wait_for(lambda: h.windows_named("Dovrel"), 20)
+    size = h.geometry(box[0])[2:] if box else None
+    h.check(bool(box) and size != (806, 461), f"RemoteIP=no-such-host.invalid shows the error box (window {size})")
     code = close_box_and_wait(proc, box[0], out, "remote-host-error.png") if box else None
-    d.check(code == 1, f"after the box Dovrel ends with code 1 (got {code})")
+    h.check(code == 1, f"after the box Dovrel ends with code 1 (got {code})")
 
-    peer = d.Peer(47200, 47201)
-    folder = d.install(os.path.join(work, NON_ASCII, "localhost"), exe,
-                       "[DOVREL]\nRemoteIP=localhost\nRemotePort=47200\nLocalPort=47201\n")
-    proc = d.start(folder)
-    win = d.wait_for(lambda: d.windows_named("Dovrel"), 20)
-    size = d.geometry(win[0])[2:] if win else None
-    d.check(size == (806, 461), f"RemoteIP=localhost starts Dovrel (window {size})")
+    peer = h.Peer(47200, 47201)
+    folder = h.install(os.path.join(work, NON_ASCII, "localhost"), exe,
+                       "[DOVREL]\nRemoteIP=localhost\nRemotePort=47200\nLocalPort=47201\n", "Dovrel.exe")
+    proc = h.start(folder, "Dovrel.exe")
+    win = h.wait_for(lambda: h.windows_named("Dovrel"), 20)
+    size = h.geometry(win[0])[2:] if win else None
+    h.check(size == (806, 461), f"RemoteIP=localhost starts Dovrel (window {size})")
     if win:
-        x, y, w, h = d.geometry(win[0])
-        peer.drain(0.3)
-        d.xdo("mousemove", x + w // 2, y + h // 2)
-        time.sleep(0.7)
-        d.xdo("click", 1)
-        got = peer.drain(1.5)
-        d.check(got == ["[VTL]"], f"before any [IPP], a click sends one [VTL] to localhost (got {got})")
+        x, y, w, height = h.geometry(win[0])
+        got = h.click_and_collect(peer, x + w // 2, y + height // 2)
+        h.check(got == ["[VTL]"], f"before any [IPP], a click sends one [VTL] to localhost (got {got})")
     proc.kill()
-    peer.sock.close()
+    peer.close()
 
 
 def scan(win_cli_folder, capture):
@@ -95,11 +91,11 @@ def reference_beside_cli(cli, win_cli, work):
     subprocess.run([cli, "render-scene", "--layout", "800", "--cue", "200,300", "--ball", "400,218,red",
                     "--ball", "560,330,blue", "--out", os.path.join(folder, capture)], check=True)
     plain = scan(folder, capture)
-    d.check(plain is not None and len(plain["balls"]) == 2,
+    h.check(plain is not None and len(plain["balls"]) == 2,
             f"vantelo-cli reads '{capture}' in '{NON_ASCII}' and finds both balls on the built-in table")
     shutil.copy(os.path.join(folder, capture), os.path.join(folder, "table800.bmp"))
     own = scan(folder, capture)
-    d.check(own is not None and own["balls"] == [] and not own["cue"]["on_table"],
+    h.check(own is not None and own["balls"] == [] and not own["cue"]["on_table"],
             f"the table800.bmp beside vantelo-cli in '{NON_ASCII}' is its reference (balls found: "
             f"{None if own is None else len(own['balls'])})")
 
@@ -119,8 +115,7 @@ def main():
         settings_error_box(os.path.abspath(a.dovrel), work, out, name)
     reference_beside_cli(os.path.abspath(a.cli), os.path.abspath(a.win_cli), work)
     remote_host_names(os.path.abspath(a.dovrel), work, out)  # last: it leaves Dovrel running until killed
-    print(f"{len(d.passes)} passed, {len(d.failures)} failed")
-    return 1 if d.failures else 0
+    return h.report()
 
 
 if __name__ == "__main__":
