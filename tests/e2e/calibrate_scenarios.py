@@ -5,7 +5,7 @@ gives them (the rack first, the colours on their spots in most captures), vantel
 learns the table from them, and Vantelo started again with the learned table beside it recognises
 every ball of a new frame with the colours on their spots, as its ball list over the link shows.
 
-Runs inside an X display with WINEPREFIX set (see run_calibrate_e2e.sh). Screenshots and the
+Runs inside an X display with WINEPREFIX set (see run_table_e2e.sh). Screenshots and the
 files of the run stay in the output folder. Exits non-zero when a check fails.
 """
 import argparse

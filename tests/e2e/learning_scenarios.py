@@ -9,7 +9,7 @@ taken when it would have completed the learning, no file comes of it, and once t
 it is not changed by such a capture.
 
 Vantelo.ini sets the link only (remote mode and the address of this script's listener), so that
-the ball lists can be read. Runs inside an X display with WINEPREFIX set (see run_learning_e2e.sh).
+the ball lists can be read. Runs inside an X display with WINEPREFIX set (see run_table_e2e.sh).
 Screenshots and logs stay in the output folder. Exits non-zero when a check fails.
 """
 import argparse

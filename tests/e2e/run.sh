@@ -2,7 +2,7 @@
 # End-to-end scenarios under Wine on a virtual display: the stand-in game and our capture and
 # drawing code as real Windows processes, then Dovrel and Vantelo. Prints "N passed, N failed";
 # logs and screenshots are kept in build/e2e, build/e2e-dovrel, build/e2e-link, build/e2e-vantelo,
-# build/e2e-clean-capture, build/e2e-calibrate and build/e2e-learning.
+# build/e2e-clean-capture and build/e2e-table.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 # shellcheck source=scripts/wine_env.sh
@@ -31,9 +31,7 @@ bash tests/e2e/run_vantelo_e2e.sh || status=1
 # every capture holds the game's own pixels only.
 bash tests/e2e/run_clean_capture_e2e.sh || status=1
 
-# Learning the empty table: captures saved by Vantelo, vantelo-cli calibrate, Vantelo on the result.
-bash tests/e2e/run_calibrate_e2e.sh || status=1
-
-# Learning the empty table by itself: Vantelo triggered over play writes and uses table800.png.
-bash tests/e2e/run_learning_e2e.sh || status=1
+# Learning the empty table: by hand (captures saved by Vantelo, vantelo-cli calibrate, Vantelo on
+# the result), and by itself (Vantelo triggered over play writes and uses table800.png).
+bash tests/e2e/run_table_e2e.sh || status=1
 exit $status
