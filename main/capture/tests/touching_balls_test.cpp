@@ -132,7 +132,10 @@ Mismatch Compare(const Drawn& d, const std::vector<SceneBall>& scene, const std:
   }
   for (size_t i = 0; i < found.size(); ++i) {
     if (claimed[i] == 0) {
-      m.extra += " " + std::to_string(found[i].x) + "," + std::to_string(found[i].y) + "/pass" + std::to_string(static_cast<int>(found[i].pass));
+      // Piece by piece: GCC 12 warns, wrongly, of an overlapping copy in " " + std::string at -O3.
+      m.extra += ' ';
+      m.extra += std::to_string(found[i].x) + "," + std::to_string(found[i].y) + "/pass" +
+                 std::to_string(static_cast<int>(found[i].pass));
     }
   }
   return m;

@@ -66,12 +66,7 @@ class TableLearning : public ::testing::Test, public Program {
     core::BallTable want;
     capture::ScanTable(capture::ScanInput{capture::scenes::SceneOn(truth, layout, balls), truth, layout}, want);
     ASSERT_EQ(want.HighestIndex + 2, static_cast<int>(balls.size())) << "the game's own table finds every ball";
-    std::string text = "cue " + std::to_string(want.Cue.X) + "," + std::to_string(want.Cue.Y);
-    for (int16_t i = 0; i <= want.HighestIndex; ++i) {
-      const core::BallRecord& b = want.Balls[static_cast<size_t>(i)];
-      text += " " + std::to_string(b.X) + "," + std::to_string(b.Y) + "," + std::to_string(b.Colour);
-    }
-    EXPECT_EQ(reports.ballListTexts.back(), text);
+    EXPECT_EQ(reports.ballListTexts.back(), BallListText(want));
   }
 
   const core::TableLayout layout = core::Layout800(21.8);

@@ -77,17 +77,28 @@ void LinkWindowDouble::Unload() {
   if (failUnload) throw std::runtime_error("the link window would not unload");
 }
 
+std::string BallListText(const core::BallTable& t) {
+  // Piece by piece: GCC 12 warns, wrongly, of an overlapping copy in " " + std::string at -O3.
+  std::string text = "cue " + std::to_string(t.Cue.X);
+  text += ',';
+  text += std::to_string(t.Cue.Y);
+  for (int16_t i = 0; i <= t.HighestIndex; ++i) {
+    const core::BallRecord& b = t.Balls[static_cast<size_t>(i)];
+    text += ' ';
+    text += std::to_string(b.X);
+    text += ',';
+    text += std::to_string(b.Y);
+    text += ',';
+    text += std::to_string(b.Colour);
+  }
+  return text;
+}
+
 void RecordingReports::SendBallList() {
   ++ballLists;
   hotkeyOnAtBallList.push_back(tray != nullptr && tray->TimerHotkey().Enabled());
   if (state == nullptr) return;
-  const core::BallTable& t = state->table;
-  std::string text = "cue " + std::to_string(t.Cue.X) + "," + std::to_string(t.Cue.Y);
-  for (int16_t i = 0; i <= t.HighestIndex; ++i) {
-    const core::BallRecord& b = t.Balls[static_cast<size_t>(i)];
-    text += " " + std::to_string(b.X) + "," + std::to_string(b.Y) + "," + std::to_string(b.Colour);
-  }
-  ballListTexts.push_back(text);
+  ballListTexts.push_back(BallListText(state->table));
 }
 
 namespace {

@@ -76,6 +76,9 @@ class LinkWindowDouble final : public state::LinkSettingsWindow {
   Journal& journal_;
 };
 
+/// A ball table as the recording reports keep it: "cue x,y" and one " x,y,colour" per object ball.
+std::string BallListText(const core::BallTable& table);
+
 /// The aim's reports; counts the end notices (one per reset_all in remote mode), notes whether
 /// TimerHotkey ran while a ball list went out (that is, inside showform) and the balls it held.
 class RecordingReports final : public state::LinkReports {
