@@ -22,7 +22,7 @@ std::string CheckReferenceSize(const core::Image& picture, const core::TableLayo
 ReferencePicture LoadReferencePicture(const std::filesystem::path& folder, const core::TableLayout& layout) {
   ReferencePicture result;
   const std::string stem = ReferenceFileStem(layout);
-  for (const char* ext : {".bmp", ".png"}) {
+  for (const char* ext : kReferenceFileEndings) {
     const std::filesystem::path candidate = folder / (stem + ext);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(candidate, ec)) continue;

@@ -1,5 +1,6 @@
 #pragma once
 // The picture of the empty table that recognition compares a capture with.
+#include <array>
 #include <filesystem>
 #include <string>
 
@@ -18,6 +19,9 @@ struct ReferencePicture {
 /// The name of the file that replaces the built-in table of the layout: "table800.bmp" or
 /// "table1024.bmp" (a ".png" of the same stem is taken when there is no ".bmp").
 std::string ReferenceFileStem(const core::TableLayout& layout);
+
+/// The endings of that file, in the order they are looked for.
+inline constexpr std::array<const char*, 2> kReferenceFileEndings = {".bmp", ".png"};
 
 /// Empty when `picture` has the layout's size, else one line that says what is wrong.
 std::string CheckReferenceSize(const core::Image& picture, const core::TableLayout& layout);

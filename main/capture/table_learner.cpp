@@ -34,7 +34,7 @@ std::optional<core::Image> LearnFromCaptures(const core::TableLayout& layout,
   // A learning of many large captures takes seconds; the program's exit does not wait for it.
   LearnedTable learned = LearnEmptyTable(layout, captures.size(), [&](size_t i) {
     if (stop) throw std::runtime_error("the learning was stopped");
-    return *captures[i];
+    return captures[i];
   });
   if (!learned.unknown.empty()) return std::nullopt;
   // The table must serve what the player sees now: the newest capture holds the cue ball.
@@ -157,15 +157,15 @@ void TableLearner::Learn(std::unique_lock<std::mutex>& lock, std::unique_ptr<Sna
 
 void TableLearner::Keep(LearnedResult& result) {
   const std::string stem = appFolder_ + ReferenceFileStem(layout_);
-  result.file = stem + ".png";
+  result.file = appFolder_ + LearnedTableFileName(layout_);
   // Written under another name first: a file cut short would be refused at the next start, and
   // the earlier pictures stay as they were until the new one is whole.
-  const std::string fresh = stem + ".png.new";
+  const std::string fresh = result.file + ".new";
   const std::vector<uint8_t> png = artwork::PngBytes(result.table);
   if (png.empty() || !system_.WriteWholeFile(fresh, png)) return;
   // A picture of the layout beside the program did not fit this game; the .bmp would even be
   // taken before the learned .png. Both are kept under another name, never deleted.
-  for (const char* ext : {".bmp", ".png"}) {
+  for (const char* ext : kReferenceFileEndings) {
     const std::string earlier = stem + ext;
     if (!system_.FileExists(earlier)) continue;
     const std::string aside = stem + "-old" + ext;

@@ -427,7 +427,8 @@ PixelVote VotePerPixel(int32_t width, int32_t height, size_t count, const Captur
   // hold a strict majority, if any does.
   std::vector<uint32_t> votes(pixels, 0);
   for (size_t i = 0; i < count; ++i) {
-    const core::Image picture = capture(i);
+    const std::shared_ptr<const core::Image> held = capture(i);
+    const core::Image& picture = *held;
     RequireSize(picture, width, height, i);
     for (size_t p = 0; p < pixels; ++p) {
       const uint32_t colour = picture.pixels[p];
@@ -444,7 +445,8 @@ PixelVote VotePerPixel(int32_t width, int32_t height, size_t count, const Captur
 
   // Second pass: count that candidate.
   for (size_t i = 0; i < count; ++i) {
-    const core::Image picture = capture(i);
+    const std::shared_ptr<const core::Image> held = capture(i);
+    const core::Image& picture = *held;
     RequireSize(picture, width, height, i);
     for (size_t p = 0; p < pixels; ++p) vote.support[p] += picture.pixels[p] == vote.table.pixels[p] ? 1 : 0;
   }
@@ -460,7 +462,8 @@ PixelVote VotePerPixel(int32_t width, int32_t height, size_t count, const Captur
   // Third pass, for the pixels without a majority only: every colour they show, in capture order.
   std::vector<uint32_t> shown(open.size() * count);
   for (size_t i = 0; i < count; ++i) {
-    const core::Image picture = capture(i);
+    const std::shared_ptr<const core::Image> held = capture(i);
+    const core::Image& picture = *held;
     RequireSize(picture, width, height, i);
     for (size_t k = 0; k < open.size(); ++k) shown[k * count + i] = picture.pixels[open[k]];
   }
@@ -503,7 +506,8 @@ LearnedTable LearnEmptyTable(const core::TableLayout& layout, size_t count, cons
   const std::vector<std::pair<int32_t, int32_t>> rimmed = RimmedBall(layout);
   std::vector<HoleSample> seen;
   for (size_t i = 0; i < count; ++i) {
-    const core::Image shot = capture(i);
+    const std::shared_ptr<const core::Image> held = capture(i);
+    const core::Image& shot = *held;
     RequireSize(shot, layout.LayoutWidth, layout.LayoutHeight, i);
     CollectHoles(shot, learned.table, layout, pairs, rimmed, seen);
   }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/image.h"
@@ -16,8 +17,9 @@ namespace vantelo::capture {
 /// without a majority.
 inline constexpr size_t kFewestLearningCaptures = 3;
 
-/// Supplies capture `index` (0 <= index < count). Every capture has the same size.
-using CaptureSupplier = std::function<core::Image(size_t index)>;
+/// Supplies capture `index` (0 <= index < count). Every capture has the same size. Shared, so that
+/// captures already held in memory are read in place rather than copied for every pass.
+using CaptureSupplier = std::function<std::shared_ptr<const core::Image>(size_t index)>;
 
 /// The colour most captures show at each pixel.
 struct PixelVote {

@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,7 +86,7 @@ void RunCalibrate(const CalibrateOptions& o, int& exitCode) {
   const std::vector<std::string> captures = ExpandFilePatterns(o.captures);
   const core::TableLayout layout = CheckCaptures(captures);
   const vantelo::capture::LearnedTable learned = vantelo::capture::LearnEmptyTable(
-      layout, captures.size(), [&](size_t i) { return ReadPicture(captures[i]); });
+      layout, captures.size(), [&](size_t i) { return std::make_shared<const core::Image>(ReadPicture(captures[i])); });
   WritePicture(o.out, learned.table);
   if (o.report) WritePicture(*o.report, vantelo::capture::LearningReport(learned));
 

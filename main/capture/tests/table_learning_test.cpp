@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -21,6 +22,11 @@ namespace {
 
 using artwork::BallStyle;
 using artwork::SceneBall;
+
+// A capture as the learning is handed it.
+std::shared_ptr<const core::Image> Held(core::Image picture) {
+  return std::make_shared<const core::Image>(std::move(picture));
+}
 
 // One pixel per case: the colours the captures show there, and what the vote must give.
 TEST(VotePerPixel, VotesPerPixel) {
@@ -44,7 +50,7 @@ TEST(VotePerPixel, VotesPerPixel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto supply = [&](size_t i) { return core::Image(1, 1, c.shown[i]); };
+    const auto supply = [&](size_t i) { return Held(core::Image(1, 1, c.shown[i])); };
     const PixelVote vote = VotePerPixel(1, 1, c.shown.size(), supply);
     EXPECT_EQ(vote.table.At(0, 0), c.want);
     EXPECT_EQ(vote.noMajority[0], c.majority ? 0 : 1);
@@ -54,14 +60,14 @@ TEST(VotePerPixel, VotesPerPixel) {
 }
 
 TEST(VotePerPixel, NoCapturesLeaveEveryPixelOpen) {
-  const PixelVote vote = VotePerPixel(3, 2, 0, [](size_t) -> core::Image { throw std::logic_error("asked"); });
+  const PixelVote vote = VotePerPixel(3, 2, 0, [](size_t) -> std::shared_ptr<const core::Image> { throw std::logic_error("asked"); });
   EXPECT_EQ(vote.noMajorityCount, 6);
   EXPECT_EQ(vote.table.pixels, std::vector<uint32_t>(6, 0));
 }
 
 TEST(VotePerPixel, ACaptureThatChangesSizeBetweenPassesIsRefused) {
   int asked = 0;
-  const auto supply = [&](size_t) { return ++asked <= 3 ? core::Image(4, 2, 7) : core::Image(2, 4, 7); };
+  const auto supply = [&](size_t) { return Held(++asked <= 3 ? core::Image(4, 2, 7) : core::Image(2, 4, 7)); };
   EXPECT_THROW(VotePerPixel(4, 2, 3, supply), std::runtime_error);
 }
 
@@ -115,7 +121,7 @@ Learned LearnFrame(const Look& look, const std::vector<std::vector<int>>& leaves
   l.asked.assign(l.captures.size(), 0);
   l.learned = LearnEmptyTable(layout, l.captures.size(), [&](size_t i) {
     ++l.asked[i];
-    return l.captures[i];
+    return Held(l.captures[i]);
   });
   return l;
 }
@@ -197,7 +203,7 @@ TEST(LearnEmptyTable, LearnsTheClothUnderARackInMostCaptures) {
       }
       l.captures.push_back(Frame(look, l.truth, balls));
     }
-    l.learned = LearnEmptyTable(layout, l.captures.size(), [&](size_t i) { return l.captures[i]; });
+    l.learned = LearnEmptyTable(layout, l.captures.size(), [&](size_t i) { return Held(l.captures[i]); });
     ExpectTheClothWhereItShowedTwice(l);
   }
 }
@@ -229,7 +235,7 @@ TEST(LearnEmptyTable, WhatABallLeftIsLearnedFromTwoCapturesAtLeast) {
       }
       l.captures.push_back(Frame(look, l.truth, balls));
     }
-    l.learned = LearnEmptyTable(layout, l.captures.size(), [&](size_t i) { return l.captures[i]; });
+    l.learned = LearnEmptyTable(layout, l.captures.size(), [&](size_t i) { return Held(l.captures[i]); });
     ASSERT_GT(l.learned.ballLeftCount, 0);
     int64_t fromOne = 0;
     for (size_t p = 0; p < l.truth.pixels.size(); ++p) {
@@ -254,7 +260,7 @@ TEST(LearnEmptyTable, SeesNoBallInTheGrainOfACoarseCloth) {
     for (const std::vector<SceneBall>& balls : scenes::FrameOfPlay(random, layout, 10, kEachLeavesTwice)) {
       l.captures.push_back(Frame(look, l.truth, balls));
     }
-    l.learned = LearnEmptyTable(layout, l.captures.size(), [&](size_t i) { return l.captures[i]; });
+    l.learned = LearnEmptyTable(layout, l.captures.size(), [&](size_t i) { return Held(l.captures[i]); });
     ExpectTheClothWhereItShowedTwice(l);
     EXPECT_TRUE(l.learned.unknown.empty()) << l.learned.unknown.size() << " unknown areas";
   }
@@ -370,7 +376,7 @@ TEST(LearnEmptyTable, LearnsATableNeverDrawnBeforeFromSpreadBalls) {
     for (int i = 0; i < c.captures; ++i) {
       captures.push_back(scenes::SceneOn(truth, layout, scenes::SpreadBalls(random, layout, c.balls)));
     }
-    const LearnedTable learned = LearnEmptyTable(layout, captures.size(), [&](size_t i) { return captures[i]; });
+    const LearnedTable learned = LearnEmptyTable(layout, captures.size(), [&](size_t i) { return Held(captures[i]); });
     int64_t wrong = 0;
     for (size_t p = 0; p < truth.pixels.size(); ++p) {
       int bare = 0;
