@@ -90,13 +90,7 @@ core::TableLayout LayoutOf(const Look& look) {
 core::Image Frame(const Look& look, const core::Image& table, const std::vector<SceneBall>& balls) {
   const core::TableLayout layout = LayoutOf(look);
   core::Image picture = table;
-  for (const SceneBall& b : balls) {
-    if (look.ours) {
-      artwork::DrawBall(picture, table, layout, b.x, b.y, b.style);
-    } else {
-      scenes::DrawOtherBall(picture, layout, b.x, b.y, artwork::NominalColour(b.style));
-    }
-  }
+  for (const SceneBall& b : balls) scenes::DrawSceneBall(picture, table, layout, b, look.ours);
   return picture;
 }
 

@@ -48,11 +48,7 @@ struct Drawn {
 };
 
 void DrawBallOn(core::Image& picture, const Drawn& d, const SceneBall& b) {
-  if (d.look.ours) {
-    artwork::DrawBall(picture, d.table, d.layout, b.x, b.y, b.style);
-  } else {
-    scenes::DrawOtherBall(picture, d.layout, b.x, b.y, artwork::NominalColour(b.style));
-  }
+  scenes::DrawSceneBall(picture, d.table, d.layout, b, d.look.ours);
 }
 
 Drawn Draw(bool large, const Look& look, const std::vector<SceneBall>& balls) {

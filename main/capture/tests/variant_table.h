@@ -116,6 +116,17 @@ inline std::vector<artwork::SceneBall> SpreadBalls(std::mt19937& random, const c
   return balls;
 }
 
+/// Draws `b` on `picture`, which shows `table`: as the programs draw a ball, or else as another
+/// game draws it.
+inline void DrawSceneBall(core::Image& picture, const core::Image& table, const core::TableLayout& layout,
+                          const artwork::SceneBall& b, bool ours) {
+  if (ours) {
+    artwork::DrawBall(picture, table, layout, b.x, b.y, b.style);
+  } else {
+    DrawOtherBall(picture, layout, b.x, b.y, artwork::NominalColour(b.style));
+  }
+}
+
 /// `table` with `balls` drawn on it.
 inline core::Image SceneOn(const core::Image& table, const core::TableLayout& layout,
                            const std::vector<artwork::SceneBall>& balls) {

@@ -431,13 +431,7 @@ TEST_F(PictureCommands, CalibrateNamesAnAreaWhereTheClothNeverShowed) {
     std::vector<core::Image> shots;
     for (const auto& balls : vantelo::capture::scenes::FrameOfPlay(random, layout, 8, leaves)) {
       core::Image shot = truth;
-      for (const artwork::SceneBall& b : balls) {
-        if (c.ours) {
-          artwork::DrawBall(shot, truth, layout, b.x, b.y, b.style);
-        } else {
-          vantelo::capture::scenes::DrawOtherBall(shot, layout, b.x, b.y, artwork::NominalColour(b.style));
-        }
-      }
+      for (const artwork::SceneBall& b : balls) vantelo::capture::scenes::DrawSceneBall(shot, truth, layout, b, c.ours);
       const std::string name = stem + "-capture" + width + "-" + std::to_string(shots.size()) + ".bmp";
       ASSERT_EQ(artwork::WriteImageFile(name, shot), "");
       shots.push_back(shot);
