@@ -57,13 +57,18 @@ struct PathScreen {
     return {px, py, std::cos(theta), std::sin(theta), std::fabs(diameter)};
   }
 
+  // The allowance for rounding in the bound below, for a ball at (bx, by) and (ox, oy) from the
+  // start: it grows with the distances and coordinates that the arithmetic handles.
+  static double Slack(double ox, double oy, float bx, float by, double diameter) {
+    return 1 + 1e-3 * (std::fabs(ox) + std::fabs(oy) + diameter) + 1e-5 * (std::fabs(bx) + std::fabs(by));
+  }
+
   // True when the ball at (bx, by) may be chosen within `limit`; `bound` is then a lower bound
   // of its impact distance (−∞ when the arithmetic gave NaN, so that CollisionTest decides).
   // Written without branches: the caller runs it over every ball of every step.
   bool MayBeChosen(float bx, float by, float limit, double& bound) const {
     const double ox = static_cast<double>(bx) - px, oy = static_cast<double>(by) - py;
-    const double slack = 1 + 1e-3 * (std::fabs(ox) + std::fabs(oy) + diameter) +
-                         1e-5 * (std::fabs(bx) + std::fabs(by));
+    const double slack = Slack(ox, oy, bx, by, diameter);
     const double along = ox * cosA + oy * sinA;
     const double reach = diameter + slack;
     const double perp = std::fabs(oy * cosA - ox * sinA);
@@ -282,7 +287,7 @@ void SeeFrom(CentreSights::Mover& m, const TableLayout& layout, const BallTable&
     // PathScreen's bound with the distance between the centres in place of the distance along
     // the path, which it never exceeds: the impact point lies D from the object ball's centre.
     const double ox = static_cast<double>(bx) - sx, oy = static_cast<double>(by) - sy;
-    const double slack = 1 + 1e-3 * (std::fabs(ox) + std::fabs(oy) + diameter) + 1e-5 * (std::fabs(bx) + std::fabs(by));
+    const double slack = PathScreen::Slack(ox, oy, bx, by, diameter);
     m.nearest[i] = std::sqrt(ox * ox + oy * oy) - (diameter + slack);
   }
 }
