@@ -659,13 +659,8 @@ ScanPasses Scan(const ScanInput& in, core::BallTable& table, Recorded& recorded)
   }
   const int32_t r = WindowRadius(in.layout);
   for (bool found = true, lastResort = false; !waiting.empty();) {
-    if (found) {
-      lastResort = false;
-    } else if (lastResort) {
-      break;
-    } else {
-      lastResort = true;
-    }
+    if (!found && lastResort) break;
+    lastResort = !found;
     found = false;
     std::vector<Seed> still;
     for (Seed& seed : waiting) {
