@@ -1,5 +1,6 @@
 #include "shadow/table_view.h"
 
+#include "core/ball_markers.h"
 #include "core/rounding.h"
 
 namespace shadow {
@@ -8,7 +9,6 @@ void DrawBallsAndAim(const core::TableLayout& layout, const core::BallTable& tab
                      const core::AimState& aim, core::CirclePrimitive& circle, core::ThinLinePrimitive& line) {
   const int16_t r = layout.BallRadius;
   const int16_t halfR = core::RoundPixel16(r / 2.0);
-  const int16_t d = core::RoundPixel16(layout.BallDiameter);
   const core::BallRecord& cue = table.Cue;
   circle.Circle(core::RoundPixel16(cue.X), core::RoundPixel16(cue.Y), halfR, r, core::kWhite);
 
@@ -22,15 +22,8 @@ void DrawBallsAndAim(const core::TableLayout& layout, const core::BallTable& tab
 
   for (int16_t k = 0; k <= table.HighestIndex; ++k) {
     const core::BallRecord& b = table.Balls.at(static_cast<size_t>(k));
-    const int16_t bx = core::RoundPixel16(b.X);
-    const int16_t by = core::RoundPixel16(b.Y);
-    if (b.Struck) {
-      const int32_t ring = k == shot.CueHits[0] ? core::kWhite : core::kYellow;
-      circle.Circle(bx, by, static_cast<int16_t>(r + 1), 1, ring);
-    } else {
-      circle.Circle(bx, by, d, 1, b.Colour);
-    }
-    circle.Circle(bx, by, halfR, r, b.Colour);
+    core::DrawBallMarker(layout, shot, k, b, circle);
+    circle.Circle(core::RoundPixel16(b.X), core::RoundPixel16(b.Y), halfR, r, b.Colour);
   }
 }
 
