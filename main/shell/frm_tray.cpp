@@ -133,12 +133,16 @@ FrmTray::FrmTray(const platform::Ports& ports, settings::IniService& ini, state:
   timerLearn_->SetTickHandler([this] { TimerLearn_Timer(); });
 }
 
-FrmTray::~FrmTray() {
+void FrmTray::StopTimers() {
   timerHotkey_->SetEnabled(false);
   timerCursor_->SetEnabled(false);
   timerDelay_->SetEnabled(false);
   timerExit_->SetEnabled(false);
   timerLearn_->SetEnabled(false);
+}
+
+FrmTray::~FrmTray() {
+  StopTimers();
   // Never leave an icon behind in the notification area, even without the exit sequence.
   if (loaded_ && !unloaded_ && !state_.IconHidden) trayIcon_.RemoveTrayIcon();
   if (window_) ports_.windows.DestroyWindow(window_);
@@ -193,11 +197,7 @@ void FrmTray::Unload() {
   if (unloaded_ || !loaded_) return;
   unloaded_ = true;
   Form_QueryUnload();
-  timerHotkey_->SetEnabled(false);
-  timerCursor_->SetEnabled(false);
-  timerDelay_->SetEnabled(false);
-  timerExit_->SetEnabled(false);
-  timerLearn_->SetEnabled(false);
+  StopTimers();
   if (window_) ports_.windows.DestroyWindow(window_);
   window_ = {};
   ports_.windows.Quit(0);

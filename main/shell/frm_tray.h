@@ -189,6 +189,7 @@ class FrmTray final : public state::CaptureRequests, public state::PlayerNotices
   void PopUpTrayMenu();
   void ToggleTrayIcon();
   void LeftButtonActive();
+  void StopTimers();
   /// The end of a capture cycle: both counts start again, TimerDelay and TimerExit stop and the
   /// aim ends.
   void EndCycle();

@@ -56,8 +56,6 @@ class TrayIcon {
 
   /// TrayWndProc is in front of the form's own procedure.
   bool TrayProcInstalled() const { return previousWndProc_ != nullptr; }
-  /// The form the icon was added for; none before the first AddTrayIcon.
-  platform::WindowHandle Form() const { return form_; }
 
  private:
   int32_t FormWndProc(const platform::WindowEvent& event) { return formWndProc_(event); }

@@ -54,12 +54,10 @@ WindowHandle FakeWindows::WindowAtPoint(int32_t x, int32_t y) {
   };
   const std::vector<FakeWindow>& windows = model_.windows;
   WindowHandle found;
-  for (int pass = 0; pass < 2 && !found; ++pass) {
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-      if (it->topmost == (pass == 0) && hit(*it, WindowHandle{})) {
-        found = it->handle;
-        break;
-      }
+  for (const FakeWindow* w : model_.TopLevelOrder()) {
+    if (hit(*w, WindowHandle{})) {
+      found = w->handle;
+      break;
     }
   }
   // Then down to the innermost child under the point.
