@@ -403,9 +403,19 @@ def cloth_pixels(shot, box):
     return len(points), (min(xs), min(ys), max(xs), max(ys))
 
 
+ICON_PIXELS = 20  # the fewest pixels of its cloth that make our icon, not a stray pixel of that colour
+
+
 def icon_shown(box):
     """Whether our icon shows in the notification area at box = (x, y, w, h)."""
-    return cloth_pixels(Grab(*box), box)[0] >= 20
+    return cloth_pixels(Grab(*box), box)[0] >= ICON_PIXELS
+
+
+def tray_icon(box, timeout=15):
+    """A grab of the notification area at box = (x, y, w, h) once our icon shows in it (else the
+    last grab after `timeout`), with the count of its cloth pixels and their bounding box."""
+    grab = grab_when(box, lambda g: cloth_pixels(g, box)[0] >= ICON_PIXELS, timeout)
+    return (grab, *cloth_pixels(grab, box))
 
 
 def icon_centre(bounds):

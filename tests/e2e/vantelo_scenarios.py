@@ -14,9 +14,10 @@ import sys
 import time
 
 from aim_scenarios import Aim
-from harness import (Grab, Shot, check, click, cloth_pixels, differing_pixels, geometry, grab_drawn, grab_when, holds,
-                     icon_centre, install, lasting, new_window, point, pop_tray_menu, report, start_game,
-                     start_vantelo, tray_window, visible_window_ids, visible_windows, wait_for, xdo)
+from harness import (ICON_PIXELS, Grab, Shot, check, click, cloth_pixels, differing_pixels, geometry, grab_drawn,
+                     grab_when, holds, icon_centre, install, lasting, new_window, point, pop_tray_menu, report,
+                     start_game, start_vantelo, tray_icon, tray_window, visible_window_ids, visible_windows, wait_for,
+                     xdo)
 
 LOCAL_PORT, REMOTE_PORT = 47298, 47299
 TIP = "Vantelo V1.1"
@@ -123,9 +124,8 @@ def main():
     if not tray:
         return give_up()
     box = geometry(tray)
-    started = grab_when(box, lambda grab: cloth_pixels(grab, box)[0] >= 20, 15)
-    count, icon = cloth_pixels(started, box)
-    check(count >= 20, f"our icon shows in the notification area ({count} pixels of its cloth)")
+    started, count, icon = tray_icon(box)
+    check(count >= ICON_PIXELS, f"our icon shows in the notification area ({count} pixels of its cloth)")
     if icon is None:
         return give_up()
     started.save(os.path.join(out, "vantelo-tray.png"))
