@@ -19,7 +19,7 @@ import urllib.parse
 import zipfile
 
 # The end-to-end harness, on PYTHONPATH through scripts/wine_env.sh.
-from harness import (ICON_PIXELS, Grab, Shot, check, geometry, holds, icon_centre, point, pop_tray_menu, report,
+from harness import (ICON_PIXELS, Grab, Shot, check, geometry, holds, icon_centre, point, pop_tray_menu, report, stop,
                      tray_icon, tray_window, visible_window_ids, visible_windows, wait_for, windows_named, xdo)
 
 FOLDER = "我的 工具 José"  # blanks, Chinese and a letter outside most ANSI code pages
@@ -126,8 +126,7 @@ def main():
             help_item(tray, opened, folder, out)
     finally:
         for proc in (vantelo, dovrel):
-            if proc.poll() is None:
-                proc.kill()
+            stop(proc)
         subprocess.run(["wine", "reg", "delete", WINE_BROWSER, "/v", "Browsers", "/f"],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return report()

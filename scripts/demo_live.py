@@ -10,8 +10,8 @@ import os
 import sys
 import time
 
-from harness import (BLUE, DRAG_STEP, DRAG_STEPS, Grab, Shot, cursor, cue_ring_shown, install, link_window, point,
-                     start_game, start_vantelo, wait_for, xdo)
+from harness import (BLUE, DRAG_STEP, DRAG_STEPS, Grab, Shot, cue_ring_shown, cursor, install, link_window, point,
+                     start_game, start_vantelo, stop, wait_for, xdo)
 
 LEFT, TOP, WIDTH, HEIGHT = 100, 300, 800, 436  # the game window on the screen, below the link window
 AIM = (689, 159)  # window pixels: the cue ball at (300, 100) pots the red below the top-right pocket
@@ -74,8 +74,8 @@ def main():
     x, y = cursor()
     xdo("keyup", "e")
     xdo("key", "Escape")
-    vantelo.kill()
-    game.kill()
+    stop(vantelo)
+    stop(game)
     print(f"cursor held at ({x - LEFT}, {y - TOP})")
     return 0 if ok else 1
 

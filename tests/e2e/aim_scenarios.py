@@ -15,7 +15,7 @@ import time
 
 from harness import (BLUE, WHITE, Grab, Peer, Recorder, check, click, cursor, dovrel_cloth_grey, flood, geometry,
                      grab_drawn, grab_when, holds, icon_shown, install, lasting, link_window, menu_separators, point,
-                     pop_tray_menu, predict, read_scene, rgb_of, rss_kib, start, start_game, steady, wait_for,
+                     pop_tray_menu, predict, read_scene, rgb_of, rss_kib, start, start_game, steady, stop, wait_for,
                      windows_named, xdo)
 
 D800 = 21.8  # Vantelo's ball diameter of the 800 layout when Vantelo.ini says nothing
@@ -567,7 +567,7 @@ class Aim:
         win = wait_for(named, 20)
         self.check(bool(win), "Dovrel's window appears")
         if not win:
-            proc.kill()
+            stop(proc)
             return
         window = geometry(win[0])
         wx, wy, ww, wh = window
@@ -603,7 +603,7 @@ class Aim:
                    f"Dovrel shows the balls Vantelo recognised, each centre in its colour ({len(clear)} balls off "
                    f"the paths)")
         if not found:
-            proc.kill()
+            stop(proc)
             return
         ox, oy = found[0]
         print(f"  Dovrel's table view at {ox - wx},{oy - wy} inside its window")
@@ -664,8 +664,7 @@ class Aim:
             self.check(False, "a pot for Dovrel's pocket key was found")
         self.dovrel_pot_map((wx, wy, ww, wh), (ox, oy))
         xdo("key", "Escape")
-        proc.kill()
-        proc.wait()
+        stop(proc)
         wait_for(lambda: not named(), 10)
 
     def dovrel_pot_map(self, window, origin):
@@ -737,8 +736,7 @@ class Aim:
                                     "--repeat", "5")
         print("  " + text.strip().replace("\n", "\n  "))
         self.check(code == 0, "1024 layout: every F1 drew its first frame")
-        proc.kill()
-        proc.wait()
+        stop(proc)
         self.restored()
 
     def break_off(self, game_exe, scene_file, remote_port):
@@ -756,8 +754,7 @@ class Aim:
         Grab(AT_1024[0], AT_1024[1], 800, 436).save(os.path.join(self.out, "aim-break-off.png"))
         xdo("key", "Escape")
         peer.close()
-        proc.kill()
-        proc.wait()
+        stop(proc)
         self.restored()
         listed = set(got[1]) if got else set()
         self.check(bool(got) and got[0] == cue and listed == reds_and_colours,

@@ -17,7 +17,7 @@ import struct
 import subprocess
 import sys
 
-from harness import (LINK_TITLE, TRAY_NAME, Shot, check, geometry, holds, install, report, start_vantelo,
+from harness import (LINK_TITLE, TRAY_NAME, Shot, check, geometry, holds, install, report, start_vantelo, stop,
                      visible_windows, wait_for)
 
 LOCAL_PORT, REMOTE_PORT = 47340, 47341
@@ -82,8 +82,7 @@ def start_up(a, out, name, tables):
     check(not others, f"{name}: no message box or other window of Vantelo ({others})")
     check(holds(lambda: proc.poll() is None, RUNS_ON), f"{name}: Vantelo runs on")
     peak = vantelo_peak_kib()
-    proc.kill()
-    proc.wait(30)
+    stop(proc)
     # The balloon disappears with the icon; the next start needs a fresh one.
     wait_for(lambda: not balloons(), 10)
     return peak

@@ -16,8 +16,8 @@ import time
 from aim_scenarios import Aim
 from harness import (ICON_PIXELS, Grab, Shot, check, click, cloth_pixels, differing_pixels, geometry, grab_drawn,
                      grab_when, holds, icon_centre, install, lasting, new_window, point, pop_tray_menu, report,
-                     start_game, start_vantelo, tray_icon, tray_window, visible_window_ids, visible_windows, wait_for,
-                     xdo)
+                     start_game, start_vantelo, stop, tray_icon, tray_window, visible_window_ids, visible_windows,
+                     wait_for, xdo)
 
 LOCAL_PORT, REMOTE_PORT = 47298, 47299
 TIP = "Vantelo V1.1"
@@ -118,7 +118,7 @@ def main():
     def give_up():
         for p in (proc, game):
             if p:
-                p.kill()
+                stop(p)
         return report()
     check(bool(tray), "the notification area appears")
     if not tray:
@@ -224,11 +224,9 @@ def main():
     left = icon_left()
     check(left == 0, f"the icon is gone ({left} pixels of its cloth remain)")
     check(not [w for w, _, p in visible_windows() if p == "vantelo.exe"], "no window of the program remains")
-    if proc.poll() is None:
-        proc.kill()
+    stop(proc)
     if game:
-        game.kill()
-        game.wait()
+        stop(game)
     return report()
 
 
