@@ -212,6 +212,12 @@ def tray_window():
     return found[0] if found else None
 
 
+def balloons(known):
+    """Balloons from a tray icon that showed since `known` (window ids) was taken: Wine draws them
+    as windows of its explorer.exe, beside its notification area."""
+    return [w for w, name, p in visible_windows() if p == "explorer.exe" and name != TRAY_NAME and w not in known]
+
+
 def link_window():
     found = windows_named(LINK_TITLE)
     return found[0] if found else None
