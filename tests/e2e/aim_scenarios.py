@@ -194,13 +194,8 @@ class Aim:
         Vantelo's frames take turns; a screenshot may fall between them) and checks it."""
         drawing = Drawing(self.cli, self.scan, aim)
         samples = drawing.samples()
-        end = time.monotonic() + 10.0
-        while True:
-            shot = self.shot()
-            wrong = self.mismatches(shot, drawing)
-            if not wrong or time.monotonic() > end:
-                break
-            time.sleep(0.05)
+        shot = grab_when(self.box(), lambda grab: not self.mismatches(grab, drawing), 10.0)
+        wrong = self.mismatches(shot, drawing)
         shot.save(os.path.join(self.out, name))
         self.check(len(samples) >= 40 and not wrong,
                    f"{what}: {len(samples) - len(wrong)} of {len(samples)} pixels of rings and paths as predicted"
