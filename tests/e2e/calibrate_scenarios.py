@@ -16,7 +16,8 @@ import sys
 import time
 
 from harness import (TABLE_800, Grab, Peer, Shot, check, cue_ring_shown, differing_pixels, frame_of_play, install,
-                     report, start_game, start_vantelo, stop, trigger, variant_table, wait_for, write_scene, xdo)
+                     lists_every_ball, report, start_game, start_vantelo, stop, trigger, variant_table, wait_for,
+                     write_scene, xdo)
 
 ORIGIN = (100, 50)  # the game window's client area on the screen
 LOCAL_PORT, PEER_PORT = 47310, 47311
@@ -62,7 +63,7 @@ def main():
         check(bool(written), f"scene {i}: the capture is written beside Vantelo.exe")
         # With the built-in table this cloth is all difference: no ball list, or a wrong one.
         got = listener.ball_list(1.0)
-        if got and got[0] == balls[0][:2] and sorted(got[1]) == sorted(b[:2] for b in balls[1:]):
+        if lists_every_ball(got, balls):
             builtin_right += 1
         if i == 0:
             Shot(os.path.join(out, "calibrate-capturing.png"))
@@ -101,7 +102,7 @@ def main():
     wait_for(lambda: cue_ring_shown(Grab(*ORIGIN, *TABLE_800), ORIGIN, balls[0][:2]), 5)
     Shot(os.path.join(out, "calibrate-recognised.png"))
     want_cue, want_balls = balls[0][:2], sorted(b[:2] for b in balls[1:])
-    check(got is not None and got[0] == want_cue and sorted(got[1]) == want_balls,
+    check(lists_every_ball(got, balls),
           f"Vantelo recognises every ball on the learned table, the colours on their spots among them: "
           f"got {got}, want {(want_cue, want_balls)}")
     xdo("key", "Escape")

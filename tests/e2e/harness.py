@@ -577,6 +577,12 @@ def ball_points(text):
     return (points[0], points[1:]) if points else None
 
 
+def lists_every_ball(got, balls):
+    """Whether a ball list as ball_points gives it holds the cue ball of `balls` (x, y, colour; the
+    cue ball first) and every other ball at its centre, in any order."""
+    return got is not None and got[0] == balls[0][:2] and sorted(got[1]) == sorted(b[:2] for b in balls[1:])
+
+
 class Peer:
     """A socket on 127.0.0.1 that stands in for the other program: sends to the program under test
     and takes what it sends back."""

@@ -18,8 +18,8 @@ import sys
 import time
 
 from harness import (TABLE_800, Peer, Shot, balloons, check, differing_pixels, drag, frame_of_play, geometry, holds,
-                     install, link_window, overlaps, point, report, start_game, start_vantelo, stop, trigger,
-                     variant_table, visible_window_ids, wait_for, write_scene, xdo)
+                     install, link_window, lists_every_ball, overlaps, point, report, start_game, start_vantelo, stop,
+                     trigger, variant_table, visible_window_ids, wait_for, write_scene, xdo)
 
 ORIGIN = (100, 50)  # the game window's client area on the screen
 TABLE = (*ORIGIN, *TABLE_800)
@@ -155,7 +155,7 @@ def main():
     got = listener.ball_list(15)
     Shot(os.path.join(out, "learned-recognised.png"))
     want_cue, want_balls = balls[0][:2], sorted(b[:2] for b in balls[1:])
-    check(got is not None and got[0] == want_cue and sorted(got[1]) == want_balls,
+    check(lists_every_ball(got, balls),
           f"the next trigger's ball list holds every ball of the frame, the colours on their spots among them: "
           f"got {got}, want {(want_cue, want_balls)}")
     xdo("key", "Escape")
