@@ -15,9 +15,8 @@ import subprocess
 import sys
 import time
 
-from harness import (TABLE_800, Grab, Peer, Shot, check, cue_ring_shown, differing_pixels, frame_of_play, install,
-                     lists_every_ball, report, start_game, start_vantelo, stop, trigger, variant_table, wait_for,
-                     write_scene, xdo)
+from harness import (TABLE_800, Grab, Peer, Shot, check, cue_ring_shown, differing_pixels, install, lists_every_ball,
+                     report, scene_files, start_game, start_vantelo, stop, trigger, variant_table, wait_for, xdo)
 
 ORIGIN = (100, 50)  # the game window's client area on the screen
 LOCAL_PORT, PEER_PORT = 47310, 47311
@@ -39,11 +38,7 @@ def main():
                      f"[DOVREL]\nRemoteIP=127.0.0.1\nRemotePort={PEER_PORT}\nLocalPort={LOCAL_PORT}\n")
 
     table = variant_table(a.cli, out)
-    scenes = []
-    for i, balls in enumerate(frame_of_play(a.scenes, 2026)):
-        path = os.path.join(out, f"scene{i}.txt")
-        write_scene(path, balls)
-        scenes.append((path, balls))
+    scenes = scene_files(out, a.scenes, 2026)
 
     listener = Peer(PEER_PORT)
     vantelo, up = start_vantelo(folder)

@@ -741,6 +741,17 @@ def frame_of_play(captures, seed):
     return scenes
 
 
+def scene_files(out, captures, seed):
+    """The scenes of frame_of_play(captures, seed) written to scene0.txt, scene1.txt, ... in `out`:
+    (path, balls) of each, for the game to show."""
+    scenes = []
+    for i, balls in enumerate(frame_of_play(captures, seed)):
+        path = os.path.join(out, f"scene{i}.txt")
+        write_scene(path, balls)
+        scenes.append((path, balls))
+    return scenes
+
+
 def variant_table(cli, out):
     """A table the programs never draw: our cloth turned to another colour and shaded from left to
     right by ImageMagick. Writes the built-in table beside it; the path of the variant."""

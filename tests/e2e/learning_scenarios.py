@@ -17,9 +17,9 @@ import os
 import sys
 import time
 
-from harness import (TABLE_800, Peer, Shot, balloons, check, differing_pixels, drag, frame_of_play, geometry, holds,
-                     install, link_window, lists_every_ball, overlaps, point, report, start_game, start_vantelo, stop,
-                     trigger, variant_table, visible_window_ids, wait_for, write_scene, xdo)
+from harness import (TABLE_800, Peer, Shot, balloons, check, differing_pixels, drag, geometry, holds, install,
+                     link_window, lists_every_ball, overlaps, point, report, scene_files, start_game, start_vantelo,
+                     stop, trigger, variant_table, visible_window_ids, wait_for, xdo)
 
 ORIGIN = (100, 50)  # the game window's client area on the screen
 TABLE = (*ORIGIN, *TABLE_800)
@@ -63,11 +63,7 @@ def main():
     learned = os.path.join(folder, "table800.png")
 
     table = variant_table(a.cli, out)
-    scenes = []
-    for i, balls in enumerate(frame_of_play(PLAY, 2027)):
-        path = os.path.join(out, f"scene{i}.txt")
-        write_scene(path, balls)
-        scenes.append((path, balls))
+    scenes = scene_files(out, PLAY, 2027)
 
     listener = Peer(PEER_PORT)
     before = visible_window_ids()
