@@ -13,10 +13,10 @@ import re
 import subprocess
 import time
 
-from harness import (BLUE, WHITE, Grab, Peer, Recorder, check, click, cursor, dovrel_cloth_grey, flood, geometry,
-                     grab_drawn, grab_when, holds, icon_shown, install, lasting, link_window, menu_separators, point,
-                     pop_tray_menu, predict, read_scene, rgb_of, rss_kib, start, start_game, steady, stop, wait_for,
-                     windows_named, xdo)
+from harness import (BLUE, WHITE, Grab, Peer, Recorder, changed_pixels, check, click, cursor, dovrel_cloth_grey, flood,
+                     geometry, grab_drawn, grab_when, holds, icon_shown, install, lasting, link_window, menu_separators,
+                     point, pop_tray_menu, predict, read_scene, rgb_of, rss_kib, start, start_game, steady, stop,
+                     wait_for, windows_named, xdo)
 
 D800 = 21.8  # Vantelo's ball diameter of the 800 layout when Vantelo.ini says nothing
 R800 = 10  # the 800 layout's ball radius
@@ -161,13 +161,7 @@ class Aim:
         changed, end = 0, time.monotonic() + seconds
         while True:
             shot = self.shot()
-            for y in range(0, 436):
-                row = (self.top + y - shot.top) * shot.stride + 4 * (self.left - shot.left)
-                if shot.data[row:row + 4 * 800] == self.plain.data[row:row + 4 * 800]:
-                    continue
-                for x in range(0, 800):
-                    if shot.rgb(*self.at(x, y)) != self.plain.rgb(*self.at(x, y)):
-                        changed += 1
+            changed += changed_pixels(shot, self.plain, (self.left, self.top, 800, 436))
             if time.monotonic() > end:
                 return changed, shot
             time.sleep(0.1)

@@ -315,6 +315,24 @@ class Grab:
                        check=True)
 
 
+def changed_pixels(a, b, box, skip=()):
+    """How many pixels of box = (x, y, w, h) differ between the grabs `a` and `b`, which both hold
+    it, leaving out the rectangles in `skip` (x, y, w, h). Rows whose bytes are equal are passed
+    over whole: a poll reads many grabs."""
+    x0, y0, w, h = box
+    changed = 0
+    for y in range(y0, y0 + h):
+        ra = (y - a.top) * a.stride + 4 * (x0 - a.left)
+        rb = (y - b.top) * b.stride + 4 * (x0 - b.left)
+        if a.data[ra:ra + 4 * w] == b.data[rb:rb + 4 * w]:
+            continue
+        for x in range(x0, x0 + w):
+            if a.rgb(x, y) != b.rgb(x, y) and not any(
+                    sx <= x < sx + sw and sy <= y < sy + sh for sx, sy, sw, sh in skip):
+                changed += 1
+    return changed
+
+
 def grab_when(box, ready, timeout, every=0.05):
     """A grab of `box` (x, y, w, h) once `ready(grab)` holds, else the last one after `timeout`."""
     end = time.monotonic() + timeout
