@@ -19,8 +19,8 @@ import urllib.parse
 import zipfile
 
 # The end-to-end harness, on PYTHONPATH through scripts/wine_env.sh.
-from harness import (Grab, Shot, check, cloth_pixels, geometry, grab_when, holds, icon_centre, point, pop_tray_menu,
-                     report, tray_window, visible_window_ids, visible_windows, wait_for, windows_named, xdo)
+from harness import (ICON_PIXELS, Grab, Shot, check, geometry, holds, icon_centre, point, pop_tray_menu, report, stop,
+                     tray_icon, tray_window, visible_window_ids, visible_windows, wait_for, windows_named, xdo)
 
 FOLDER = "我的 工具 José"  # blanks, Chinese and a letter outside most ANSI code pages
 # Ports in the unpacked INI files, and different ones in the decoy files of the current directory.
@@ -126,8 +126,7 @@ def main():
             help_item(tray, opened, folder, out)
     finally:
         for proc in (vantelo, dovrel):
-            if proc.poll() is None:
-                proc.kill()
+            stop(proc)
         subprocess.run(["wine", "reg", "delete", WINE_BROWSER, "/v", "Browsers", "/f"],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return report()
@@ -136,11 +135,10 @@ def help_item(tray, opened, folder, out):
     """Right button on the icon, then the help item: the browser is asked for the help.htm beside
     Vantelo.exe, and no message box says it is missing."""
     box = geometry(tray)
-    started = grab_when(box, lambda grab: cloth_pixels(grab, box)[0] >= 20, 15)
+    started, count, icon = tray_icon(box)
     started.save(os.path.join(out, "tray.png"))
-    icon = cloth_pixels(started, box)[1]
-    check(icon is not None, "Vantelo's icon shows in the notification area")
-    if icon is None:
+    check(count >= ICON_PIXELS, "Vantelo's icon shows in the notification area")
+    if count < ICON_PIXELS:
         return
     popped = pop_tray_menu(icon_centre(icon), lambda grab, mbox: len(menu_text_rows(grab, mbox)) == 7)
     check(bool(popped), "the right button pops the menu up")

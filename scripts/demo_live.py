@@ -10,8 +10,8 @@ import os
 import sys
 import time
 
-from harness import (BLUE, DRAG_STEP, DRAG_STEPS, Grab, Shot, cursor, cue_ring_shown, install, link_window, point,
-                     start_game, start_vantelo, wait_for, xdo)
+from harness import (BLUE, DRAG_STEP, DRAG_STEPS, Grab, cue_ring_shown, cursor, grab_when, install, link_window, point,
+                     start_game, start_vantelo, stop, wait_for, xdo)
 
 LEFT, TOP, WIDTH, HEIGHT = 100, 300, 800, 436  # the game window on the screen, below the link window
 AIM = (689, 159)  # window pixels: the cue ball at (300, 100) pots the red below the top-right pocket
@@ -30,17 +30,12 @@ def marker(shot):
 
 
 def photograph(path, ready, timeout=15.0):
-    """The game window once `ready` holds for a screenshot (the game repaints itself every 100 ms
-    and Vantelo draws again every 10 ms, so one screenshot may fall between the two)."""
-    end = time.monotonic() + timeout
-    while True:
-        shot = Shot(path + ".full.png")
-        if ready(shot) or time.monotonic() > end:
-            break
-        time.sleep(0.1)
-    shot.crop(path, LEFT, TOP, WIDTH, HEIGHT)
-    os.remove(path + ".full.png")
-    return ready(shot)
+    """The game window kept as `path` once `ready` holds for a grab of it (the game repaints itself
+    every 100 ms and Vantelo draws again every 10 ms, so one grab may fall between the two), else
+    the last grab; whether it held."""
+    grab = grab_when((LEFT, TOP, WIDTH, HEIGHT), ready, timeout, every=0.1)
+    grab.save(path)
+    return ready(grab)
 
 
 def main():
@@ -74,8 +69,8 @@ def main():
     x, y = cursor()
     xdo("keyup", "e")
     xdo("key", "Escape")
-    vantelo.kill()
-    game.kill()
+    stop(vantelo)
+    stop(game)
     print(f"cursor held at ({x - LEFT}, {y - TOP})")
     return 0 if ok else 1
 

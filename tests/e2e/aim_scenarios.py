@@ -13,10 +13,10 @@ import re
 import subprocess
 import time
 
-from harness import (BLUE, WHITE, Grab, Peer, Recorder, check, click, cursor, dovrel_cloth_grey, flood, geometry,
-                     grab_drawn, grab_when, holds, icon_shown, install, lasting, link_window, menu_separators, point,
-                     pop_tray_menu, predict, read_scene, rgb_of, rss_kib, start, start_game, steady, wait_for,
-                     windows_named, xdo)
+from harness import (BLUE, WHITE, Grab, Peer, Recorder, changed_pixels, check, click, cursor, dovrel_cloth_grey, flood,
+                     geometry, grab_drawn, grab_when, holds, icon_shown, install, lasting, link_window, menu_separators,
+                     point, pop_tray_menu, predict, read_scene, rgb_of, rss_kib, start, start_game, steady, stop,
+                     wait_for, windows_named, xdo)
 
 D800 = 21.8  # Vantelo's ball diameter of the 800 layout when Vantelo.ini says nothing
 R800 = 10  # the 800 layout's ball radius
@@ -161,13 +161,7 @@ class Aim:
         changed, end = 0, time.monotonic() + seconds
         while True:
             shot = self.shot()
-            for y in range(0, 436):
-                row = (self.top + y - shot.top) * shot.stride + 4 * (self.left - shot.left)
-                if shot.data[row:row + 4 * 800] == self.plain.data[row:row + 4 * 800]:
-                    continue
-                for x in range(0, 800):
-                    if shot.rgb(*self.at(x, y)) != self.plain.rgb(*self.at(x, y)):
-                        changed += 1
+            changed += changed_pixels(shot, self.plain, (self.left, self.top, 800, 436))
             if time.monotonic() > end:
                 return changed, shot
             time.sleep(0.1)
@@ -194,13 +188,8 @@ class Aim:
         Vantelo's frames take turns; a screenshot may fall between them) and checks it."""
         drawing = Drawing(self.cli, self.scan, aim)
         samples = drawing.samples()
-        end = time.monotonic() + 10.0
-        while True:
-            shot = self.shot()
-            wrong = self.mismatches(shot, drawing)
-            if not wrong or time.monotonic() > end:
-                break
-            time.sleep(0.05)
+        shot = grab_when(self.box(), lambda grab: not self.mismatches(grab, drawing), 10.0)
+        wrong = self.mismatches(shot, drawing)
         shot.save(os.path.join(self.out, name))
         self.check(len(samples) >= 40 and not wrong,
                    f"{what}: {len(samples) - len(wrong)} of {len(samples)} pixels of rings and paths as predicted"
@@ -567,7 +556,7 @@ class Aim:
         win = wait_for(named, 20)
         self.check(bool(win), "Dovrel's window appears")
         if not win:
-            proc.kill()
+            stop(proc)
             return
         window = geometry(win[0])
         wx, wy, ww, wh = window
@@ -603,7 +592,7 @@ class Aim:
                    f"Dovrel shows the balls Vantelo recognised, each centre in its colour ({len(clear)} balls off "
                    f"the paths)")
         if not found:
-            proc.kill()
+            stop(proc)
             return
         ox, oy = found[0]
         print(f"  Dovrel's table view at {ox - wx},{oy - wy} inside its window")
@@ -664,8 +653,7 @@ class Aim:
             self.check(False, "a pot for Dovrel's pocket key was found")
         self.dovrel_pot_map((wx, wy, ww, wh), (ox, oy))
         xdo("key", "Escape")
-        proc.kill()
-        proc.wait()
+        stop(proc)
         wait_for(lambda: not named(), 10)
 
     def dovrel_pot_map(self, window, origin):
@@ -737,8 +725,7 @@ class Aim:
                                     "--repeat", "5")
         print("  " + text.strip().replace("\n", "\n  "))
         self.check(code == 0, "1024 layout: every F1 drew its first frame")
-        proc.kill()
-        proc.wait()
+        stop(proc)
         self.restored()
 
     def break_off(self, game_exe, scene_file, remote_port):
@@ -756,8 +743,7 @@ class Aim:
         Grab(AT_1024[0], AT_1024[1], 800, 436).save(os.path.join(self.out, "aim-break-off.png"))
         xdo("key", "Escape")
         peer.close()
-        proc.kill()
-        proc.wait()
+        stop(proc)
         self.restored()
         listed = set(got[1]) if got else set()
         self.check(bool(got) and got[0] == cue and listed == reds_and_colours,

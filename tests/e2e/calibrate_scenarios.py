@@ -15,8 +15,8 @@ import subprocess
 import sys
 import time
 
-from harness import (TABLE_800, Grab, Peer, Shot, check, cue_ring_shown, differing_pixels, frame_of_play, install,
-                     report, start_game, start_vantelo, stop, trigger, variant_table, wait_for, write_scene, xdo)
+from harness import (TABLE_800, Grab, Peer, Shot, check, cue_ring_shown, differing_pixels, install, lists_every_ball,
+                     report, scene_files, start_game, start_vantelo, stop, trigger, variant_table, wait_for, xdo)
 
 ORIGIN = (100, 50)  # the game window's client area on the screen
 LOCAL_PORT, PEER_PORT = 47310, 47311
@@ -38,11 +38,7 @@ def main():
                      f"[DOVREL]\nRemoteIP=127.0.0.1\nRemotePort={PEER_PORT}\nLocalPort={LOCAL_PORT}\n")
 
     table = variant_table(a.cli, out)
-    scenes = []
-    for i, balls in enumerate(frame_of_play(a.scenes, 2026)):
-        path = os.path.join(out, f"scene{i}.txt")
-        write_scene(path, balls)
-        scenes.append((path, balls))
+    scenes = scene_files(out, a.scenes, 2026)
 
     listener = Peer(PEER_PORT)
     vantelo, up = start_vantelo(folder)
@@ -62,7 +58,7 @@ def main():
         check(bool(written), f"scene {i}: the capture is written beside Vantelo.exe")
         # With the built-in table this cloth is all difference: no ball list, or a wrong one.
         got = listener.ball_list(1.0)
-        if got and got[0] == balls[0][:2] and sorted(got[1]) == sorted(b[:2] for b in balls[1:]):
+        if lists_every_ball(got, balls):
             builtin_right += 1
         if i == 0:
             Shot(os.path.join(out, "calibrate-capturing.png"))
@@ -101,7 +97,7 @@ def main():
     wait_for(lambda: cue_ring_shown(Grab(*ORIGIN, *TABLE_800), ORIGIN, balls[0][:2]), 5)
     Shot(os.path.join(out, "calibrate-recognised.png"))
     want_cue, want_balls = balls[0][:2], sorted(b[:2] for b in balls[1:])
-    check(got is not None and got[0] == want_cue and sorted(got[1]) == want_balls,
+    check(lists_every_ball(got, balls),
           f"Vantelo recognises every ball on the learned table, the colours on their spots among them: "
           f"got {got}, want {(want_cue, want_balls)}")
     xdo("key", "Escape")

@@ -19,7 +19,7 @@ import time
 
 from harness import (TABLE_800, Grab, Recorder, Shot, check, cloth_pixels, cursor, differing_pixels, drag, geometry,
                      icon_centre, install, link_window, log_has, overlaps, point, read_scene, report, start_game,
-                     start_vantelo, tray_window, wait_for, xdo)
+                     start_vantelo, stop, tray_window, wait_for, xdo)
 
 LEFT, TOP = 100, 50          # the game window's client area on the screen
 WIDTH, HEIGHT = TABLE_800    # the 800 layout's capture
@@ -215,9 +215,7 @@ def main():
         print(f"  scenarios took {time.monotonic() - t0:.0f} s", flush=True)
         listener.close()
         for proc in (vantelo, game):
-            if proc.poll() is None:
-                proc.kill()
-            proc.wait(30)
+            stop(proc)
     return report()
 
 

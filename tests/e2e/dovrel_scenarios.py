@@ -13,9 +13,8 @@ import subprocess
 import sys
 import time
 
-from harness import (DOVREL_FRAME, Peer, Shot, check, click_and_collect, dovrel_cloth_grey, flood,
-                     geometry, install, point, predict, report, rgb_of, rss_kib, shot_when, start, wait_for,
-                     windows_named, xdo)
+from harness import (DOVREL_FRAME, Peer, Shot, check, click_and_collect, dovrel_cloth_grey, flood, geometry, install,
+                     point, predict, report, rgb_of, rss_kib, shot_when, start, stop, wait_for, windows_named, xdo)
 
 CATCH_UP = 1.0  # seconds for Dovrel to read what queued during a flood before its memory is read
 HOTKEY_TICK = 0.2  # Dovrel's key timer, seconds
@@ -306,7 +305,7 @@ def main():
     got = click_and_collect(peer, ox + 700, oy + 60)
     check(got.count("[VTL]") == 1, f"responsive after the flood: a click still sends one [VTL] (got {got})")
 
-    proc.kill()
+    stop(proc)
     return report()
 
 

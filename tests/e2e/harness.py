@@ -212,6 +212,12 @@ def tray_window():
     return found[0] if found else None
 
 
+def balloons(known):
+    """Balloons from a tray icon that showed since `known` (window ids) was taken: Wine draws them
+    as windows of its explorer.exe, beside its notification area."""
+    return [w for w, name, p in visible_windows() if p == "explorer.exe" and name != TRAY_NAME and w not in known]
+
+
 def link_window():
     found = windows_named(LINK_TITLE)
     return found[0] if found else None
@@ -309,6 +315,24 @@ class Grab:
                        check=True)
 
 
+def changed_pixels(a, b, box, skip=()):
+    """How many pixels of box = (x, y, w, h) differ between the grabs `a` and `b`, which both hold
+    it, leaving out the rectangles in `skip` (x, y, w, h). Rows whose bytes are equal are passed
+    over whole: a poll reads many grabs."""
+    x0, y0, w, h = box
+    changed = 0
+    for y in range(y0, y0 + h):
+        ra = (y - a.top) * a.stride + 4 * (x0 - a.left)
+        rb = (y - b.top) * b.stride + 4 * (x0 - b.left)
+        if a.data[ra:ra + 4 * w] == b.data[rb:rb + 4 * w]:
+            continue
+        for x in range(x0, x0 + w):
+            if a.rgb(x, y) != b.rgb(x, y) and not any(
+                    sx <= x < sx + sw and sy <= y < sy + sh for sx, sy, sw, sh in skip):
+                changed += 1
+    return changed
+
+
 def grab_when(box, ready, timeout, every=0.05):
     """A grab of `box` (x, y, w, h) once `ready(grab)` holds, else the last one after `timeout`."""
     end = time.monotonic() + timeout
@@ -403,9 +427,19 @@ def cloth_pixels(shot, box):
     return len(points), (min(xs), min(ys), max(xs), max(ys))
 
 
+ICON_PIXELS = 20  # the fewest pixels of its cloth that make our icon, not a stray pixel of that colour
+
+
 def icon_shown(box):
     """Whether our icon shows in the notification area at box = (x, y, w, h)."""
-    return cloth_pixels(Grab(*box), box)[0] >= 20
+    return cloth_pixels(Grab(*box), box)[0] >= ICON_PIXELS
+
+
+def tray_icon(box, timeout=15):
+    """A grab of the notification area at box = (x, y, w, h) once our icon shows in it (else the
+    last grab after `timeout`), with the count of its cloth pixels and their bounding box."""
+    grab = grab_when(box, lambda g: cloth_pixels(g, box)[0] >= ICON_PIXELS, timeout)
+    return (grab, *cloth_pixels(grab, box))
 
 
 def icon_centre(bounds):
@@ -559,6 +593,12 @@ def ball_points(text):
     """The centres in a ball list "[VLN][n][x,y][x,y,colour]...": (cue ball, [the others]), or None."""
     points = [(int(x), int(y)) for x, y in BALL_POINT.findall(text)]
     return (points[0], points[1:]) if points else None
+
+
+def lists_every_ball(got, balls):
+    """Whether a ball list as ball_points gives it holds the cue ball of `balls` (x, y, colour; the
+    cue ball first) and every other ball at its centre, in any order."""
+    return got is not None and got[0] == balls[0][:2] and sorted(got[1]) == sorted(b[:2] for b in balls[1:])
 
 
 class Peer:
@@ -716,6 +756,17 @@ def frame_of_play(captures, seed):
         balls += [elsewhere(c) for c in SPOT_COLOURS if i != captures and i in away[c]]
         balls += [elsewhere("red") for _ in range(14 - i)]
         scenes.append(balls)
+    return scenes
+
+
+def scene_files(out, captures, seed):
+    """The scenes of frame_of_play(captures, seed) written to scene0.txt, scene1.txt, ... in `out`:
+    (path, balls) of each, for the game to show."""
+    scenes = []
+    for i, balls in enumerate(frame_of_play(captures, seed)):
+        path = os.path.join(out, f"scene{i}.txt")
+        write_scene(path, balls)
+        scenes.append((path, balls))
     return scenes
 
 

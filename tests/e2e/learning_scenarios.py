@@ -17,9 +17,9 @@ import os
 import sys
 import time
 
-from harness import (TABLE_800, TRAY_NAME, Peer, Shot, check, differing_pixels, drag, frame_of_play, geometry,
-                     holds, install, link_window, overlaps, point, report, start_game, start_vantelo, stop, trigger,
-                     variant_table, visible_windows, wait_for, write_scene, xdo)
+from harness import (TABLE_800, Peer, Shot, balloons, check, differing_pixels, drag, geometry, holds, install,
+                     link_window, lists_every_ball, overlaps, point, report, scene_files, start_game, start_vantelo,
+                     stop, trigger, variant_table, visible_window_ids, wait_for, xdo)
 
 ORIGIN = (100, 50)  # the game window's client area on the screen
 TABLE = (*ORIGIN, *TABLE_800)
@@ -31,16 +31,16 @@ LEARN_WAIT = 60  # seconds the learning may take on a busy machine
 KEPT_WATCH = 2.0
 
 
-def gone(balloons):
-    """Waits until no balloon shows (Wine takes them down after 10 to 30 s); one that stays is
-    clicked away, as a player would."""
-    if wait_for(lambda: not balloons(), 40):
+def gone(known):
+    """Waits until no balloon shows that is not among `known` (Wine takes them down after 10 to
+    30 s); one that stays is clicked away, as a player would."""
+    if wait_for(lambda: not balloons(known), 40):
         return True
-    for window in balloons():
+    for window in balloons(known):
         x, y, w, h = geometry(window)
         point(x + w // 2, y + h // 2)
         xdo("click", 1)
-    return bool(wait_for(lambda: not balloons(), 10))
+    return bool(wait_for(lambda: not balloons(known), 10))
 
 
 def captured(listener, timeout=15):
@@ -63,19 +63,12 @@ def main():
     learned = os.path.join(folder, "table800.png")
 
     table = variant_table(a.cli, out)
-    scenes = []
-    for i, balls in enumerate(frame_of_play(PLAY, 2027)):
-        path = os.path.join(out, f"scene{i}.txt")
-        write_scene(path, balls)
-        scenes.append((path, balls))
+    scenes = scene_files(out, PLAY, 2027)
 
     listener = Peer(PEER_PORT)
-    before = {w for w, _, _ in visible_windows()}
+    before = visible_window_ids()
     vantelo, up = start_vantelo(folder)
     check(bool(up), "Vantelo starts with no table file beside it")
-
-    def balloons():
-        return [w for w, name, p in visible_windows() if p == "explorer.exe" and name != TRAY_NAME and w not in before]
 
     # The link window opens over the game's table; a player moves it aside to see the table.
     link = wait_for(link_window, 20)
@@ -96,7 +89,7 @@ def main():
         got = captured(listener)
         check("[END]" in got, f"scene {i}: Vantelo captures the game")
         if i == 0:
-            shown = wait_for(balloons, 15)
+            shown = wait_for(lambda: balloons(before), 15)
             shot = Shot(os.path.join(out, "learning-notice-full.png"))
             if shown:
                 x, y, w, h = geometry(shown[0])
@@ -105,7 +98,7 @@ def main():
                                          f"that Vantelo learns it ({len(shown or [])} shown)")
             # The balloon lies over the game's table here, and a capture with another program's
             # window over the table is not learned from: the player plays on once it has gone.
-            check(gone(balloons), "the balloon goes again")
+            check(gone(before), "the balloon goes again")
         xdo("key", "Escape")
         stop(game)
     check(not os.path.exists(learned), "no table800.png while the cloth under a colour on its spot never showed twice")
@@ -120,9 +113,9 @@ def main():
     listener.drain()
     trigger(ORIGIN, balls)
     check("[END]" in captured(listener), "Vantelo captures the game with its link window over the table")
-    asked = wait_for(balloons, 15)
+    asked = wait_for(lambda: balloons(before), 15)
     check(bool(asked), "a balloon asks the player to move Vantelo's window off the table")
-    check(gone(balloons), "the balloon goes again")
+    check(gone(before), "the balloon goes again")
     # By now the learning of that capture would long be done, were it taken in.
     check(not os.path.exists(learned), "the capture with the link window over the table is left out: no table800.png")
     xdo("key", "Escape")
@@ -142,10 +135,10 @@ def main():
     check(bool(appeared), f"table800.png appears beside Vantelo.exe after {PLAY + 1} triggers")
     diff = differing_pixels(learned, table)
     check(diff == 0, f"the learned table is the game's table, pixel for pixel ({diff} pixels differ)")
-    again = wait_for(balloons, 15)
+    again = wait_for(lambda: balloons(before), 15)
     Shot(os.path.join(out, "learned-notice-full.png"))
     check(bool(again), "a balloon says that Vantelo learned the table and uses it")
-    check(gone(balloons), "the balloon goes again")
+    check(gone(before), "the balloon goes again")
     xdo("key", "Escape")
     stop(game)
 
@@ -158,7 +151,7 @@ def main():
     got = listener.ball_list(15)
     Shot(os.path.join(out, "learned-recognised.png"))
     want_cue, want_balls = balls[0][:2], sorted(b[:2] for b in balls[1:])
-    check(got is not None and got[0] == want_cue and sorted(got[1]) == want_balls,
+    check(lists_every_ball(got, balls),
           f"the next trigger's ball list holds every ball of the frame, the colours on their spots among them: "
           f"got {got}, want {(want_cue, want_balls)}")
     xdo("key", "Escape")

@@ -17,8 +17,8 @@ import struct
 import subprocess
 import sys
 
-from harness import (LINK_TITLE, TRAY_NAME, Shot, check, geometry, holds, install, report, start_vantelo,
-                     visible_windows, wait_for)
+from harness import (LINK_TITLE, Shot, balloons, check, geometry, holds, install, report, start_vantelo, stop,
+                     visible_window_ids, visible_windows, wait_for)
 
 LOCAL_PORT, REMOTE_PORT = 47340, 47341
 RUNS_ON = 1.0  # seconds Vantelo is watched running on after start-up has told the player
@@ -59,16 +59,12 @@ def start_up(a, out, name, tables):
         with open(os.path.join(folder, file), "wb") as f:
             f.write(data)
 
-    before = {w for w, _, _ in visible_windows()}
+    before = visible_window_ids()
     proc, tray = start_vantelo(folder)
     check(bool(tray), f"{name}: Vantelo starts and its icon shows")
     link = wait_for(lambda: [w for w, title, p in visible_windows() if p == "vantelo.exe" and title == LINK_TITLE], 20)
     check(bool(link), f"{name}: start-up goes on to the link settings window")
-
-    def balloons():
-        return [w for w, title, p in visible_windows()
-                if p == "explorer.exe" and title != TRAY_NAME and w not in before]
-    shown = wait_for(balloons, 15)
+    shown = wait_for(lambda: balloons(before), 15)
     shot = Shot(os.path.join(out, f"{name}-full.png"))
     if shown:
         x, y, w, h = geometry(shown[0])
@@ -82,10 +78,9 @@ def start_up(a, out, name, tables):
     check(not others, f"{name}: no message box or other window of Vantelo ({others})")
     check(holds(lambda: proc.poll() is None, RUNS_ON), f"{name}: Vantelo runs on")
     peak = vantelo_peak_kib()
-    proc.kill()
-    proc.wait(30)
+    stop(proc)
     # The balloon disappears with the icon; the next start needs a fresh one.
-    wait_for(lambda: not balloons(), 10)
+    wait_for(lambda: not balloons(before), 10)
     return peak
 
 

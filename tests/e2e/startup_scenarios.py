@@ -69,7 +69,7 @@ def remote_host_names(exe, work, out):
         x, y, w, height = h.geometry(win[0])
         got = h.click_and_collect(peer, x + w // 2, y + height // 2)
         h.check(got == ["[VTL]"], f"before any [IPP], a click sends one [VTL] to localhost (got {got})")
-    proc.kill()
+    h.stop(proc)
     peer.close()
 
 

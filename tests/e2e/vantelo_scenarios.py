@@ -14,9 +14,10 @@ import sys
 import time
 
 from aim_scenarios import Aim
-from harness import (Grab, Shot, check, click, cloth_pixels, differing_pixels, geometry, grab_drawn, grab_when, holds,
-                     icon_centre, install, lasting, new_window, point, pop_tray_menu, report, start_game,
-                     start_vantelo, tray_window, visible_window_ids, visible_windows, wait_for, xdo)
+from harness import (ICON_PIXELS, Grab, Shot, changed_pixels, check, click, cloth_pixels, differing_pixels, geometry,
+                     grab_drawn, grab_when, holds, icon_centre, install, lasting, new_window, point, pop_tray_menu,
+                     report, start_game, start_vantelo, stop, tray_icon, tray_window, visible_window_ids,
+                     visible_windows, wait_for, xdo)
 
 LOCAL_PORT, REMOTE_PORT = 47298, 47299
 TIP = "Vantelo V1.1"
@@ -45,23 +46,6 @@ def reference_tip(probe, text, out, name):
     return result
 
 
-def game_pixels_changed(a, b, skip):
-    """Pixels of the game's table that differ between two grabs of it, leaving out the rectangles
-    in `skip` (x, y, w, h)."""
-    def skipped(x, y):
-        return any(sx <= x < sx + sw and sy <= y < sy + sh for sx, sy, sw, sh in skip)
-    changed = 0
-    for row in range(a.h):
-        start = row * a.stride
-        if a.data[start:start + 4 * a.w] == b.data[start:start + 4 * b.w]:
-            continue
-        y = a.top + row
-        for x in range(a.left, a.left + a.w):
-            if a.rgb(x, y) != b.rgb(x, y) and not skipped(x, y):
-                changed += 1
-    return changed
-
-
 def capture_cycle(out):
     """The right button over the game captures and the aim is drawn on it; Escape ends it."""
     left, top, _, _ = GAME
@@ -71,7 +55,7 @@ def capture_cycle(out):
     plain.save(os.path.join(out, "vantelo-game-before.png"))
     # The link settings window lies over the game until the click brings the game to the front.
     skip = [geometry(w) for w, name, p in visible_windows() if p == "vantelo.exe" and name]
-    changed = lambda grab: game_pixels_changed(plain, grab, skip)
+    changed = lambda grab: changed_pixels(plain, grab, GAME, skip)
     click(3)
     # The game repaints itself every 100 ms and the aim draws again every 10 ms: a read may fall
     # between the two, so the screen is read until the aim shows.
@@ -117,15 +101,14 @@ def main():
     def give_up():
         for p in (proc, game):
             if p:
-                p.kill()
+                stop(p)
         return report()
     check(bool(tray), "the notification area appears")
     if not tray:
         return give_up()
     box = geometry(tray)
-    started = grab_when(box, lambda grab: cloth_pixels(grab, box)[0] >= 20, 15)
-    count, icon = cloth_pixels(started, box)
-    check(count >= 20, f"our icon shows in the notification area ({count} pixels of its cloth)")
+    started, count, icon = tray_icon(box)
+    check(count >= ICON_PIXELS, f"our icon shows in the notification area ({count} pixels of its cloth)")
     if icon is None:
         return give_up()
     started.save(os.path.join(out, "vantelo-tray.png"))
@@ -224,11 +207,9 @@ def main():
     left = icon_left()
     check(left == 0, f"the icon is gone ({left} pixels of its cloth remain)")
     check(not [w for w, _, p in visible_windows() if p == "vantelo.exe"], "no window of the program remains")
-    if proc.poll() is None:
-        proc.kill()
+    stop(proc)
     if game:
-        game.kill()
-        game.wait()
+        stop(game)
     return report()
 
 
