@@ -765,8 +765,10 @@ class Aim:
             return int(m.group(1)) if m else None
 
         def gdi_settled():
-            """The count once two in a row agree: the end of an aim gives its objects back."""
-            return steady(gdi, quiet=1.0, timeout=15)
+            """The count once it has stood for 3 s: the end of an aim gives its objects back, and
+            one object of the warm-up (a brush, by its type) has been seen to go only after more
+            than a second, which a shorter wait took as the count before the long aim."""
+            return steady(gdi, quiet=3.0, timeout=20)
 
         began = time.monotonic()
         sweep_from = ",".join(map(str, self.at(200, 200)))
