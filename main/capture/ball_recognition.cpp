@@ -220,14 +220,26 @@ struct WindowPlace {
 struct Window : WindowPlace {
   std::array<uint64_t, 64> differ{};
 
-  Window(const Pictures& pictures, int32_t cx, int32_t cy, int32_t radius) : WindowPlace(cx, cy, radius) {
-    for (int32_t k = 0; k < Rows(); ++k) differ[static_cast<size_t>(k)] = pictures.DifferRow(left, top + k);
+  /// `above`, when given, is a window of the same columns and radius further up: its rows that
+  /// this one shares are copied.
+  Window(const Pictures& pictures, int32_t cx, int32_t cy, int32_t radius, const Window* above = nullptr)
+      : WindowPlace(cx, cy, radius) {
+    int32_t k = 0;
+    if (above != nullptr && above->left == left && above->span == span && above->top < top) {
+      const int32_t down = top - above->top;
+      for (; k + down < Rows(); ++k) differ[static_cast<size_t>(k)] = above->differ[static_cast<size_t>(k + down)];
+    }
+    for (; k < Rows(); ++k) differ[static_cast<size_t>(k)] = pictures.DifferRow(left, top + k);
   }
   uint64_t SpanMask() const { return SpanBits(0, span - 1); }
   // The row of ring or body point (dx, dy) for the candidates of candidate row `row`, shifted so
   // that bit j stands for candidate j.
   static uint64_t At(const std::array<uint64_t, 64>& rows, int32_t row, int32_t dx, int32_t dy) {
     return rows[static_cast<size_t>(row + kReach + dy)] >> (kReach + dx);
+  }
+  // True when the disc of any recorded centre reaches the rows.
+  bool Reached(const Recorded& recorded, const BallGeometry& geometry) const {
+    return std::any_of(recorded.begin(), recorded.end(), [&](const core::IntPoint& c) { return DiscsMayReach(geometry, c); });
   }
   // Stamps the core, the ball and the rim around each recorded centre into their rows.
   void StampBalls(const Recorded& recorded, const BallGeometry& geometry, std::array<uint64_t, 64>& core,
@@ -245,6 +257,38 @@ struct Window : WindowPlace {
       }
     }
   }
+};
+
+// The window of each grid point, made once when first asked for: the ring test and every round of
+// the second pass look at the same windows. The window of the grid point above, if made, has
+// the same columns and most of the rows.
+class GridWindows {
+ public:
+  GridWindows(const Pictures& pictures, const std::vector<core::IntPoint>& points, int32_t radius, int32_t step)
+      : pictures_(pictures), points_(points), radius_(radius), step_(step), windows_(points.size()) {}
+  const Window& Of(size_t point) {
+    std::optional<Window>& w = windows_[point];
+    if (w) return *w;
+    const core::IntPoint p = points_[point];
+    const Window* above = nullptr;
+    // Rows outer, columns inner: the point above comes earlier.
+    const auto up = std::lower_bound(points_.begin(), points_.begin() + static_cast<std::ptrdiff_t>(point),
+                                     core::IntPoint{p.x, p.y - step_}, [](const core::IntPoint& a, const core::IntPoint& b) {
+                                       return a.y != b.y ? a.y < b.y : a.x < b.x;
+                                     });
+    if (up != points_.begin() + static_cast<std::ptrdiff_t>(point) && *up == core::IntPoint{p.x, p.y - step_}) {
+      const std::optional<Window>& a = windows_[static_cast<size_t>(up - points_.begin())];
+      if (a) above = &*a;
+    }
+    w.emplace(pictures_, p.x, p.y, radius_, above);
+    return *w;
+  }
+
+ private:
+  const Pictures& pictures_;
+  const std::vector<core::IntPoint>& points_;
+  int32_t radius_, step_;
+  std::vector<std::optional<Window>> windows_;
 };
 
 // Counts, bit by bit, how many of the rows added have the bit set; `reached` holds the bits set
@@ -283,14 +327,17 @@ bool NearBall(const core::BallTable& table, float diameterSquared, int32_t x, in
 // of the window are tested: for the others the exact squared distance to every position is at
 // least D^2, and rounding to single keeps that order. The cue ball, whose place a later white
 // ball may take, is always tested.
-void Refine(const ScanInput& in, const Pictures& pictures, const BallGeometry& geometry, core::BallTable& table,
+// Returns false when no position of the window passes the ring test (before the near-ball test).
+bool Refine(const ScanInput& in, const Window& window, const BallGeometry& geometry, core::BallTable& table,
             float diameterSquared, int32_t gx, int32_t gy, int32_t r, Recorded& recorded) {
-  const Window window(pictures, gx, gy, r);
   std::array<uint64_t, kMaxSpan> passing{};  // per candidate row, the positions that pass
   uint64_t columns = 0;
   for (int32_t row = 0; row < window.span; ++row) {
     uint64_t candidates = window.SpanMask();
-    for (const Offset& o : geometry.inner) candidates &= Window::At(window.differ, row, o.dx, o.dy);
+    for (const Offset& o : geometry.inner) {
+      candidates &= Window::At(window.differ, row, o.dx, o.dy);
+      if (candidates == 0) break;
+    }
     if (candidates != 0) {
       FourOrMore equal;
       for (const Offset& o : geometry.outer) equal.Add(~Window::At(window.differ, row, o.dx, o.dy));
@@ -299,7 +346,7 @@ void Refine(const ScanInput& in, const Pictures& pictures, const BallGeometry& g
     passing[static_cast<size_t>(row)] = candidates;
     columns |= candidates;
   }
-  if (columns == 0) return;
+  if (columns == 0) return false;
 
   const double d = in.layout.BallDiameter;
   std::array<int16_t, core::kObjectBallSlots> nearby{};
@@ -332,6 +379,7 @@ void Refine(const ScanInput& in, const Pictures& pictures, const BallGeometry& g
       if (Bit(passing[static_cast<size_t>(row)], j)) recordUnlessNear(gx - r + j, gy - r + row);
     }
   }
+  return true;
 }
 
 // Pixels of the body of a candidate (bit j of candidate row `row`) missing from `rows`.
@@ -393,25 +441,46 @@ bool DropHollowBalls(const Pictures& pictures, const BallGeometry& geometry, cor
 // As a last resort one inner point may show the empty table: a shaded edge pixel can equal the
 // cloth beneath it. Then all eight outer points must show the empty table or a recorded ball; with
 // four, rings drawn round and beside balls leave such places.
-std::optional<core::IntPoint> FindUnexplainedBall(const Pictures& pictures, const BallGeometry& geometry,
+std::optional<core::IntPoint> FindUnexplainedBall(const Window& window, const BallGeometry& geometry,
                                                   const Recorded& recorded, int32_t gx, int32_t gy, int32_t r,
                                                   bool lastResort) {
-  const Window window(pictures, gx, gy, r);
-  std::array<uint64_t, 64> core{}, ball{}, rim{};
-  window.StampBalls(recorded, geometry, core, ball, rim);
-  std::array<uint64_t, 64> own{}, accounted{};  // differing off the cores; cloth or a ball's rim
-  for (size_t k = 0; k < own.size(); ++k) {
-    own[k] = window.differ[k] & ~core[k];
-    accounted[k] = ~window.differ[k] | rim[k];
+  // Differing off the cores, and the cloth or a ball's rim, row by row; the discs of the recorded
+  // balls only where any reaches the window.
+  const auto rows = static_cast<size_t>(window.Rows());
+  std::array<uint64_t, 64> own, accounted, ball;
+  if (window.Reached(recorded, geometry)) {
+    std::array<uint64_t, 64> core{}, rim{};
+    ball.fill(0);
+    window.StampBalls(recorded, geometry, core, ball, rim);
+    for (size_t k = 0; k < rows; ++k) {
+      own[k] = window.differ[k] & ~core[k];
+      accounted[k] = ~window.differ[k] | rim[k];
+    }
+  } else {
+    for (size_t k = 0; k < rows; ++k) {
+      own[k] = window.differ[k];
+      accounted[k] = ~window.differ[k];
+      ball[k] = 0;
+    }
   }
   constexpr int kFewestAccounted = 4;
   int best = lastResort ? static_cast<int>(geometry.outer.size()) : kFewestAccounted;
   std::array<core::IntPoint, 64> tied;
   size_t ties = 0;
   for (int32_t row = 0; row < window.span; ++row) {
+    // Only a candidate with `best` accounted outer points or more can be taken: those are
+    // counted together first, four or all eight of them, and mostly leave no candidate.
     uint64_t candidates = window.SpanMask() & ~Window::At(ball, row, 0, 0);
+    if (lastResort) {
+      for (const Offset& o : geometry.outer) candidates &= Window::At(accounted, row, o.dx, o.dy);
+    } else {
+      FourOrMore accountedOuter;
+      for (const Offset& o : geometry.outer) accountedOuter.Add(Window::At(accounted, row, o.dx, o.dy));
+      candidates &= accountedOuter.reached;
+    }
     uint64_t onCloth = 0, twice = 0;  // candidates with one inner point on the empty table, with two
     for (const Offset& o : geometry.inner) {
+      if ((candidates & ~twice) == 0) break;
       const uint64_t mine = Window::At(own, row, o.dx, o.dy);
       if (!lastResort) {
         candidates &= mine;
@@ -445,12 +514,17 @@ std::optional<core::IntPoint> FindUnexplainedBall(const Pictures& pictures, cons
   return tied[pick];
 }
 
+// The grid's step, 1.4 r. A layout that was never set has radius 0: a step of at least one keeps
+// the grid finite.
+int32_t GridStep(const core::TableLayout& layout) {
+  return std::max<int32_t>(1, core::RoundToInt32(layout.BallRadius * 1.4).value_or(1));
+}
+
 // The grid, rows outer and columns inner, at the grid points that differ from the empty table
 // (most show it: that test comes first).
 std::vector<core::IntPoint> DifferingGridPoints(const core::TableLayout& layout, const Pictures& pictures) {
   std::vector<core::IntPoint> points;
-  // A layout that was never set has radius 0: a step of at least one keeps the grid finite.
-  const int32_t step = std::max<int32_t>(1, core::RoundToInt32(layout.BallRadius * 1.4).value_or(1));
+  const int32_t step = GridStep(layout);
   for (int32_t y = layout.InnerTop; y <= layout.InnerBottom + kGridOvershoot; y += step) {
     for (int32_t x = layout.InnerLeft; x <= layout.InnerRight + kGridOvershoot; x += step) {
       if (!pictures.Equal(x, y)) points.push_back({x, y});
@@ -464,14 +538,18 @@ int32_t WindowRadius(const core::TableLayout& layout) {
   return std::clamp<int32_t>(layout.BallRadius, 0, (kMaxSpan - 1) / 2);
 }
 
-void RingTestPass(const ScanInput& in, const Pictures& pictures, const std::vector<core::IntPoint>& gridPoints,
-                  core::BallTable& table, Recorded& recorded) {
+// Marks in `passless` the grid points whose window has no position that passes the ring test.
+void RingTestPass(const ScanInput& in, const std::vector<core::IntPoint>& gridPoints, GridWindows& windows,
+                  core::BallTable& table, Recorded& recorded, std::vector<bool>& passless) {
   table.HighestIndex = -1;
   const BallGeometry& geometry = BallGeometry::Of(in.layout);
   const float diameterSquared = core::ToSingle(in.layout.BallDiameter * in.layout.BallDiameter);
   const int32_t r = WindowRadius(in.layout);
-  for (const core::IntPoint& p : gridPoints) {
-    if (!NearBall(table, diameterSquared, p.x, p.y)) Refine(in, pictures, geometry, table, diameterSquared, p.x, p.y, r, recorded);
+  passless.assign(gridPoints.size(), false);
+  for (size_t i = 0; i < gridPoints.size(); ++i) {
+    const core::IntPoint& p = gridPoints[i];
+    if (NearBall(table, diameterSquared, p.x, p.y)) continue;
+    passless[i] = !Refine(in, windows.Of(i), geometry, table, diameterSquared, p.x, p.y, r, recorded);
   }
 }
 
@@ -619,7 +697,10 @@ int16_t RecordBallAt(const core::Image& capture, core::BallTable& table, int16_t
 void RingTestScan(const ScanInput& in, core::BallTable& table) {
   Recorded recorded;
   const Pictures pictures(in);
-  RingTestPass(in, pictures, DifferingGridPoints(in.layout, pictures), table, recorded);
+  const std::vector<core::IntPoint> gridPoints = DifferingGridPoints(in.layout, pictures);
+  GridWindows windows(pictures, gridPoints, WindowRadius(in.layout), GridStep(in.layout));
+  std::vector<bool> passless;
+  RingTestPass(in, gridPoints, windows, table, recorded, passless);
 }
 
 namespace {
@@ -630,7 +711,9 @@ ScanPasses Scan(const ScanInput& in, core::BallTable& table, Recorded& recorded)
   const Pictures pictures(in);
   const BallGeometry& geometry = BallGeometry::Of(in.layout);
   const std::vector<core::IntPoint> gridPoints = DifferingGridPoints(in.layout, pictures);
-  RingTestPass(in, pictures, gridPoints, table, recorded);
+  GridWindows windows(pictures, gridPoints, WindowRadius(in.layout), GridStep(in.layout));
+  std::vector<bool> passless;
+  RingTestPass(in, gridPoints, windows, table, recorded, passless);
   if (DropHollowBalls(pictures, geometry, table)) {
     recorded = Recorded{};
     if (table.Cue.OnTable) recorded.Add(static_cast<int32_t>(table.Cue.X), static_cast<int32_t>(table.Cue.Y));
@@ -650,12 +733,13 @@ ScanPasses Scan(const ScanInput& in, core::BallTable& table, Recorded& recorded)
   // reaches it: the recorded balls enter a window only by their discs.
   struct Seed {
     core::IntPoint at;
+    size_t point = 0;          ///< its index among the grid points
     int tried = -1;            ///< the balls recorded when its window last found none; -1: not tried
     int triedLastResort = -1;  ///< the same for the last resort
   };
   std::vector<Seed> waiting;
-  for (const core::IntPoint& p : gridPoints) {
-    if (!recorded.OnBall(geometry.shape, p.x, p.y)) waiting.push_back({p});
+  for (size_t i = 0; i < gridPoints.size(); ++i) {
+    if (!recorded.OnBall(geometry.shape, gridPoints[i].x, gridPoints[i].y)) waiting.push_back({gridPoints[i], i});
   }
   const int32_t r = WindowRadius(in.layout);
   for (bool found = true, lastResort = false; !waiting.empty();) {
@@ -674,8 +758,13 @@ ScanPasses Scan(const ScanInput& in, core::BallTable& table, Recorded& recorded)
           continue;
         }
       }
+      // Where no recorded ball reaches a window, a position of it that the first rounds take
+      // passes the ring test too; where none did, they take none.
+      const Window& window = windows.Of(seed.point);
       const std::optional<core::IntPoint> ball =
-          FindUnexplainedBall(pictures, geometry, recorded, seed.at.x, seed.at.y, r, lastResort);
+          !lastResort && passless[seed.point] && !window.Reached(recorded, geometry)
+              ? std::nullopt
+              : FindUnexplainedBall(window, geometry, recorded, seed.at.x, seed.at.y, r, lastResort);
       if (!ball) {
         tried = recorded.Count();
         still.push_back(seed);
