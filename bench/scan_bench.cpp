@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "artwork/ball_look.h"
 #include "artwork/ball_shape.h"
 #include "artwork/scene.h"
 #include "artwork/table_artwork.h"
@@ -28,10 +29,15 @@ struct ScanFixture {
       balls.push_back({x, y, style});
     }
     capture = artwork::RenderScene(layout, balls);
+    // The same balls as another game draws them: an edge blended with the cloth, a soft shadow
+    // down and to the right.
+    soft = reference;
+    artwork::DrawLookBalls(soft, layout, balls, *artwork::BallLookFromName("shadow"));
   }
   core::TableLayout layout;
   core::Image reference;
   core::Image capture;
+  core::Image soft;
 };
 
 const ScanFixture& Fixture() {
@@ -50,6 +56,18 @@ void BM_ScanTable1024With22Balls(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ScanTable1024With22Balls);
+
+void BM_ScanTable1024With22SoftShadowedBalls(benchmark::State& state) {
+  const ScanFixture& f = Fixture();
+  const vantelo::capture::ScanInput in{f.soft, f.reference, f.layout};
+  for (auto _ : state) {
+    core::BallTable table;
+    vantelo::capture::ScanTable(in, table);
+    benchmark::DoNotOptimize(table);
+    if (table.HighestIndex != 20 || !table.Cue.OnTable) state.SkipWithError("scan missed a ball");
+  }
+}
+BENCHMARK(BM_ScanTable1024With22SoftShadowedBalls);
 
 // The break-off: the colours on their spots and the fifteen reds racked, most of them touching
 // others on three sides or more, which the scan's second pass finds.

@@ -14,6 +14,7 @@
 
 #include "artwork/ball_shape.h"
 #include "core/rounding.h"
+#include "main/capture/disc_fit.h"
 
 namespace vantelo::capture {
 namespace {
@@ -29,7 +30,6 @@ constexpr RingTable kOuter800{{{-8, -8}, {8, -8}, {8, 8}, {-8, 8}, {-11, 0}, {0,
 constexpr RingTable kInner1024{{{-11, -8}, {12, 7}, {8, -12}, {-7, 11}, {12, -8}, {-11, 7}, {-7, -12}, {8, 11}}};
 constexpr RingTable kOuter1024{{{-10, -10}, {11, -10}, {11, 9}, {-10, 9}, {-14, 0}, {0, -15}, {15, 0}, {0, 14}}};
 
-constexpr int kCensusHalf = 7;        // 15 x 15 pixels
 constexpr int kWhiteOrDarkCount = 100;
 constexpr int kMaxSpread = 32;
 constexpr int32_t kGridOvershoot = 10;  // the grid runs 10 pixels past the right and bottom lines
@@ -631,12 +631,12 @@ bool TestBallRing(const ScanInput& in, int16_t x, int16_t y) {
   return equal > 3;
 }
 
-BallCensus CensusAt(const core::Image& capture, int32_t x, int32_t y) {
+BallCensus CensusAt(const core::Image& capture, int32_t x, int32_t y, int32_t half) {
   CensusSums sums;  // local: the result's fields could alias the picture's size for the compiler
-  const int32_t left = std::max(x - kCensusHalf, 0);
-  const int32_t right = std::min(x + kCensusHalf, capture.width - 1);
-  const int32_t top = std::max(y - kCensusHalf, 0);
-  const int32_t bottom = std::min(y + kCensusHalf, capture.height - 1);
+  const int32_t left = std::max(x - half, 0);
+  const int32_t right = std::min(x + half, capture.width - 1);
+  const int32_t top = std::max(y - half, 0);
+  const int32_t bottom = std::min(y + half, capture.height - 1);
 #if defined(__SSE2__)
   CensusLanes lanes;
 #endif
@@ -676,7 +676,10 @@ bool NearKnownBall(const core::BallTable& table, double diameter, int32_t x, int
 }
 
 int16_t RecordBallAt(const core::Image& capture, core::BallTable& table, int16_t x, int16_t y) {
-  const int32_t colour = BallColour(CensusAt(capture, x, y));
+  return StoreBall(table, x, y, BallColour(CensusAt(capture, x, y)));
+}
+
+int16_t StoreBall(core::BallTable& table, int16_t x, int16_t y, int32_t colour) {
   core::BallRecord* ball;
   if (colour == core::kWhite) {
     ball = &table.Cue;
@@ -705,9 +708,10 @@ void RingTestScan(const ScanInput& in, core::BallTable& table) {
 
 namespace {
 
-// The whole scan; `recorded` ends with every ball recorded, also those that a later one
+// The whole scan; `centres` ends with every ball recorded, also those that a later one
 // overwrote in the full table.
-ScanPasses Scan(const ScanInput& in, core::BallTable& table, Recorded& recorded) {
+ScanPasses Scan(const ScanInput& in, core::BallTable& table, std::vector<core::IntPoint>& centres) {
+  Recorded recorded;
   const Pictures pictures(in);
   const BallGeometry& geometry = BallGeometry::Of(in.layout);
   const std::vector<core::IntPoint> gridPoints = DifferingGridPoints(in.layout, pictures);
@@ -777,21 +781,23 @@ ScanPasses Scan(const ScanInput& in, core::BallTable& table, Recorded& recorded)
     }
     waiting = std::move(still);
   }
+  centres.assign(recorded.begin(), recorded.end());
+  FitDiscs(in, gridPoints, table, passes, centres);
   return passes;
 }
 
 }  // namespace
 
 ScanPasses ScanTable(const ScanInput& in, core::BallTable& table) {
-  Recorded recorded;
-  return Scan(in, table, recorded);
+  std::vector<core::IntPoint> centres;
+  return Scan(in, table, centres);
 }
 
 std::vector<core::IntPoint> FindBallCentres(const ScanInput& in) {
   core::BallTable table;
-  Recorded recorded;
-  Scan(in, table, recorded);
-  return {recorded.begin(), recorded.end()};
+  std::vector<core::IntPoint> centres;
+  Scan(in, table, centres);
+  return centres;
 }
 
 }  // namespace vantelo::capture

@@ -57,7 +57,8 @@ const CommandRegistration kScan("scan", [](CLI::App& app, int&) {
       "scan",
       "Recognise the balls of a captured game window (BMP or PNG, 800 or 1024 wide); prints JSON. Each ball's "
       "\"pass\" says which pass found it: 1 the ring test, 2 the second pass, which finds the balls that touch "
-      "others on several sides (the rack)");
+      "others on several sides (the rack), 3 the disc fit, which finds balls drawn otherwise (soft edges, "
+      "shadows, another size)");
   cmd->add_option("CAPTURE", options->capture, "the captured game window")->required();
   cmd->add_option("--reference", options->reference,
                   "picture of the empty table (default: table800/table1024 .bmp or .png beside the program, "
