@@ -218,7 +218,7 @@ struct WindowPlace {
 
 // The rows of bits around one centre that tell where the capture differs from the empty table.
 struct Window : WindowPlace {
-  std::array<uint64_t, 64> differ{};
+  std::array<uint64_t, 64> differ;  ///< rows 0 ... Rows() - 1; the rest zero
 
   /// `above`, when given, is a window of the same columns and radius further up: its rows that
   /// this one shares are copied.
@@ -230,6 +230,7 @@ struct Window : WindowPlace {
       for (; k + down < Rows(); ++k) differ[static_cast<size_t>(k)] = above->differ[static_cast<size_t>(k + down)];
     }
     for (; k < Rows(); ++k) differ[static_cast<size_t>(k)] = pictures.DifferRow(left, top + k);
+    std::fill(differ.begin() + Rows(), differ.end(), uint64_t{0});
   }
   uint64_t SpanMask() const { return SpanBits(0, span - 1); }
   // The row of ring or body point (dx, dy) for the candidates of candidate row `row`, shifted so

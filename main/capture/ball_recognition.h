@@ -78,7 +78,8 @@ struct ScanPasses {
   ScanPass cue = ScanPass::None;
   std::array<ScanPass, core::kObjectBallSlots> balls{};
   /// The diameter of the balls as the frame draws them, pixels: the median of those that the disc
-  /// fit measured, when it measured every ball recorded; 0 when it did not.
+  /// fit measured (the first seven it fitted, of those its edge let it measure), when it fitted
+  /// every ball recorded; 0 when it did not.
   double seenDiameter = 0;
   int32_t measured = 0;  ///< balls whose diameter the disc fit measured
 };

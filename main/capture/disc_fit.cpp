@@ -235,11 +235,13 @@ std::optional<Circle> FitCircle(const std::array<EdgePoint, kRays>& points, uint
   return Circle{o.x - d / 2, o.y - e / 2, std::sqrt(r2)};
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+// The median of the n values from `v`, which it reorders.
+double MedianOf(double* v, size_t n) {
+  std::nth_element(v, v + n / 2, v + n);
+  const double upper = v[n / 2];
+  return n % 2 == 1 ? upper : (*std::max_element(v, v + n / 2) + upper) / 2;
 }
+double Median(std::vector<double> v) { return MedianOf(v.data(), v.size()); }
 
 // What the pass knows of the layout's balls.
 struct Sizes {
@@ -291,7 +293,7 @@ class DiscFitter {
     Ball ball;
     ball.pixel = {static_cast<int32_t>(core::RoundHalfEven(circle->x - sizes_.offsetX)),
                   static_cast<int32_t>(core::RoundHalfEven(circle->y - sizes_.offsetY))};
-    ball.diameter = MeasureDiameter(at, *circle);
+    if (measure_) ball.diameter = MeasureDiameter(at, *circle);
     // The fitted edge is where the ball's pixels end, half a blended edge (up to two pixels) out
     // from where it is half covered; the rays of a neighbour that touches it stop there.
     ball.fitted = circle->radius;
@@ -329,6 +331,8 @@ class DiscFitter {
   /// found in this frame), and a ball whose size was not measured is taken `measured` in radius
   /// (0: not known).
   void Expect(double radius, double measured) { seen_ = radius, measuredRadius_ = measured; }
+  /// Whether the balls fitted from now on are measured (a frame's first few tell its size).
+  void Measure(bool on) { measure_ = on; }
 
   const Sizes& sizes() const { return sizes_; }
   const Rays& rays() const { return rays_; }
@@ -541,7 +545,7 @@ class DiscFitter {
     }
     // The middle one: a ray that runs along a cue stick or into a gap measures nothing of the ball.
     constexpr size_t kFewestRays = 3;
-    return used < kFewestRays ? 0 : 2 * (c.radius - Median({inwards.begin(), inwards.begin() + static_cast<std::ptrdiff_t>(used)}));
+    return used < kFewestRays ? 0 : 2 * (c.radius - MedianOf(inwards.data(), used));
   }
 
   const ScanInput& in_;
@@ -554,18 +558,18 @@ class DiscFitter {
   size_t count_ = 0;
   double seen_ = 0, measuredRadius_ = 0;
   bool anySize_ = false;
+  bool measure_ = true;
 };
 
 // The middles of the cells of the ring test's grid (rows of the inner rectangle to 10 pixels past
 // its right and bottom lines, in steps of 1.4 r), row by row: a ball two pixels smaller than the
 // layout's can lie between four grid points. With the grid points they are the seeds.
-std::vector<core::IntPoint> CellMiddles(const core::TableLayout& layout) {
+template <typename Visit>
+void ForEachCellMiddle(const core::TableLayout& layout, Visit visit) {
   const int32_t step = std::max<int32_t>(2, core::RoundToInt32(layout.BallRadius * 1.4).value_or(2));
-  std::vector<core::IntPoint> probes;
   for (int32_t y = layout.InnerTop + step / 2; y <= layout.InnerBottom + 10; y += step) {
-    for (int32_t x = layout.InnerLeft + step / 2; x <= layout.InnerRight + 10; x += step) probes.push_back({x, y});
+    for (int32_t x = layout.InnerLeft + step / 2; x <= layout.InnerRight + 10; x += step) visit(core::IntPoint{x, y});
   }
-  return probes;
 }
 
 // The pass over one frame: the balls known (those of the earlier passes first, in the order of
@@ -624,7 +628,7 @@ class DiscFitPass {
 
   void Finish() {
     passes_.measured = static_cast<int32_t>(diameters_.size());
-    passes_.seenDiameter = !diameters_.empty() && diameters_.size() == recorded_.size() ? Median(diameters_) : 0;
+    passes_.seenDiameter = !diameters_.empty() && fitted_.size() == recorded_.size() ? Median(diameters_) : 0;
   }
 
  private:
@@ -637,19 +641,29 @@ class DiscFitPass {
   }
   Disc DrawnDisc(const core::BallRecord& b) const { return DrawnDisc(b.X, b.Y); }
 
-  // Whether the drawn disc of entry `i` misfits: 16 points just beyond its edge, 3 of them
-  // unexplained, or 16 just inside, any of them not on the ball.
-  bool Misfit(size_t i) const {
-    constexpr int kFewestBeside = 3;
-    const Disc& d = known_[i];
-    const Rays& rays = fitter_.rays();
-    int beside = 0, inside = 0;
-    for (int k = 0; k < kRound; ++k) {
-      const double c = rays.roundCos[static_cast<size_t>(k)], s = rays.roundSin[static_cast<size_t>(k)];
-      inside += fitter_.Object(Nearest(d.x + (d.radius - 1.5) * c), Nearest(d.y + (d.radius - 1.5) * s)) ? 0 : 1;
-      beside += fitter_.Unexplained(Nearest(d.x + (d.radius + 2) * c), Nearest(d.y + (d.radius + 2) * s), i) ? 1 : 0;
+  // Whether the drawn disc of entry `i` misfits: 8 points just beyond its edge, 2 of them
+  // unexplained, or 8 just inside, any of them not on the ball.
+  bool Misfit(size_t i) {
+    constexpr int kFewestBeside = 2, kPoints = 8;
+    if (!misfitOffsets_) {
+      // The same offsets from every entry's centre pixel: their discs are the layout's drawn one.
+      const Sizes& z = fitter_.sizes();
+      const Rays& rays = fitter_.rays();
+      misfitOffsets_.emplace();
+      for (int k = 0; k < kPoints; ++k) {
+        const double c = rays.roundCos[static_cast<size_t>(2 * k)], s = rays.roundSin[static_cast<size_t>(2 * k)];
+        const auto at = [&](double r) { return core::IntPoint{Nearest(z.offsetX + r * c), Nearest(z.offsetY + r * s)}; };
+        (*misfitOffsets_)[static_cast<size_t>(k)] = {at(z.drawn - 1.5), at(z.drawn + 2)};
+      }
     }
-    return beside >= kFewestBeside || inside > 0;
+    const core::BallRecord& b = Entry(entries_[i]);
+    const auto x = static_cast<int32_t>(b.X), y = static_cast<int32_t>(b.Y);
+    int beside = 0;
+    for (const auto& [in, out] : *misfitOffsets_) {
+      if (!fitter_.Object(x + in.x, y + in.y)) return true;
+      beside += fitter_.Unexplained(x + out.x, y + out.y, i) ? 1 : 0;
+    }
+    return beside >= kFewestBeside;
   }
 
   // Sets the balls `aside` and fits balls in rounds from their centres (first) and from the seeds
@@ -665,7 +679,8 @@ class DiscFitPass {
       size_t tried = 0;     ///< the known balls' changes when it last gave none
       bool once = false;
     };
-    std::vector<Candidate> waiting;
+    std::vector<Candidate> waiting, still;
+    waiting.reserve(aside.size() + gridPoints_.size());
     for (const size_t i : aside) {
       known_.Set(i, Disc{});
       waiting.push_back({{static_cast<int32_t>(Entry(entries_[i]).X), static_cast<int32_t>(Entry(entries_[i]).Y)}, true});
@@ -678,15 +693,15 @@ class DiscFitPass {
     // it is two pixels smaller than the layout's and almost exactly there, and of a frame of such
     // balls some always cover grid points.
     if (!waiting.empty() || entries_.empty()) {
-      for (const core::IntPoint& p : CellMiddles(in_.layout)) {
+      ForEachCellMiddle(in_.layout, [&](core::IntPoint p) {
         if (fitter_.Unexplained(p.x, p.y)) waiting.push_back({p, false});
-      }
+      });
     }
     const double reach = 2 * fitter_.sizes().most + 4;
     int changes = 0;
     for (bool found = true; found && !waiting.empty();) {
       found = false;
-      std::vector<Candidate> still;
+      still.clear();
       for (Candidate& c : waiting) {
         if (!fitter_.Unexplained(c.at.x, c.at.y)) continue;
         if (c.once && !known_.NewNear(c.tried, c.at.x, c.at.y, reach)) {
@@ -702,7 +717,7 @@ class DiscFitPass {
         changes += Take(*ball, aside) ? 1 : 0;
         found = true;
       }
-      waiting = std::move(still);
+      waiting.swap(still);
     }
     for (const size_t i : aside) {
       if (!confirmed_[i]) known_.Set(i, DrawnDisc(Entry(entries_[i])));
@@ -715,10 +730,11 @@ class DiscFitPass {
   bool Take(const Ball& ball, const std::vector<size_t>& aside) {
     if (ball.diameter > 0) diameters_.push_back(ball.diameter);
     fitted_.push_back(ball.fitted);
-    constexpr size_t kFewestForTheSize = 3;
-    if (fitted_.size() >= kFewestForTheSize) {
+    constexpr size_t kFewestForTheSize = 3, kEnoughForTheSize = 7;
+    if (fitted_.size() >= kFewestForTheSize && fitted_.size() <= kEnoughForTheSize) {
       fitter_.Expect(Median(fitted_), diameters_.size() >= kFewestForTheSize ? Median(diameters_) / 2 : 0);
     }
+    fitter_.Measure(diameters_.size() < kEnoughForTheSize);
     for (const size_t i : aside) {
       core::BallRecord& b = Entry(entries_[i]);
       if (confirmed_[i] || !ball.disc.Holds(static_cast<int32_t>(b.X), static_cast<int32_t>(b.Y))) continue;
@@ -766,6 +782,8 @@ class DiscFitPass {
   std::vector<std::optional<Ball>> close_;  ///< per entry, its fit when within a pixel of it
   std::vector<double> diameters_;
   std::vector<double> fitted_;
+  /// Points just inside and just beyond the drawn disc, from its centre pixel.
+  std::optional<std::array<std::pair<core::IntPoint, core::IntPoint>, 8>> misfitOffsets_;
 };
 
 }  // namespace

@@ -336,7 +336,7 @@ TEST(BallLooks, TheBallsSizeIsMeasuredFromTheFrame) {
         EXPECT_EQ(BallsOfAnotherSize(l.layout, passes), c.look.radiusChange != 0);
         // Balls of the layout's size may be the earlier passes', and then unmeasured.
         if (c.look.radiusChange == 0 && passes.measured == 0) continue;
-        EXPECT_EQ(passes.measured, static_cast<int32_t>(scene.size()));
+        EXPECT_EQ(passes.measured, 7) << "the first seven balls tell the size";
         EXPECT_NEAR(passes.seenDiameter, across, kDiameterTolerance);
       }
     }
