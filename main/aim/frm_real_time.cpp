@@ -14,6 +14,7 @@
 #include "main/aim/aim_keys.h"
 #include "main/aim/power_gauge.h"
 #include "main/capture/ball_recognition.h"
+#include "main/capture/disc_fit.h"
 
 namespace vantelo::aim {
 
@@ -99,7 +100,9 @@ void FrmRealTime::ReplaceReference(const core::TableLayout& layout, core::Image 
 void FrmRealTime::ScanForTargetBalls() {
   reset_all();
   overlay_.BeginOverlayDrawing(state_.gameWindow.GameWindow());
-  capture::ScanTable(capture::ScanInput{picDeskCap_, Reference(state_.layout), state_.layout}, state_.table);
+  const capture::ScanPasses passes =
+      capture::ScanTable(capture::ScanInput{picDeskCap_, Reference(state_.layout), state_.layout}, state_.table);
+  otherBallSize_ = capture::BallsOfAnotherSize(state_.layout, passes) ? passes.seenDiameter : 0;
   ++tableId_;
   // The power gauge starts at rest: full power until the left button is pressed.
   aimPower_ = state_.settings.FullPower;

@@ -52,6 +52,7 @@ class FrmRealTime final : public state::AimControl {
   /// Tears down any aim, starts drawing on the game window, scans PicDeskCap against the
   /// layout's reference and, when the cue ball was found, arms the aim; otherwise tears down again.
   void ScanForTargetBalls() override;
+  double OtherBallSize() const override { return otherBallSize_; }
   /// The one way back to Idle; safe when already idle.
   void reset_all() override;
 
@@ -136,6 +137,7 @@ class FrmRealTime final : public state::AimControl {
   std::unique_ptr<core::PotMapWorker> ownPotMap_;  ///< when none was handed in
   core::PotMapWorker& potMap_;
   uint64_t tableId_ = 0;  ///< a new one for every scan
+  double otherBallSize_ = 0;  ///< of the latest scan, OtherBallSize
   float aimPower_ = 0;    ///< Cue.Power of the latest prediction: the power gauge's
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/rounding.h"
 #include "core/virtual_keys.h"
 #include "main/capture/ball_recognition.h"
 #include "main/capture/reference_fit.h"
@@ -75,6 +76,19 @@ std::string RefusedTableNotice(const core::TableLayout& layout) {
 std::string TableMisfitNotice(bool learning) {
   if (learning) return "球台图片与这个游戏的球台不符：Vantelo 正从接下来的截图中学习这个球台，学会后会告诉你。";
   return "球台图片与这个游戏的球台不符。自动学习已关闭（Vantelo.ini 中 LearnTable=0），校准步骤见 help.htm。";
+}
+
+std::string BallSizeCause(const core::TableLayout& layout) { return "ball size" + std::to_string(layout.LayoutWidth); }
+
+std::string BallSizeNotice(const core::TableLayout& layout, double seen) {
+  const auto tenths = [](double v) {
+    const auto t = static_cast<int64_t>(core::RoundHalfEven(v * 10));
+    return std::to_string(t / 10) + "." + std::to_string(t % 10);
+  };
+  const bool large = layout.IsLargeLayout;
+  return "这个游戏的球约 " + tenths(seen) + " 像素宽，与设置的 " + tenths(layout.BallDiameter) +
+         " 像素不符，瞄准线会偏：请把 Vantelo.ini 中 [DEBUG] 的 " + (large ? "DiameterMax" : "Diameter") + " 设为 " +
+         tenths(seen) + "（Dovrel.ini 中为 " + (large ? "Diameter_Max" : "Diameter_Min") + "），再重新启动 Vantelo。";
 }
 
 std::string LearnedTableCause(const core::TableLayout& layout) {
@@ -321,6 +335,9 @@ void FrmTray::showform() {
   exitTicks_ = 0;
   delayTicks_ = 0;
   aim_.ScanForTargetBalls();
+  if (const double seen = aim_.OtherBallSize(); seen > 0) {
+    Tell(BallSizeCause(state_.layout), BallSizeNotice(state_.layout, seen), state::NoticeLevel::Warning);
+  }
   timerDelay_->SetEnabled(false);
   timerExit_->SetEnabled(true);
   SaveCaptureCopy();

@@ -82,6 +82,10 @@ std::string TableMisfitNotice(bool learning);
 inline constexpr const char* kOwnWindowOverTableCause = "own window over the table";
 inline constexpr const char* kOwnWindowOverTableNotice =
     "Vantelo 的窗口（如连接设置窗口）挡住了球台：挡住时的截图不用来学习球台，请把它移开或关掉。";
+/// The notice that the game draws its balls `seen` pixels across, plainly other than the
+/// layout's diameter setting, with the settings to change so that the aim meets the balls.
+std::string BallSizeCause(const core::TableLayout& layout);
+std::string BallSizeNotice(const core::TableLayout& layout, double seen);
 /// The notice that Vantelo learned the table of a layout and uses it now: kept beside the
 /// program, or for this run only.
 std::string LearnedTableCause(const core::TableLayout& layout);

@@ -22,6 +22,9 @@ class AimControl {
   virtual void ReplaceReference(const core::TableLayout& layout, core::Image table) = 0;
   /// Scans PicDeskCap for the balls and, when the cue ball is found, starts the aim.
   virtual void ScanForTargetBalls() = 0;
+  /// The diameter, pixels, that the latest scan saw the balls drawn at when that plainly differs
+  /// from the layout's diameter setting (capture::BallsOfAnotherSize); 0 otherwise.
+  virtual double OtherBallSize() const = 0;
   /// Ends any aim; safe when none runs.
   virtual void reset_all() = 0;
   /// An aim runs.

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "linkmsg/link_codec.h"
+#include "main/capture/disc_fit.h"
 #include "tools/cli/command.h"
 #include "tools/cli/picture_args.h"
 #include "tools/cli/recognise.h"
@@ -44,6 +45,24 @@ void RunScan(const ScanOptions& o) {
                             {"pass", static_cast<int>(r.passes.balls[static_cast<size_t>(i)])}});
   }
   out["message"] = linkmsg::BuildBallList(r.table, r.layout.IsLargeLayout);
+  // The size the balls are drawn at, when the disc fit measured every ball: a tenth of a pixel
+  // says all a setting needs.
+  const bool otherSize = vantelo::capture::BallsOfAnotherSize(r.layout, r.passes);
+  out["ball_size"] = {{"seen_diameter", r.passes.seenDiameter > 0 ? nlohmann::ordered_json(std::round(r.passes.seenDiameter * 10) / 10)
+                                                                  : nlohmann::ordered_json()},
+                      {"diameter", r.layout.BallDiameter},
+                      {"other", otherSize}};
+  if (otherSize) {
+    char text[400];
+    const bool large = r.layout.IsLargeLayout;
+    std::snprintf(text, sizeof text,
+                  "the balls are drawn about %.1f pixels across, not %.1f: scan with --diameter %.1f, and set %s=%.1f under "
+                  "[DEBUG] in Vantelo.ini (%s in Dovrel.ini) so that the aim meets the balls",
+                  r.passes.seenDiameter, r.layout.BallDiameter, r.passes.seenDiameter, large ? "DiameterMax" : "Diameter",
+                  r.passes.seenDiameter, large ? "Diameter_Max" : "Diameter_Min");
+    out["ball_size"]["advice"] = text;
+    std::fprintf(stderr, "vantelo-cli: %s\n", text);
+  }
   out["reference"] = {{"fits", r.fit.fits},
                       {"differing_pixels", r.fit.differingPixels},
                       {"ball_pixels_at_most", r.fit.ballPixels}};
