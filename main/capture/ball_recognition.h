@@ -16,6 +16,10 @@ struct ScanInput {
   const core::Image& capture;    ///< the copied game window, window pixels
   const core::Image& reference;  ///< the empty table of the layout
   const core::TableLayout& layout;
+  /// The reference may hold balls' shadows that the capture lacks (a table still being learned):
+  /// the disc fit then takes a reference pixel that is a darker copy of the capture's for a shadow
+  /// too, not for something on the cloth.
+  bool shadowsEitherWay = false;
 };
 
 /// True when the two colours are not exactly equal.

@@ -33,10 +33,12 @@ enum class Seen : uint8_t {
   Object,  ///< anything else: a ball, its blended edge, a cue stick, a line
 };
 
-// A darker copy of `table`: no channel brighter, and all three scaled by the same factor k < 1 up
-// to the rounding of each: c = k t + e with |e| <= 1/2 gives |c1 t2 - c2 t1| <= (t1 + t2) / 2.
-// No looser: the shaded side of a ball whose colour is close to the cloth's can come within a few
-// levels of a darker copy of it.
+}  // namespace
+
+// No channel brighter, and all three scaled by the same factor k < 1 up to the rounding of each:
+// c = k t + e with |e| <= 1/2 gives |c1 t2 - c2 t1| <= (t1 + t2) / 2. No looser: the shaded side
+// of a ball whose colour is close to the cloth's can come within a few levels of a darker copy
+// of it.
 bool DarkerCopy(uint32_t capture, uint32_t table) {
   const auto c = [capture](int k) { return static_cast<int32_t>((capture >> (8 * k)) & 0xFF); };
   const auto t = [table](int k) { return static_cast<int32_t>((table >> (8 * k)) & 0xFF); };
@@ -44,6 +46,8 @@ bool DarkerCopy(uint32_t capture, uint32_t table) {
   const auto agree = [&](int i, int j) { return 2 * std::abs(c(i) * t(j) - c(j) * t(i)) <= t(i) + t(j) + 1; };
   return agree(0, 1) && agree(1, 2) && agree(0, 2);
 }
+
+namespace {
 
 class Pixels {
  public:
@@ -53,7 +57,8 @@ class Pixels {
         capWidth_(in.capture.width),
         refWidth_(in.reference.width),
         width_(std::min(in.capture.width, in.reference.width)),
-        height_(std::min(in.capture.height, in.reference.height)) {}
+        height_(std::min(in.capture.height, in.reference.height)),
+        eitherWay_(in.shadowsEitherWay) {}
 
   bool Inside(int32_t x, int32_t y) const {
     return static_cast<uint32_t>(x) < static_cast<uint32_t>(width_) && static_cast<uint32_t>(y) < static_cast<uint32_t>(height_);
@@ -63,7 +68,7 @@ class Pixels {
     if (!Inside(x, y)) return Seen::Cloth;
     const uint32_t c = Capture(x, y), r = ref_[Index(y, refWidth_) + static_cast<size_t>(x)];
     if (c == r) return Seen::Cloth;
-    return DarkerCopy(c, r) ? Seen::Shadow : Seen::Object;
+    return DarkerCopy(c, r) || (eitherWay_ && DarkerCopy(r, c)) ? Seen::Shadow : Seen::Object;
   }
 
  private:
@@ -72,6 +77,7 @@ class Pixels {
   const uint32_t* ref_;
   int32_t capWidth_, refWidth_;
   int32_t width_, height_;
+  bool eitherWay_;
 };
 
 // A ball recorded: the true centre of its disc and its radius, pixels; a radius of 0 holds
@@ -375,7 +381,6 @@ class DiscFitter {
   // A ray that runs on through the ball's pixels past the range (into a neighbour, along a cue
   // stick) gives no point.
   std::optional<Circle> CircleFrom(core::IntPoint centre, double radius, int32_t slack) {
-    if (!OnBall(centre.x, centre.y)) return std::nullopt;
     const int32_t from = std::max<int32_t>(1, static_cast<int32_t>(sizes_.least - 2.5) - slack);
     const int32_t to = std::min<int32_t>(kMaxSteps - 2, static_cast<int32_t>(std::ceil(sizes_.most + 2.5)) + slack);
     const int32_t start = std::clamp<int32_t>(Nearest(radius), from, to);

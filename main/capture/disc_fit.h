@@ -2,6 +2,7 @@
 // The scan's last pass: balls that a game draws otherwise than the ring test expects (an edge
 // blended with the cloth, a shadow cast on it, a sprite of another size, the highlight anywhere),
 // found by fitting discs to what still differs from the empty table.
+#include <cstdint>
 #include <vector>
 
 #include "core/table_model.h"
@@ -38,6 +39,11 @@ namespace vantelo::capture {
 /// layout's shape, with nothing beside them), nothing changes.
 void FitDiscs(const ScanInput& in, const std::vector<core::IntPoint>& gridPoints, core::BallTable& table, ScanPasses& passes,
               std::vector<core::IntPoint>& recorded);
+
+/// True when the colour `capture` is the colour `table` in shadow: a darker copy of it, every
+/// channel scaled by one factor below 1 (to its rounding), as a game darkens the cloth beneath a
+/// ball's shadow.
+bool DarkerCopy(uint32_t capture, uint32_t table);
 
 /// True when the balls of the frame are plainly drawn at another size than `layout`'s
 /// BallDiameter (the setting): the disc fit measured three balls or more, every ball found, and

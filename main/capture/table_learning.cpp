@@ -11,6 +11,7 @@
 #include "artwork/ball_shape.h"
 #include "artwork/scene.h"
 #include "main/capture/ball_recognition.h"
+#include "main/capture/disc_fit.h"
 
 namespace vantelo::capture {
 
@@ -52,23 +53,54 @@ std::array<EdgePair, kEdgePairs> EdgePairsOf(const core::TableLayout& layout) {
   return pairs;
 }
 
-// The pixels of a ball with a pixel of rim around it, as offsets from its centre pixel.
-std::vector<std::pair<int32_t, int32_t>> RimmedBall(const core::TableLayout& layout) {
+// Where a ball that left its place may have shown, as offsets from its centre pixel: the ball
+// drawn as large as a game may draw it (two pixels more in radius, with a blended edge of one
+// more), and around it as far as its shadow may reach (offset by four pixels each way, two larger,
+// with a soft edge).
+struct HoleReach {
+  struct Pixel {
+    int32_t dx, dy;
+    bool own;  ///< on the ball itself, not only its shadow
+  };
+  std::vector<Pixel> pixels;
+  double ball = 0;  ///< the ball's reach, pixels
+};
+
+HoleReach HoleReachOf(const core::TableLayout& layout) {
   const artwork::BallShape& shape = artwork::BallShapeOf(layout);
-  const double across = std::sqrt(static_cast<double>(shape.diameterSquared)) + 2;  // half pixels
-  std::vector<std::pair<int32_t, int32_t>> pixels;
-  for (int32_t dy = shape.minDy - 1; dy <= shape.maxDy + 1; ++dy) {
-    for (int32_t dx = shape.minDx - 1; dx <= shape.maxDx + 1; ++dx) {
-      const double u = 2 * dx - shape.offsetX2, v = 2 * dy - shape.offsetY2;
-      if (u * u + v * v <= across * across) pixels.emplace_back(dx, dy);
+  const double radius = std::sqrt(static_cast<double>(shape.diameterSquared)) / 2;
+  HoleReach reach;
+  reach.ball = radius + 3;
+  const double shadow = reach.ball + 4 * std::sqrt(2.0) + 3;
+  const auto out = static_cast<int32_t>(std::ceil(shadow));
+  for (int32_t dy = -out; dy <= out; ++dy) {
+    for (int32_t dx = -out; dx <= out; ++dx) {
+      const double d = std::hypot(dx - shape.offsetX2 / 2.0, dy - shape.offsetY2 / 2.0);
+      if (d <= shadow) reach.pixels.push_back({dx, dy, d <= reach.ball});
     }
   }
-  return pixels;
+  return reach;
 }
 
 // Colours across an edge that differ by more than this stand out: a ball's shaded rim against the
-// cloth, never the cloth's own shading and grain over five pixels.
+// cloth, never the cloth's own shading and a fine grain over five pixels.
 constexpr int32_t kStandsOut = 48;
+
+// How far apart the colours across an edge must be to stand out on this cloth: kStandsOut, or on
+// a felt with a coarser grain twice what neighbouring pixels of the cloth differ by in the middle
+// (the grain of each pixel is its own, so pixels five apart differ as neighbours do; twice the
+// middle is passed by one pair in a hundred, by a ball's rim against the cloth nearly always).
+int32_t StandsOutOn(const core::Image& picture, const core::TableLayout& layout) {
+  std::vector<int32_t> apart;
+  for (int32_t y = layout.InnerTop; y <= layout.InnerBottom; y += 7) {
+    for (int32_t x = layout.InnerLeft; x < layout.InnerRight; x += 3) {
+      if (picture.Contains(x + 1, y)) apart.push_back(ColourDistance(picture.At(x, y), picture.At(x + 1, y)));
+    }
+  }
+  if (apart.empty()) return kStandsOut;
+  std::nth_element(apart.begin(), apart.begin() + static_cast<std::ptrdiff_t>(apart.size() / 2), apart.end());
+  return std::max(kStandsOut, 2 * apart[apart.size() / 2]);
+}
 // A pair whose two sides differ this much more in one picture than in the other votes for the
 // other as the one that continues the cloth.
 constexpr int32_t kVoteMargin = 8;
@@ -106,10 +138,9 @@ Found JudgeDisc(const core::Image& shot, const core::Image& table, const std::ar
 // The cloth that one capture shows where the provisional table holds a ball: per pixel index, the
 // capture's colour.
 void CollectHoles(const core::Image& shot, const core::Image& table, const core::TableLayout& layout,
-                  const std::array<EdgePair, kEdgePairs>& pairs,
-                  const std::vector<std::pair<int32_t, int32_t>>& rimmed,
-                  std::vector<HoleSample>& seen) {
-  const std::vector<core::IntPoint> centres = FindBallCentres(ScanInput{shot, table, layout});
+                  const std::array<EdgePair, kEdgePairs>& pairs, const HoleReach& reach, std::vector<HoleSample>& seen) {
+  // The provisional table holds the shadows of the balls it holds.
+  const std::vector<core::IntPoint> centres = FindBallCentres(ScanInput{shot, table, layout, true});
   std::vector<Found> verdicts;
   verdicts.reserve(centres.size());
   for (const core::IntPoint& c : centres) verdicts.push_back(JudgeDisc(shot, table, pairs, c));
@@ -129,22 +160,28 @@ void CollectHoles(const core::Image& shot, const core::Image& table, const core:
       if (holes != balls) verdicts[i] = holes > balls ? Found::Hole : Found::Ball, changed = true;
     }
   }
-  // A pixel of a hole that a ball of the shot covers shows that ball, not the cloth.
-  const artwork::BallShape& shape = artwork::BallShapeOf(layout);
+  // A pixel of a hole that a ball of the shot covers shows that ball, not the cloth. Only the
+  // layout's ball and its edge are left out: what a larger one covers beyond it counts once, and
+  // a colour is learned where two captures agree.
+  const double ballReach = (reach.ball - 2) * (reach.ball - 2);
   const auto onABall = [&](int32_t x, int32_t y) {
     for (size_t j = 0; j < centres.size(); ++j) {
-      if (verdicts[j] != Found::Hole && artwork::InBall(shape, x - centres[j].x, y - centres[j].y)) return true;
+      const double dx = x - centres[j].x, dy = y - centres[j].y;
+      if (verdicts[j] != Found::Hole && dx * dx + dy * dy <= ballReach) return true;
     }
     return false;
   };
   const size_t first = seen.size();
   for (size_t i = 0; i < centres.size(); ++i) {
     if (verdicts[i] != Found::Hole) continue;
-    for (const auto& [dx, dy] : rimmed) {
+    for (const auto& [dx, dy, own] : reach.pixels) {
       const int32_t x = centres[i].x + dx, y = centres[i].y + dy;
       if (!shot.Contains(x, y) || shot.At(x, y) == table.At(x, y) || onABall(x, y)) continue;
-      const bool inBall = artwork::InBall(shape, dx, dy);
-      seen.push_back({static_cast<uint32_t>(y * shot.width + x), shot.At(x, y), inBall});
+      const uint32_t cloth = shot.At(x, y), held = table.At(x, y);
+      // Beyond the ball that left, the shot shows the cloth where the table holds its shadow; a
+      // shadow of the shot's own there is no cloth.
+      if (!own && DarkerCopy(cloth, held)) continue;
+      seen.push_back({static_cast<uint32_t>(y * shot.width + x), cloth, own || DarkerCopy(held, cloth)});
     }
   }
   // Holes next to each other share their rims: a capture shows a pixel once, and counts once
@@ -278,13 +315,14 @@ std::vector<core::IntPoint> StandingBalls(const core::Image& picture, const core
     int out;
   };
   std::vector<Passing> passing;
+  const int32_t standsOut = StandsOutOn(picture, layout);
   for (int32_t y = layout.InnerTop; y <= layout.InnerBottom; ++y) {
     for (int32_t x = layout.InnerLeft; x <= layout.InnerRight; ++x) {
       int out = 0;
       for (size_t k = 0; k < pairs.size(); ++k) {
         const EdgePair& e = pairs[k];
         if (!picture.Contains(x + e.inX, y + e.inY) || !picture.Contains(x + e.outX, y + e.outY)) continue;
-        out += ColourDistance(picture.At(x + e.inX, y + e.inY), picture.At(x + e.outX, y + e.outY)) > kStandsOut ? 1 : 0;
+        out += ColourDistance(picture.At(x + e.inX, y + e.inY), picture.At(x + e.outX, y + e.outY)) > standsOut ? 1 : 0;
         // Too many quiet pairs already: no candidate here.
         if (static_cast<int>(k) + 1 - out > kEdgePairs - kFewestForACandidate) break;
       }
@@ -503,13 +541,13 @@ LearnedTable LearnEmptyTable(const core::TableLayout& layout, size_t count, cons
 
   // The cloth where the vote kept a ball: each capture against the voted table.
   const std::array<EdgePair, kEdgePairs> pairs = EdgePairsOf(layout);
-  const std::vector<std::pair<int32_t, int32_t>> rimmed = RimmedBall(layout);
+  const HoleReach reach = HoleReachOf(layout);
   std::vector<HoleSample> seen;
   for (size_t i = 0; i < count; ++i) {
     const std::shared_ptr<const core::Image> held = capture(i);
     const core::Image& shot = *held;
     RequireSize(shot, layout.LayoutWidth, layout.LayoutHeight, i);
-    CollectHoles(shot, learned.table, layout, pairs, rimmed, seen);
+    CollectHoles(shot, learned.table, layout, pairs, reach, seen);
   }
   // Per pixel, the colour the most of those captures showed, in capture order on a tie; two at
   // least. Else, on the ball itself, the pixel is unknown; at its rim the vote stands.
@@ -539,7 +577,7 @@ LearnedTable LearnEmptyTable(const core::TableLayout& layout, size_t count, cons
   // A ball that never left (or left once) stands out from the cloth round it.
   const artwork::BallShape& shape = artwork::BallShapeOf(layout);
   for (const core::IntPoint& c : StandingBalls(learned.table, layout, pairs)) {
-    for (const auto& [dx, dy] : rimmed) {
+    for (const auto& [dx, dy, own] : reach.pixels) {
       if (!artwork::InBall(shape, dx, dy) || !learned.table.Contains(c.x + dx, c.y + dy)) continue;
       learned.knowledge[static_cast<size_t>(c.y + dy) * static_cast<size_t>(learned.table.width) +
                         static_cast<size_t>(c.x + dx)] = PixelKnowledge::Unknown;

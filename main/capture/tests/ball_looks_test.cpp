@@ -20,6 +20,7 @@
 #include "artwork/table_artwork.h"
 #include "main/capture/ball_recognition.h"
 #include "main/capture/disc_fit.h"
+#include "main/capture/reference_fit.h"
 #include "main/capture/tests/look_scenes.h"
 #include "main/capture/tests/variant_table.h"
 
@@ -182,7 +183,9 @@ TEST(BallLooks, EveryBallOfEveryLookFoundAtItsCentreWithItsColour) {
             scenes::DrawLookScene(capture, l.layout, scene, look.look, ours);
             std::vector<int32_t> bodies;
             for (const SceneBall& b : scene) bodies.push_back(BodyColour(table, l.layout, b, look.look, ours));
-            EXPECT_EQ(Mismatches(scene, FoundBalls(Scan(capture, table, l.layout)), bodies), "");
+            const core::BallTable found = Scan(capture, table, l.layout);
+            EXPECT_EQ(Mismatches(scene, FoundBalls(found), bodies), "");
+            EXPECT_TRUE(AssessReference(ScanInput{capture, table, l.layout}, found).fits) << "the table fits these balls";
           }
         }
       }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "artwork/ball_look.h"
 #include "artwork/image_file.h"
 #include "main/capture/ball_recognition.h"
 #include "main/capture/tests/variant_table.h"
@@ -193,33 +194,43 @@ TEST_F(Learner, LeavingStopsALearningInProgress) {
 // rack in the first two, each colour on its spot but in two captures. Nothing is given while an
 // area is unknown; the capture in which the last colour leaves its spot the second time completes
 // it, on the learner's own thread.
+// On a shaded cloth with our balls, and on a felt with a grain of 25 levels with soft balls that
+// cast shadows.
 TEST(LearnFromCaptures, GivesTheTableOnceTheClothShowedEverywhereTwice) {
-  for (const bool large : {false, true}) {
-    SCOPED_TRACE(large ? "1024" : "800");
-    const core::TableLayout layout = large ? core::Layout1024(27.9) : core::Layout800(21.8);
-    const core::Image truth = scenes::ShadedTable(layout, 1);
-    std::mt19937 random(7);
-    const std::vector<std::vector<int>> leaves = {{2, 5}, {3, 6}, {4, 7}, {5, 2}, {6, 3}, {7, 4}};
-    const auto frames = scenes::FrameOfPlay(random, layout, 8, leaves);
-    platform::fake::EventLoop loop;
-    platform::fake::FakeNetwork network{loop};
-    platform::fake::FakeDesktop desktop{loop, network};
-    desktop.AddFolder(kFolder);
-    TableLearner learner(desktop, kAppFolder, layout);
-    for (size_t i = 0; i < frames.size(); ++i) {
-      // The break-off shows twice, the second time as a repeat.
-      EXPECT_EQ(learner.Add(scenes::SceneOn(truth, layout, frames[i])), i != 1) << "capture " << i;
-      ASSERT_TRUE(learner.WaitUntilIdle(std::chrono::minutes(2)));
-      if (i + 1 < frames.size()) {
-        EXPECT_FALSE(learner.Succeeded()) << "after capture " << i;
+  for (const bool grain : {false, true}) {
+    for (const bool large : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (large ? "1024" : "800") << (grain ? ", felt with grain, soft shadowed balls" : ""));
+      const core::TableLayout layout = large ? core::Layout1024(27.9) : core::Layout800(21.8);
+      const core::Image truth = grain ? artwork::WithGrain(scenes::ShadedTable(layout, 1, 0), 25) : scenes::ShadedTable(layout, 1);
+      const auto shot = [&](const std::vector<artwork::SceneBall>& balls) {
+        if (!grain) return scenes::SceneOn(truth, layout, balls);
+        core::Image picture = truth;
+        artwork::DrawLookBalls(picture, layout, balls, *artwork::BallLookFromName("shadow"));
+        return picture;
+      };
+      std::mt19937 random(7);
+      const std::vector<std::vector<int>> leaves = {{2, 5}, {3, 6}, {4, 7}, {5, 2}, {6, 3}, {7, 4}};
+      const auto frames = scenes::FrameOfPlay(random, layout, 8, leaves);
+      platform::fake::EventLoop loop;
+      platform::fake::FakeNetwork network{loop};
+      platform::fake::FakeDesktop desktop{loop, network};
+      desktop.AddFolder(kFolder);
+      TableLearner learner(desktop, kAppFolder, layout);
+      for (size_t i = 0; i < frames.size(); ++i) {
+        // The break-off shows twice, the second time as a repeat.
+        EXPECT_EQ(learner.Add(shot(frames[i])), i != 1) << "capture " << i;
+        ASSERT_TRUE(learner.WaitUntilIdle(std::chrono::minutes(2)));
+        if (i + 1 < frames.size()) {
+          EXPECT_FALSE(learner.Succeeded()) << "after capture " << i;
+        }
       }
+      const std::optional<LearnedResult> learned = learner.TakeLearned();
+      ASSERT_TRUE(learned);
+      EXPECT_EQ(learned->captures, frames.size() - 1);
+      int64_t wrong = 0;
+      for (size_t p = 0; p < truth.pixels.size(); ++p) wrong += learned->table.pixels[p] != truth.pixels[p] ? 1 : 0;
+      EXPECT_EQ(wrong, 0) << "pixels that differ from the game's table";
     }
-    const std::optional<LearnedResult> learned = learner.TakeLearned();
-    ASSERT_TRUE(learned);
-    EXPECT_EQ(learned->captures, frames.size() - 1);
-    int64_t wrong = 0;
-    for (size_t p = 0; p < truth.pixels.size(); ++p) wrong += learned->table.pixels[p] != truth.pixels[p] ? 1 : 0;
-    EXPECT_EQ(wrong, 0) << "pixels that differ from the game's table";
   }
 }
 
