@@ -8,7 +8,7 @@
 #include "artwork/ball_shape.h"
 #include "artwork/scene.h"
 #include "artwork/table_artwork.h"
-#include "main/capture/ball_recognition.h"
+#include "recognition/ball_recognition.h"
 
 namespace {
 
@@ -41,10 +41,10 @@ const ScanFixture& Fixture() {
 
 void BM_ScanTable1024With22Balls(benchmark::State& state) {
   const ScanFixture& f = Fixture();
-  const vantelo::capture::ScanInput in{f.capture, f.reference, f.layout};
+  const recognition::ScanInput in{f.capture, f.reference, f.layout};
   for (auto _ : state) {
     core::BallTable table;
-    vantelo::capture::ScanTable(in, table);
+    recognition::ScanTable(in, table);
     benchmark::DoNotOptimize(table);
     if (table.HighestIndex != 20 || !table.Cue.OnTable) state.SkipWithError("scan missed a ball");
   }
@@ -57,10 +57,10 @@ void BM_ScanTable1024BreakOffRack(benchmark::State& state) {
   const core::TableLayout layout = core::Layout1024(artwork::DrawnDiameter(true));
   const core::Image reference = artwork::DrawTable(layout);
   const core::Image capture = artwork::RenderScene(layout, artwork::BreakOffScene(layout));
-  const vantelo::capture::ScanInput in{capture, reference, layout};
+  const recognition::ScanInput in{capture, reference, layout};
   for (auto _ : state) {
     core::BallTable table;
-    vantelo::capture::ScanTable(in, table);
+    recognition::ScanTable(in, table);
     benchmark::DoNotOptimize(table);
     if (table.HighestIndex != 20 || !table.Cue.OnTable) state.SkipWithError("scan missed a ball");
   }

@@ -13,7 +13,7 @@
 #include "core/virtual_keys.h"
 #include "main/aim/aim_keys.h"
 #include "main/aim/power_gauge.h"
-#include "main/capture/ball_recognition.h"
+#include "recognition/ball_recognition.h"
 
 namespace vantelo::aim {
 
@@ -99,7 +99,7 @@ void FrmRealTime::ReplaceReference(const core::TableLayout& layout, core::Image 
 void FrmRealTime::ScanForTargetBalls() {
   reset_all();
   overlay_.BeginOverlayDrawing(state_.gameWindow.GameWindow());
-  capture::ScanTable(capture::ScanInput{picDeskCap_, Reference(state_.layout), state_.layout}, state_.table);
+  recognition::ScanTable(recognition::ScanInput{picDeskCap_, Reference(state_.layout), state_.layout}, state_.table);
   ++tableId_;
   // The power gauge starts at rest: full power until the left button is pressed.
   aimPower_ = state_.settings.FullPower;

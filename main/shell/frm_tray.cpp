@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/virtual_keys.h"
-#include "main/capture/ball_recognition.h"
-#include "main/capture/reference_fit.h"
 #include "platform/ports/previous_instance.h"
+#include "recognition/ball_recognition.h"
+#include "recognition/reference_fit.h"
 #include "settings/program_settings.h"
 #include "settings/settings_access.h"
 
@@ -344,10 +344,10 @@ void FrmTray::LearnFromCapture() {
   std::unique_ptr<capture::TableLearner>& learner = learners_[slot];
   const bool learning = state_.settings.LearnTable != 0;
   if (!learner) {
-    const capture::ScanInput in{aim_.PicDeskCap(), aim_.Reference(state_.layout), state_.layout};
+    const recognition::ScanInput in{aim_.PicDeskCap(), aim_.Reference(state_.layout), state_.layout};
     core::BallTable found;
-    capture::ScanTable(in, found);
-    if (capture::AssessReference(in, found).fits) return;
+    recognition::ScanTable(in, found);
+    if (recognition::AssessReference(in, found).fits) return;
     Tell(kTableMisfitCause, TableMisfitNotice(learning), state::NoticeLevel::Information);
     if (!learning) return;
     learner = std::make_unique<capture::TableLearner>(ports_.system, appFolder_, state_.layout, learning_);

@@ -1,4 +1,4 @@
-#include "main/capture/ball_recognition.h"
+#include "recognition/ball_recognition.h"
 
 #include <algorithm>
 #include <array>
@@ -15,7 +15,7 @@
 #include "artwork/ball_shape.h"
 #include "core/rounding.h"
 
-namespace vantelo::capture {
+namespace recognition {
 namespace {
 
 struct Offset {
@@ -705,4 +705,4 @@ std::vector<core::IntPoint> FindBallCentres(const ScanInput& in) {
   return {recorded.begin(), recorded.end()};
 }
 
-}  // namespace vantelo::capture
+}  // namespace recognition

@@ -1,7 +1,7 @@
 // Learning the empty table: the per-pixel vote, and the whole learning on tables the programs never
 // draw, from captures as a frame of snooker gives them: the rack first, the colours on their spots
 // in most captures, the reds and the cue ball elsewhere later.
-#include "main/capture/table_learning.h"
+#include "recognition/table_learning.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@
 #include "artwork/ball_shape.h"
 #include "artwork/scene.h"
 #include "artwork/table_artwork.h"
-#include "main/capture/ball_recognition.h"
-#include "main/capture/tests/variant_table.h"
+#include "recognition/ball_recognition.h"
+#include "recognition/tests/variant_table.h"
 
-namespace vantelo::capture {
+namespace recognition {
 namespace {
 
 using artwork::BallStyle;
@@ -404,4 +404,4 @@ TEST(LearnEmptyTable, LearnsATableNeverDrawnBeforeFromSpreadBalls) {
 }
 
 }  // namespace
-}  // namespace vantelo::capture
+}  // namespace recognition

@@ -1,4 +1,4 @@
-#include "main/capture/table_learning.h"
+#include "recognition/table_learning.h"
 
 #include <algorithm>
 #include <array>
@@ -10,9 +10,10 @@
 
 #include "artwork/ball_shape.h"
 #include "artwork/scene.h"
-#include "main/capture/ball_recognition.h"
+#include "recognition/ball_recognition.h"
+#include "recognition/reference_fit.h"
 
-namespace vantelo::capture {
+namespace recognition {
 
 namespace {
 
@@ -574,4 +575,22 @@ core::Image LearningReport(const LearnedTable& learned) {
   return picture;
 }
 
-}  // namespace vantelo::capture
+std::optional<core::Image> LearnFromCaptures(const core::TableLayout& layout,
+                                             const std::vector<std::shared_ptr<const core::Image>>& captures,
+                                             const std::atomic<bool>& stop) {
+  if (captures.size() < kFewestLearningCaptures) return std::nullopt;
+  // A learning of many large captures takes seconds; the program's exit does not wait for it.
+  LearnedTable learned = LearnEmptyTable(layout, captures.size(), [&](size_t i) {
+    if (stop) throw std::runtime_error("the learning was stopped");
+    return captures[i];
+  });
+  if (!learned.unknown.empty()) return std::nullopt;
+  // The table must serve what the player sees now: the newest capture holds the cue ball.
+  const ScanInput newest{*captures.back(), learned.table, layout};
+  core::BallTable found;
+  ScanTable(newest, found);
+  if (!found.Cue.OnTable || !AssessReference(newest, found).fits) return std::nullopt;
+  return std::move(learned.table);
+}
+
+}  // namespace recognition

@@ -9,9 +9,9 @@
 #include "artwork/ball_shape.h"
 #include "artwork/scene.h"
 #include "artwork/table_artwork.h"
-#include "main/capture/ball_recognition.h"
+#include "recognition/ball_recognition.h"
 
-namespace vantelo::capture {
+namespace recognition {
 namespace {
 
 struct LayoutCase {
@@ -192,4 +192,4 @@ TEST(SceneRecognition, FindsEveryBallOfRandomTablesAtItsCentre) {
 }
 
 }  // namespace
-}  // namespace vantelo::capture
+}  // namespace recognition

@@ -15,7 +15,7 @@
 #include "core/image.h"
 #include "core/table_model.h"
 
-namespace vantelo::capture::scenes {
+namespace recognition::scenes {
 
 /// Our table with its channels turned round (green cloth to blue), darkened towards the right
 /// and shaded by a fine diagonal weave, so that hardly a pixel keeps its built-in colour.
@@ -190,4 +190,4 @@ inline std::vector<std::vector<artwork::SceneBall>> FrameOfPlay(std::mt19937& ra
   return frames;
 }
 
-}  // namespace vantelo::capture::scenes
+}  // namespace recognition::scenes

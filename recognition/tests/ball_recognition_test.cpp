@@ -1,4 +1,4 @@
-#include "main/capture/ball_recognition.h"
+#include "recognition/ball_recognition.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "artwork/scene.h"
 #include "core/rounding.h"
 
-namespace vantelo::capture {
+namespace recognition {
 namespace {
 
 constexpr uint32_t kFelt = core::Rgb(0, 128, 0);
@@ -394,4 +394,4 @@ TEST(RingTestScan, DecidesAsThePlainProcedureDoes) {
 }
 
 }  // namespace
-}  // namespace vantelo::capture
+}  // namespace recognition

@@ -21,11 +21,11 @@
 #include "core/geometry.h"
 #include "core/pocket_aiming.h"
 #include "core/shot_simulation.h"
-#include "main/capture/ball_recognition.h"
-#include "main/capture/tests/variant_table.h"
+#include "recognition/ball_recognition.h"
+#include "recognition/tests/variant_table.h"
 #include "settings/program_settings.h"
 
-namespace vantelo::capture {
+namespace recognition {
 namespace {
 
 using artwork::BallStyle;
@@ -622,4 +622,4 @@ TEST(TouchingBalls, InventsNoBallFromRingsTouchingOrRoundBalls) {
 }
 
 }  // namespace
-}  // namespace vantelo::capture
+}  // namespace recognition

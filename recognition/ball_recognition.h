@@ -7,7 +7,7 @@
 #include "core/image.h"
 #include "core/table_model.h"
 
-namespace vantelo::capture {
+namespace recognition {
 
 /// What one scan reads: the capture of the game window, the empty table of the same layout and
 /// the active layout. Both pictures are normally LayoutWidth x LayoutHeight; a sample that lies
@@ -98,4 +98,4 @@ ScanPasses ScanTable(const ScanInput& in, core::BallTable& table);
 /// provisional one by more than the balls of a frame.
 std::vector<core::IntPoint> FindBallCentres(const ScanInput& in);
 
-}  // namespace vantelo::capture
+}  // namespace recognition

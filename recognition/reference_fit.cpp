@@ -1,10 +1,10 @@
-#include "main/capture/reference_fit.h"
+#include "recognition/reference_fit.h"
 
 #include <algorithm>
 
 #include "artwork/ball_shape.h"
 
-namespace vantelo::capture {
+namespace recognition {
 namespace {
 
 constexpr int64_t kBallsInAFrame = 22;
@@ -45,4 +45,4 @@ ReferenceFit AssessReference(const ScanInput& in, const core::BallTable& found) 
   return fit;
 }
 
-}  // namespace vantelo::capture
+}  // namespace recognition

@@ -1,6 +1,6 @@
 // The reference check: a scene on its own table fits; the damage a user's capture typically
 // suffers (lossy saving, a one-pixel shift, noise, brightening, another table) is called out.
-#include "main/capture/reference_fit.h"
+#include "recognition/reference_fit.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "artwork/scene.h"
 #include "artwork/table_artwork.h"
 
-namespace vantelo::capture {
+namespace recognition {
 namespace {
 
 // A full frame: the cue ball, 15 reds in a pack and the six colours on their spots, roughly.
@@ -106,4 +106,4 @@ TEST(ReferenceFit, NoCueBallAmongManyBallsWithExtraDifferencesDoesNotFit) {
 }
 
 }  // namespace
-}  // namespace vantelo::capture
+}  // namespace recognition

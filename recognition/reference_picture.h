@@ -7,7 +7,7 @@
 #include "core/image.h"
 #include "core/table_model.h"
 
-namespace vantelo::capture {
+namespace recognition {
 
 /// The empty table of one layout and where it came from.
 struct ReferencePicture {
@@ -33,4 +33,4 @@ std::string CheckReferenceSize(const core::Image& picture, const core::TableLayo
 /// decoded.
 ReferencePicture LoadReferencePicture(const std::filesystem::path& folder, const core::TableLayout& layout);
 
-}  // namespace vantelo::capture
+}  // namespace recognition
