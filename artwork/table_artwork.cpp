@@ -1,8 +1,8 @@
 #include "artwork/table_artwork.h"
 
 
-#include "artwork/ball_shape.h"
 #include "artwork/int_math.h"
+#include "core/ball_geometry.h"
 
 namespace artwork {
 namespace {
@@ -211,7 +211,7 @@ class TablePainter {
 }  // namespace
 
 TableGeometry GeometryOf(const core::TableLayout& layout) {
-  const BallShape& ball = BallShapeOf(layout);
+  const core::BallShape& ball = core::BallShapeOf(layout);
   TableGeometry g;
   g.clothLeft = layout.InnerLeft + ball.minDx;
   g.clothTop = layout.InnerTop + ball.minDy;

@@ -23,7 +23,7 @@ constexpr bool ColorDiffers(uint32_t a, uint32_t b) { return a != b; }
 
 /// The ring test at candidate centre (x, y): all eight inner points differ from the empty table
 /// (read in order, stopping at the first that does not) and more than three of the eight outer
-/// points equal it. Uses the ring table of the layout (IsLargeLayout).
+/// points equal it. Uses the rings of the layout's ball (core::BallGeometryOf).
 bool TestBallRing(const ScanInput& in, int16_t x, int16_t y);
 
 /// The 15 x 15 colour census around a ball's centre pixel.

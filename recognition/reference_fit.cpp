@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "artwork/ball_shape.h"
+#include "core/ball_geometry.h"
 
 namespace recognition {
 namespace {
@@ -11,12 +11,8 @@ constexpr int64_t kBallsInAFrame = 22;
 constexpr int16_t kManyBalls = 15;  // HighestIndex of 16 object balls
 
 int64_t PixelsOfOneBall(const core::TableLayout& layout) {
-  const artwork::BallShape& shape = artwork::BallShapeOf(layout);
-  int64_t n = 0;
-  for (int32_t dy = shape.minDy; dy <= shape.maxDy; ++dy) {
-    for (int32_t dx = shape.minDx; dx <= shape.maxDx; ++dx) n += artwork::InBall(shape, dx, dy) ? 1 : 0;
-  }
-  return n;
+  const core::BallShape& shape = core::BallShapeOf(layout);
+  return static_cast<int64_t>(core::DiscPixels(shape, core::Across(shape)).size());
 }
 
 }  // namespace

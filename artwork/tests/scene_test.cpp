@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "artwork/ball_shape.h"
 #include "artwork/table_artwork.h"
+#include "core/ball_geometry.h"
 
 namespace artwork {
 namespace {
@@ -21,7 +21,7 @@ const LayoutCase kLayouts[] = {{"800", core::Layout800(22)}, {"1024", core::Layo
 TEST(Scene, BallChangesExactlyItsShape) {
   for (const LayoutCase& c : kLayouts) {
     SCOPED_TRACE(c.name);
-    const BallShape& shape = BallShapeOf(c.layout);
+    const core::BallShape& shape = core::BallShapeOf(c.layout);
     const core::Image table = DrawTable(c.layout);
     for (int s = 0; s < kBallStyleCount; ++s) {
       const auto style = static_cast<BallStyle>(s);
@@ -33,7 +33,7 @@ TEST(Scene, BallChangesExactlyItsShape) {
       for (int32_t dy = -20; dy <= 20; ++dy) {
         for (int32_t dx = -20; dx <= 20; ++dx) {
           const bool differs = picture.At(x + dx, y + dy) != table.At(x + dx, y + dy);
-          ASSERT_EQ(differs, InBall(shape, dx, dy)) << dx << "," << dy;
+          ASSERT_EQ(differs, core::InBall(shape, dx, dy)) << dx << "," << dy;
           changed += differs ? 1 : 0;
         }
       }
@@ -52,7 +52,7 @@ TEST(Scene, BallPixelsNeverEqualTheEmptyTable) {
   DrawBall(twice, once, layout, 300, 200, BallStyle::Green);  // `once` as the empty table
   for (int32_t dy = -10; dy <= 10; ++dy) {
     for (int32_t dx = -10; dx <= 10; ++dx) {
-      if (InBall(kBallShape800, dx, dy)) {
+      if (core::InBall(core::kBallGeometry.for800.shape, dx, dy)) {
         ASSERT_NE(twice.At(300 + dx, 200 + dy), once.At(300 + dx, 200 + dy));
       }
     }

@@ -13,9 +13,9 @@
 #include <sstream>
 #include <string>
 
-#include "artwork/ball_shape.h"
 #include "artwork/scene.h"
 #include "artwork/table_artwork.h"
+#include "core/ball_geometry.h"
 #include "core/table_model.h"
 #include "picture_files/image_file.h"
 #include "recognition/ball_recognition.h"
@@ -362,7 +362,7 @@ TEST_F(PictureCommands, BadInputExitsTwoWithOneLineAndNoOutput) {
 // wherever most of them show it, marks the rest in its report, and a scan with the learned table
 // finds every ball of a new scene.
 TEST_F(PictureCommands, CalibrateLearnsTheTableOfItsCaptures) {
-  const core::TableLayout layout = core::Layout800(artwork::DrawnDiameter(false));
+  const core::TableLayout layout = core::Layout800(core::kBallGeometry.for800.drawnDiameter);
   const core::Image truth = recognition::scenes::VariantTable(layout);
   std::mt19937 random(7);
   for (int i = 0; i < 6; ++i) {
