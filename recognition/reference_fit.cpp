@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/ball_geometry.h"
+#include "recognition/reference_picture.h"
 
 namespace recognition {
 namespace {
@@ -36,7 +37,7 @@ ReferenceFit AssessReference(const ScanInput& in, const core::BallTable& found) 
                  " pixels differ, and 22 balls cover at most " + std::to_string(fit.ballPixels) +
                  ". Recognition compares pixel for pixel: use a capture of this table's own empty picture, at the "
                  "window's exact size and saved without loss (PNG or BMP, not JPEG), as --reference or as " +
-                 (in.layout.IsLargeLayout ? "table1024.png" : "table800.png") + " beside the program";
+                 LearnedTableFileName(in.layout) + " beside the program";
   }
   return fit;
 }

@@ -9,8 +9,11 @@
 namespace recognition {
 
 std::string ReferenceFileStem(const core::TableLayout& layout) {
-  return layout.IsLargeLayout ? "table1024" : "table800";
+  constexpr core::PerLayout<const char*> kStems{"table800", "table1024"};
+  return kStems.Of(layout);
 }
+
+std::string LearnedTableFileName(const core::TableLayout& layout) { return ReferenceFileStem(layout) + ".png"; }
 
 std::string CheckReferenceSize(const core::Image& picture, const core::TableLayout& layout) {
   if (picture.width == layout.LayoutWidth && picture.height == layout.LayoutHeight) return {};

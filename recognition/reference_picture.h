@@ -23,6 +23,10 @@ std::string ReferenceFileStem(const core::TableLayout& layout);
 /// The endings of that file, in the order they are looked for.
 inline constexpr std::array<const char*, 2> kReferenceFileEndings = {".bmp", ".png"};
 
+/// The file that a table learned from captures is kept as, beside the program: "table800.png" or
+/// "table1024.png".
+std::string LearnedTableFileName(const core::TableLayout& layout);
+
 /// Empty when `picture` has the layout's size, else one line that says what is wrong.
 std::string CheckReferenceSize(const core::Image& picture, const core::TableLayout& layout);
 

@@ -13,8 +13,9 @@ namespace {
 struct LayoutCase {
   const char* name;
   core::TableLayout layout;
+  int32_t ballPixels;  ///< the pixels of a drawn ball
 };
-const LayoutCase kLayouts[] = {{"800", core::Layout800(22)}, {"1024", core::Layout1024(28)}};
+const LayoutCase kLayouts[] = {{"800", core::Layout800(22), 373}, {"1024", core::Layout1024(28), 616}};
 
 // Exactly the pixels of the ball's shape differ from the empty table: no shadow or glow
 // around it, and no pixel of it that happens to equal the cloth.
@@ -37,7 +38,7 @@ TEST(Scene, BallChangesExactlyItsShape) {
           changed += differs ? 1 : 0;
         }
       }
-      EXPECT_EQ(changed, c.layout.IsLargeLayout ? 616 : 373);
+      EXPECT_EQ(changed, c.ballPixels);
     }
   }
 }

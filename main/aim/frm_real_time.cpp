@@ -27,7 +27,7 @@ int16_t Saturate16(int32_t v) {
 }  // namespace
 
 FrmRealTime::FrmRealTime(const platform::Ports& ports, state::ProgramState& state,
-                         state::LinkReports& link, ReferencePictures pictures, core::PotMapWorker* potMap)
+                         state::LinkReports& link, core::PerLayout<core::Image> pictures, core::PotMapWorker* potMap)
     : ports_(ports),
       state_(state),
       link_(link),
@@ -89,11 +89,11 @@ void FrmRealTime::Unload() {
 // ------------------------------------------------------------------ start and teardown
 
 const core::Image& FrmRealTime::Reference(const core::TableLayout& layout) const {
-  return layout.IsLargeLayout ? references_.PicDeskMax : references_.PicDesk;
+  return references_.Of(layout);
 }
 
 void FrmRealTime::ReplaceReference(const core::TableLayout& layout, core::Image table) {
-  (layout.IsLargeLayout ? references_.PicDeskMax : references_.PicDesk) = std::move(table);
+  references_.Of(layout) = std::move(table);
 }
 
 void FrmRealTime::ScanForTargetBalls() {

@@ -22,8 +22,6 @@ int64_t ChangedPixels(const core::Image& a, const core::Image& b) {
 
 bool FitForLearning(const CaptureVerdict& verdict) { return verdict.Clean() && verdict.ownWindowsHidden == 0; }
 
-std::string LearnedTableFileName(const core::TableLayout& layout) { return recognition::ReferenceFileStem(layout) + ".png"; }
-
 TableLearner::TableLearner(platform::System& system, std::string appFolder, const core::TableLayout& layout,
                            Threading threading, TableLearning learning)
     : system_(system),
@@ -136,7 +134,7 @@ void TableLearner::Learn(std::unique_lock<std::mutex>& lock, std::unique_ptr<Sna
 
 void TableLearner::Keep(LearnedResult& result) {
   const std::string stem = appFolder_ + recognition::ReferenceFileStem(layout_);
-  result.file = appFolder_ + LearnedTableFileName(layout_);
+  result.file = appFolder_ + recognition::LearnedTableFileName(layout_);
   // Written under another name first: a file cut short would be refused at the next start, and
   // the earlier pictures stay as they were until the new one is whole.
   const std::string fresh = result.file + ".new";

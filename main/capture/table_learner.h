@@ -38,9 +38,6 @@ inline constexpr int64_t kFewestChangedPixels = 50;
 /// hidden for the copy (what the game repainted there is not trusted for learning).
 bool FitForLearning(const CaptureVerdict& verdict);
 
-/// The file that a learned table of `layout` is kept as: "table800.png" or "table1024.png".
-std::string LearnedTableFileName(const core::TableLayout& layout);
-
 /// A learning that left no area unknown.
 struct LearnedResult {
   core::TableLayout layout;

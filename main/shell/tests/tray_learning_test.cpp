@@ -92,7 +92,7 @@ TEST_F(TrayLearning, LearnsTheGamesTableFromPlayKeepsItAndUsesItAtOnce) {
   EXPECT_EQ(desk.FileBytes(kLearnedFile), picture_files::PngBytes(truth)) << "the game's table, pixel for pixel";
   ASSERT_EQ(Balloons().size(), 2u);
   EXPECT_EQ(Balloons()[1], "Vantelo 已从 7 次截图学会这个游戏的球台，现在就用它，并已存为 Vantelo.exe 旁的 table800.png。");
-  EXPECT_EQ(aim->References().PicDesk.pixels, truth.pixels);
+  EXPECT_EQ(aim->PicDesk().pixels, truth.pixels);
   EXPECT_FALSE(tray->TimerLearn().Enabled()) << "nothing more to learn";
 
   Show(frames[kDecisive + 1]);  // every colour on its spot
@@ -176,7 +176,7 @@ TEST_F(TrayLearning, SwitchedOffByReloadALearningUnderWayStops) {
   Show(frames[kDecisive]);
   Trigger();
   EXPECT_FALSE(desk.FileExists(kLearnedFile));
-  EXPECT_EQ(aim->References().PicDesk.pixels, artwork::DrawTable(layout).pixels) << "the built-in table stays";
+  EXPECT_EQ(aim->PicDesk().pixels, artwork::DrawTable(layout).pixels) << "the built-in table stays";
 
   files.PutFile(kIniPath, "[SETTINGS]\nShowMenuReLoad=1\n");
   Choose(kIdReload);
