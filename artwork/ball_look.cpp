@@ -1,6 +1,6 @@
 #include "artwork/ball_look.h"
 
-#include "artwork/ball_shape.h"
+#include "core/ball_geometry.h"
 #include "artwork/int_math.h"
 
 namespace artwork {
@@ -15,7 +15,7 @@ struct LookDisc {
 };
 
 LookDisc DiscOf(const core::TableLayout& layout, int32_t x, int32_t y, int32_t radius256, int32_t blur256) {
-  const BallShape& shape = BallShapeOf(layout);
+  const core::BallShape& shape = core::BallShapeOf(layout);
   LookDisc d;
   d.centreX2 = 2 * x + shape.offsetX2;
   d.centreY2 = 2 * y + shape.offsetY2;
@@ -24,9 +24,9 @@ LookDisc DiscOf(const core::TableLayout& layout, int32_t x, int32_t y, int32_t r
   return d;
 }
 
-// The layout's drawn radius (artwork/ball_shape.h) changed by whole pixels, 1/256 pixel.
+// The layout's drawn radius (core/ball_geometry.h) changed by whole pixels, 1/256 pixel.
 int32_t RadiusOf(const core::TableLayout& layout, int32_t change) {
-  const BallShape& shape = BallShapeOf(layout);
+  const core::BallShape& shape = core::BallShapeOf(layout);
   return static_cast<int32_t>(IntSqrt(static_cast<uint64_t>(shape.diameterSquared) << 16) / 2) + 256 * change;
 }
 

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <variant>
 
+#include "core/ball_geometry.h"
 #include "core/pocket_aiming.h"
 #include "core/virtual_keys.h"
 #include "settings/ini_service.h"
@@ -34,19 +35,10 @@ inline constexpr std::string_view kKeySection = "SETTINGS";
 inline constexpr std::string_view kTuningSection = "DEBUG";
 inline constexpr std::string_view kLinkSection = "DOVREL";
 
-// Starting ball diameters, in force until a settings file gives one.
-//
-// The recognition ring tests bound the radius of the balls the game draws. 800 layout: the drawn
-// ball is centred on a pixel; all eight inner-ring points (distance sqrt(117) = 10.82) lie on the
-// ball and the nearest outer-ring points (distance 11, the diagonal ones 11.31) on the cloth, so
-// the drawn radius lies in (10.82, 11). 1024 layout: the ring tables are symmetric about the pixel
-// corner (+0.5, -0.5), where the drawn ball is centred; the inner points are at sqrt(188.5) =
-// 13.73 and the nearest outer points at sqrt(200.5) = 14.16, so the radius lies in (13.73, 14.16).
-// Two touching balls have their centres one diameter apart, so D is twice the radius; the middle
-// of each interval gives D = 21.82 and 27.89, rounded to a tenth. Their ratio, 1.280, matches the
-// ratio of the two inner table widths (938 / 733 = 1.280), as one ball scaled with the table should.
-inline constexpr double kStartingDiameter800 = 21.8;
-inline constexpr double kStartingDiameter1024 = 27.9;
+// Starting ball diameters, in force until a settings file gives one: the ball's own
+// (core/ball_geometry.h, where the ring tests bound them).
+inline constexpr double kStartingDiameter800 = core::kBallGeometry.for800.startingDiameter;
+inline constexpr double kStartingDiameter1024 = core::kBallGeometry.for1024.startingDiameter;
 
 /// The keys both programs read from section "SETTINGS", as virtual-key codes: the trigger, the six
 /// pocket keys and the potting map's key. A default-constructed value holds what a missing file
@@ -150,13 +142,17 @@ inline constexpr std::array<SettingField<KeyCodes>, 8> kKeyCodeFields{{
     {kKeySection, "PotMapKeyCode", &KeyCodes::PotMapKeyCode, SettingKind::Whole16},
 }};
 
+/// The keys of the ball diameter of each layout, in section "DEBUG" of each program's file.
+inline constexpr core::PerLayout<std::string_view> kVanteloDiameterKeys{"Diameter", "DiameterMax"};
+inline constexpr core::PerLayout<std::string_view> kDovrelDiameterKeys{"Diameter_Min", "Diameter_Max"};
+
 /// The main program's other keys, in the order it reads them: its switches of "SETTINGS" (before
 /// the shared keys), then section "DEBUG".
 inline constexpr std::array<SettingField<VanteloSettings>, 10> kVanteloFields{{
     {kKeySection, "ChkRemote", &VanteloSettings::ChkRemote, SettingKind::Switch},
     {kKeySection, "ShowMenuReLoad", &VanteloSettings::ShowMenuReLoad, SettingKind::Switch},
-    {kTuningSection, "Diameter", &VanteloSettings::Diameter, SettingKind::Diameter},
-    {kTuningSection, "DiameterMax", &VanteloSettings::DiameterMax, SettingKind::Diameter},
+    {kTuningSection, kVanteloDiameterKeys.for800, &VanteloSettings::Diameter, SettingKind::Diameter},
+    {kTuningSection, kVanteloDiameterKeys.for1024, &VanteloSettings::DiameterMax, SettingKind::Diameter},
     {kTuningSection, "FullPower", &VanteloSettings::FullPower, SettingKind::Single},
     {kTuningSection, "FullPowerTime", &VanteloSettings::FullPowerTime, SettingKind::Whole32},
     {kTuningSection, "ReboundRate", &VanteloSettings::ReboundRate, SettingKind::Real},
@@ -167,8 +163,8 @@ inline constexpr std::array<SettingField<VanteloSettings>, 10> kVanteloFields{{
 
 /// Dovrel's other keys, all of section "DEBUG", in the order it reads them.
 inline constexpr std::array<SettingField<DovrelSettings>, 5> kDovrelFields{{
-    {kTuningSection, "Diameter_Min", &DovrelSettings::Diameter_Min, SettingKind::Diameter},
-    {kTuningSection, "Diameter_Max", &DovrelSettings::Diameter_Max, SettingKind::Diameter},
+    {kTuningSection, kDovrelDiameterKeys.for800, &DovrelSettings::Diameter_Min, SettingKind::Diameter},
+    {kTuningSection, kDovrelDiameterKeys.for1024, &DovrelSettings::Diameter_Max, SettingKind::Diameter},
     {kTuningSection, "FullPower", &DovrelSettings::FullPower, SettingKind::Single},
     {kTuningSection, "ReboundRate", &DovrelSettings::ReboundRate, SettingKind::Real},
     {kTuningSection, "AnglePower", &DovrelSettings::AnglePower, SettingKind::Real},

@@ -23,7 +23,7 @@ class AimControl {
   /// Scans PicDeskCap for the balls and, when the cue ball is found, starts the aim.
   virtual void ScanForTargetBalls() = 0;
   /// The diameter, pixels, that the latest scan saw the balls drawn at when that plainly differs
-  /// from the layout's diameter setting (capture::BallsOfAnotherSize); 0 otherwise.
+  /// from the layout's diameter setting (recognition::BallsOfAnotherSize); 0 otherwise.
   virtual double OtherBallSize() const = 0;
   /// Ends any aim; safe when none runs.
   virtual void reset_all() = 0;

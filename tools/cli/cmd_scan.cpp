@@ -6,7 +6,8 @@
 #include <optional>
 
 #include "linkmsg/link_codec.h"
-#include "main/capture/disc_fit.h"
+#include "recognition/disc_fit.h"
+#include "settings/program_settings.h"
 #include "tools/cli/command.h"
 #include "tools/cli/picture_args.h"
 #include "tools/cli/recognise.h"
@@ -47,19 +48,19 @@ void RunScan(const ScanOptions& o) {
   out["message"] = linkmsg::BuildBallList(r.table, r.layout.IsLargeLayout);
   // The size the balls are drawn at, when the disc fit measured every ball: a tenth of a pixel
   // says all a setting needs.
-  const bool otherSize = vantelo::capture::BallsOfAnotherSize(r.layout, r.passes);
+  const bool otherSize = recognition::BallsOfAnotherSize(r.layout, r.passes);
   out["ball_size"] = {{"seen_diameter", r.passes.seenDiameter > 0 ? nlohmann::ordered_json(std::round(r.passes.seenDiameter * 10) / 10)
                                                                   : nlohmann::ordered_json()},
                       {"diameter", r.layout.BallDiameter},
                       {"other", otherSize}};
   if (otherSize) {
     char text[400];
-    const bool large = r.layout.IsLargeLayout;
+    const std::string vantelo(settings::kVanteloDiameterKeys.Of(r.layout)), dovrel(settings::kDovrelDiameterKeys.Of(r.layout));
     std::snprintf(text, sizeof text,
                   "the balls are drawn about %.1f pixels across, not %.1f: scan with --diameter %.1f, and set %s=%.1f under "
                   "[DEBUG] in Vantelo.ini (%s in Dovrel.ini) so that the aim meets the balls",
-                  r.passes.seenDiameter, r.layout.BallDiameter, r.passes.seenDiameter, large ? "DiameterMax" : "Diameter",
-                  r.passes.seenDiameter, large ? "Diameter_Max" : "Diameter_Min");
+                  r.passes.seenDiameter, r.layout.BallDiameter, r.passes.seenDiameter, vantelo.c_str(), r.passes.seenDiameter,
+                  dovrel.c_str());
     out["ball_size"]["advice"] = text;
     std::fprintf(stderr, "vantelo-cli: %s\n", text);
   }

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/table_model.h"
-#include "main/capture/ball_recognition.h"
+#include "recognition/ball_recognition.h"
 
-namespace vantelo::capture {
+namespace recognition {
 
 /// After the ring test and the touching-balls pass, with `table`, `passes` and `recorded` (the
 /// centre pixels of every ball recorded so far, in order) as they left them; `gridPoints` are the
@@ -50,4 +50,4 @@ bool DarkerCopy(uint32_t capture, uint32_t table);
 /// their median diameter lies a pixel or more from it.
 bool BallsOfAnotherSize(const core::TableLayout& layout, const ScanPasses& passes);
 
-}  // namespace vantelo::capture
+}  // namespace recognition

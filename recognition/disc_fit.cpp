@@ -1,4 +1,4 @@
-#include "main/capture/disc_fit.h"
+#include "recognition/disc_fit.h"
 
 #include <algorithm>
 #include <array>
@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <optional>
 
-#include "artwork/ball_shape.h"
+#include "core/ball_geometry.h"
 #include "core/rounding.h"
 
-namespace vantelo::capture {
+namespace recognition {
 namespace {
 
 constexpr double kPi = 3.14159265358979;
@@ -255,8 +255,8 @@ struct Sizes {
   double least = 0, most = 0;
   double offsetX = 0, offsetY = 0;  ///< the true centre minus the centre pixel, pixels
   explicit Sizes(const core::TableLayout& layout) {
-    const artwork::BallShape& shape = artwork::BallShapeOf(layout);
-    drawn = std::sqrt(static_cast<double>(shape.diameterSquared)) / 2;
+    const core::BallShape& shape = core::BallShapeOf(layout);
+    drawn = core::Across(shape) / 2;
     least = drawn - kSmallerBy, most = drawn + kLargerBy;
     offsetX = shape.offsetX2 / 2.0, offsetY = shape.offsetY2 / 2.0;
   }
@@ -809,4 +809,4 @@ bool BallsOfAnotherSize(const core::TableLayout& layout, const ScanPasses& passe
          std::fabs(passes.seenDiameter - layout.BallDiameter) >= kPlainlyOther;
 }
 
-}  // namespace vantelo::capture
+}  // namespace recognition

@@ -9,20 +9,20 @@
 #include <vector>
 
 #include "artwork/ball_look.h"
-#include "artwork/ball_shape.h"
 #include "artwork/legend.h"
 #include "artwork/raster.h"
 #include "artwork/scene.h"
 #include "artwork/table_artwork.h"
+#include "core/ball_geometry.h"
 #include "core/image.h"
 #include "core/table_model.h"
-#include "main/capture/tests/variant_table.h"
+#include "recognition/tests/variant_table.h"
 
-namespace vantelo::capture::scenes {
+namespace recognition::scenes {
 
 /// The radius of a ball of `look`: the layout's drawn one changed by the look, pixels.
 inline double LookRadius(const core::TableLayout& layout, const artwork::BallLook& look) {
-  return std::sqrt(static_cast<double>(artwork::BallShapeOf(layout).diameterSquared)) / 2 + look.radiusChange;
+  return core::Across(core::BallShapeOf(layout)) / 2 + look.radiusChange;
 }
 
 /// Draws `balls` on `picture` in `look`: shaded by our artwork, or else as DrawOtherBall draws a
@@ -169,4 +169,4 @@ inline void DrawScoreBar(core::Image& picture, const core::TableLayout& layout, 
   artwork::DrawLabel(picture, (left + right) / 2 + 20, 1, "(147) 0", 0x30D0F0, scale);
 }
 
-}  // namespace vantelo::capture::scenes
+}  // namespace recognition::scenes

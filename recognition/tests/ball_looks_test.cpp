@@ -18,13 +18,13 @@
 #include "artwork/raster.h"
 #include "artwork/scene.h"
 #include "artwork/table_artwork.h"
-#include "main/capture/ball_recognition.h"
-#include "main/capture/disc_fit.h"
-#include "main/capture/reference_fit.h"
-#include "main/capture/tests/look_scenes.h"
-#include "main/capture/tests/variant_table.h"
+#include "recognition/ball_recognition.h"
+#include "recognition/disc_fit.h"
+#include "recognition/reference_fit.h"
+#include "recognition/tests/look_scenes.h"
+#include "recognition/tests/variant_table.h"
 
-namespace vantelo::capture {
+namespace recognition {
 namespace {
 
 using artwork::BallLook;
@@ -110,7 +110,7 @@ int32_t BodyColour(const core::Image& table, const core::TableLayout& layout, co
   core::Image alone = table;
   look.shadowDarkness = 0;
   scenes::DrawLookScene(alone, layout, {b}, look, ours);
-  const artwork::BallShape& shape = artwork::BallShapeOf(layout);
+  const core::BallShape& shape = core::BallShapeOf(layout);
   const double cx = b.x + shape.offsetX2 / 2.0, cy = b.y + shape.offsetY2 / 2.0, inner = scenes::LookRadius(layout, look) - 2;
   BallCensus census;
   int32_t counted = 0;
@@ -363,4 +363,4 @@ TEST(BallLooks, TheGamesOwnBallsLeaveTheSizeUnmeasured) {
 }
 
 }  // namespace
-}  // namespace vantelo::capture
+}  // namespace recognition

@@ -7,7 +7,7 @@
 #include "core/image.h"
 #include "core/table_model.h"
 
-namespace vantelo::capture {
+namespace recognition {
 
 /// What one scan reads: the capture of the game window, the empty table of the same layout and
 /// the active layout. Both pictures are normally LayoutWidth x LayoutHeight; a sample that lies
@@ -27,7 +27,7 @@ constexpr bool ColorDiffers(uint32_t a, uint32_t b) { return a != b; }
 
 /// The ring test at candidate centre (x, y): all eight inner points differ from the empty table
 /// (read in order, stopping at the first that does not) and more than three of the eight outer
-/// points equal it. Uses the ring table of the layout (IsLargeLayout).
+/// points equal it. Uses the rings of the layout's ball (core::BallGeometryOf).
 bool TestBallRing(const ScanInput& in, int16_t x, int16_t y);
 
 /// The 15 x 15 colour census around a ball's centre pixel.
@@ -73,7 +73,7 @@ enum class ScanPass : uint8_t {
   None = 0,        ///< no ball in that entry
   RingTest = 1,    ///< the grid scan with the ring test
   Unexplained = 2, ///< the second pass over what the first left unexplained
-  DiscFit = 3,     ///< the disc fit, for balls drawn otherwise (main/capture/disc_fit.h)
+  DiscFit = 3,     ///< the disc fit, for balls drawn otherwise (recognition/disc_fit.h)
 };
 
 /// Which pass found the cue ball and each entry of `Balls` (the pass of the ball that an entry
@@ -104,7 +104,7 @@ struct ScanPasses {
 /// inner point that shows the empty table (a shaded edge pixel can equal the cloth) if all eight
 /// outer points show the empty table or a recorded ball, and what that finds lets it go on. Its
 /// balls come after the first pass's in the table. Where the ring test finds every ball, the
-/// result is RingTestScan's. Last, the disc fit (main/capture/disc_fit.h) finds the balls drawn
+/// result is RingTestScan's. Last, the disc fit (recognition/disc_fit.h) finds the balls drawn
 /// otherwise; where the first two passes explain the frame, it changes nothing.
 ScanPasses ScanTable(const ScanInput& in, core::BallTable& table);
 
@@ -113,4 +113,4 @@ ScanPasses ScanTable(const ScanInput& in, core::BallTable& table);
 /// provisional one by more than the balls of a frame.
 std::vector<core::IntPoint> FindBallCentres(const ScanInput& in);
 
-}  // namespace vantelo::capture
+}  // namespace recognition
