@@ -604,17 +604,21 @@ core::Image LearningReport(const LearnedTable& learned) {
 }
 
 std::optional<core::Image> LearnFromCaptures(const core::TableLayout& layout,
-                                             const std::vector<std::shared_ptr<const core::Image>>& captures,
+                                             const std::vector<std::shared_ptr<const KeptCapture>>& captures,
                                              const std::atomic<bool>& stop) {
   if (captures.size() < kFewestLearningCaptures) return std::nullopt;
+  // One capture whole at a time, lent to the learning without an owner of its own.
+  core::Image whole;
   // A learning of many large captures takes seconds; the program's exit does not wait for it.
   LearnedTable learned = LearnEmptyTable(layout, captures.size(), [&](size_t i) {
     if (stop) throw std::runtime_error("the learning was stopped");
-    return captures[i];
+    captures[i]->Restore(whole);
+    return std::shared_ptr<const core::Image>(std::shared_ptr<const core::Image>(), &whole);
   });
   if (!learned.unknown.empty()) return std::nullopt;
   // The table must serve what the player sees now: the newest capture holds the cue ball.
-  const ScanInput newest{*captures.back(), learned.table, layout};
+  captures.back()->Restore(whole);
+  const ScanInput newest{whole, learned.table, layout};
   core::BallTable found;
   ScanTable(newest, found);
   if (!found.Cue.OnTable || !AssessReference(newest, found).fits) return std::nullopt;

@@ -61,7 +61,7 @@ class Learner : public ::testing::Test {
 
   // A learning that succeeds once it has `needed` captures, and records what it was given.
   TableLearning SucceedsWith(size_t needed) {
-    return [this, needed](const core::TableLayout&, const std::vector<std::shared_ptr<const core::Image>>& shots,
+    return [this, needed](const core::TableLayout&, const std::vector<std::shared_ptr<const recognition::KeptCapture>>& shots,
                           const std::atomic<bool>&) -> std::optional<core::Image> {
       given.push_back(shots.size());
       if (shots.size() < needed) return std::nullopt;
@@ -166,7 +166,7 @@ TEST_F(Learner, LeavingStopsALearningInProgress) {
   bool started = false, sawStop = false;
   {
     TableLearner learner(desktop, kAppFolder, layout, TableLearner::Threading::OwnThread,
-                         [&](const core::TableLayout&, const std::vector<std::shared_ptr<const core::Image>>&,
+                         [&](const core::TableLayout&, const std::vector<std::shared_ptr<const recognition::KeptCapture>>&,
                              const std::atomic<bool>& stop) -> std::optional<core::Image> {
                            {
                              std::lock_guard<std::mutex> lock(mutex);
@@ -185,7 +185,8 @@ TEST_F(Learner, LeavingStopsALearningInProgress) {
   EXPECT_TRUE(sawStop) << "the learning was told to stop, not waited for";
   EXPECT_FALSE(desktop.FileExists(kLearnedFile));
 
-  const std::vector<std::shared_ptr<const core::Image>> shots(3, std::make_shared<const core::Image>(Shot(1)));
+  const auto one = std::make_shared<const core::Image>(Shot(1));
+  const std::vector<std::shared_ptr<const recognition::KeptCapture>> shots(3, std::make_shared<const recognition::KeptCapture>(one, *one));
   const std::atomic<bool> stopped = true;
   EXPECT_THROW(recognition::LearnFromCaptures(layout, shots, stopped), std::runtime_error);
 }
