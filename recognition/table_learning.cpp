@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <optional>
 #include <utility>
 
 #include "core/ball_geometry.h"
@@ -86,21 +87,24 @@ HoleReach HoleReachOf(const core::TableLayout& layout) {
 // cloth, never the cloth's own shading and a fine grain over five pixels.
 constexpr int32_t kStandsOut = 48;
 
-// How far apart the colours across an edge must be to stand out on this cloth: kStandsOut, or on
-// a felt with a coarser grain twice what neighbouring pixels of the cloth differ by in the middle
-// (the grain of each pixel is its own, so pixels five apart differ as neighbours do; twice the
-// middle is passed by one pair in a hundred, by a ball's rim against the cloth nearly always).
-int32_t StandsOutOn(const core::Image& picture, const core::TableLayout& layout) {
+// The grain of the cloth: what neighbouring pixels of the inner rectangle differ by in the middle.
+// The grain of each pixel is its own, so pixels a few apart differ as neighbours do.
+int32_t GrainOf(const core::Image& picture, const core::TableLayout& layout) {
   std::vector<int32_t> apart;
   for (int32_t y = layout.InnerTop; y <= layout.InnerBottom; y += 7) {
     for (int32_t x = layout.InnerLeft; x < layout.InnerRight; x += 3) {
       if (picture.Contains(x + 1, y)) apart.push_back(ColourDistance(picture.At(x, y), picture.At(x + 1, y)));
     }
   }
-  if (apart.empty()) return kStandsOut;
+  if (apart.empty()) return 0;
   std::nth_element(apart.begin(), apart.begin() + static_cast<std::ptrdiff_t>(apart.size() / 2), apart.end());
-  return std::max(kStandsOut, 2 * apart[apart.size() / 2]);
+  return apart[apart.size() / 2];
 }
+
+// How far apart the colours across an edge must be to stand out on a cloth of `grain`: kStandsOut,
+// or on a felt with a coarser grain twice that (passed by one pair of the cloth in a hundred, by a
+// ball's rim against the cloth nearly always).
+int32_t StandsOutOn(int32_t grain) { return std::max(kStandsOut, 2 * grain); }
 // A pair whose two sides differ this much more in one picture than in the other votes for the
 // other as the one that continues the cloth.
 constexpr int32_t kVoteMargin = 8;
@@ -115,36 +119,114 @@ struct HoleSample {
   bool inBall;      ///< in the ball's shape, not its rim
 };
 
-// Where recognition against the provisional table found something in `shot`: either the shot
-// shows a ball where the table shows cloth, or the table holds a ball that has left in the shot
-// (a hole). Of the two pictures, the one whose pixels just inside the disc continue those just
-// outside it shows the cloth. Only pairs whose outer pixel both pictures show alike take part.
-Found JudgeDisc(const core::Image& shot, const core::Image& table, const std::array<EdgePair, kEdgePairs>& pairs,
-                core::IntPoint c) {
-  int holeVotes = 0, ballVotes = 0;
-  for (const EdgePair& e : pairs) {
-    const int32_t ix = c.x + e.inX, iy = c.y + e.inY, ox = c.x + e.outX, oy = c.y + e.outY;
-    if (!shot.Contains(ix, iy) || !shot.Contains(ox, oy) || shot.At(ox, oy) != table.At(ox, oy)) continue;
-    const int32_t inShot = ColourDistance(shot.At(ix, iy), shot.At(ox, oy));
-    const int32_t inTable = ColourDistance(table.At(ix, iy), table.At(ox, oy));
-    if (inShot + kVoteMargin < inTable) ++holeVotes;
-    if (inTable + kVoteMargin < inShot) ++ballVotes;
-  }
+// A ball's pixels, the two pixels of rim round it and a ring of the cloth beside it, three to
+// seven pixels out, as offsets from its centre pixel (the ring keeps clear of a ball found up to
+// three pixels off its centre); and the cloth, the pixels that a ball in the inner rectangle can
+// cover: the cushions and rails beyond it never count as the cloth round a disc.
+struct Disc {
+  std::vector<core::IntPoint> ball, rim, ring;
+  int32_t left = 0, top = 0, right = 0, bottom = 0;  ///< the cloth, window pixels
+
+  bool OnCloth(int32_t x, int32_t y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+
+Disc DiscOf(const core::TableLayout& layout) {
+  const core::BallShape& shape = core::BallShapeOf(layout);
+  const double across = core::Across(shape);  // half pixels
+  Disc d;
+  d.ball = core::DiscPixels(shape, across);
+  d.rim = core::DiscPixels(shape, across + 4, across);
+  d.ring = core::DiscPixels(shape, across + 14, across + 6);
+  d.left = layout.InnerLeft + shape.minDx, d.right = layout.InnerRight + shape.maxDx;
+  d.top = layout.InnerTop + shape.minDy, d.bottom = layout.InnerBottom + shape.maxDy;
+  return d;
+}
+
+// The cloth just outside a disc where both pictures show it: the shot's pixel where the table shows
+// the same, or that pixel in shadow (the shadow of a ball the table holds); none elsewhere.
+std::optional<uint32_t> ClothOutside(const core::Image& shot, const core::Image& table, int32_t x, int32_t y) {
+  if (!shot.Contains(x, y)) return std::nullopt;
+  const uint32_t s = shot.At(x, y), t = table.At(x, y);
+  if (s == t || DarkerCopy(t, s)) return s;
+  return std::nullopt;
+}
+
+Found Verdict(int holeVotes, int ballVotes) {
   constexpr int kFewestVotes = 4;
   if (holeVotes >= kFewestVotes && holeVotes > 2 * ballVotes) return Found::Hole;
   if (ballVotes >= kFewestVotes && ballVotes > 2 * holeVotes) return Found::Ball;
   return Found::Undecided;
 }
 
+// Where recognition against the provisional table found something in `shot`: either the shot
+// shows a ball where the table shows cloth, or the table holds a ball that has left in the shot
+// (a hole). Of the two pictures, the one whose pixels just inside the disc continue those just
+// outside it shows the cloth. Only pairs whose outer pixel both pictures show as the cloth take
+// part. Where those do not decide (a grainy felt of a colour close to the ball's), the one whose
+// inner pixels together lie clearly closer to the middle colour of the cloth round the disc shows
+// the cloth.
+Found JudgeDisc(const core::Image& shot, const core::Image& table, const std::array<EdgePair, kEdgePairs>& pairs,
+                const Disc& disc, int32_t grain, core::IntPoint c) {
+  // On a felt with a coarse grain two pixels of the cloth differ by about the grain.
+  const int32_t margin = std::max(kVoteMargin, grain);
+  int holeVotes = 0, ballVotes = 0;
+  for (const EdgePair& e : pairs) {
+    const int32_t ix = c.x + e.inX, iy = c.y + e.inY;
+    const std::optional<uint32_t> out = ClothOutside(shot, table, c.x + e.outX, c.y + e.outY);
+    if (!shot.Contains(ix, iy) || !out) continue;
+    const int32_t inShot = ColourDistance(shot.At(ix, iy), *out);
+    const int32_t inTable = ColourDistance(table.At(ix, iy), *out);
+    if (inShot + margin < inTable) ++holeVotes;
+    if (inTable + margin < inShot) ++ballVotes;
+  }
+  const Found byPairs = Verdict(holeVotes, ballVotes);
+  if (byPairs != Found::Undecided) return byPairs;
+  std::array<std::vector<uint32_t>, 3> ring;
+  for (const auto& [dx, dy] : disc.ring) {
+    const std::optional<uint32_t> cloth = ClothOutside(shot, table, c.x + dx, c.y + dy);
+    if (!cloth) continue;
+    for (size_t k = 0; k < 3; ++k) ring[k].push_back((*cloth >> (8 * k)) & 0xFF);
+  }
+  if (ring[0].empty()) return Found::Undecided;
+  uint32_t middle = 0;
+  for (size_t k = 0; k < 3; ++k) {
+    std::nth_element(ring[k].begin(), ring[k].begin() + static_cast<std::ptrdiff_t>(ring[k].size() / 2), ring[k].end());
+    middle |= ring[k][ring[k].size() / 2] << (8 * k);
+  }
+  // The grain of a cloth sets one pixel off from the middle as far as a ball of its colour may
+  // be: the inner pixels are averaged, which a ball's shading keeps away from the cloth's colour.
+  std::array<int64_t, 3> inShot{}, inTable{};
+  int64_t n = 0;
+  for (const EdgePair& e : pairs) {
+    const int32_t ix = c.x + e.inX, iy = c.y + e.inY;
+    if (!shot.Contains(ix, iy)) continue;
+    for (size_t k = 0; k < 3; ++k) {
+      inShot[k] += (shot.At(ix, iy) >> (8 * k)) & 0xFF;
+      inTable[k] += (table.At(ix, iy) >> (8 * k)) & 0xFF;
+    }
+    ++n;
+  }
+  if (n == 0) return Found::Undecided;
+  const auto average = [n](const std::array<int64_t, 3>& sum) {
+    return core::Rgb(static_cast<uint32_t>(sum[0] / n), static_cast<uint32_t>(sum[1] / n), static_cast<uint32_t>(sum[2] / n));
+  };
+  const int32_t offShot = ColourDistance(average(inShot), middle), offTable = ColourDistance(average(inTable), middle);
+  constexpr int32_t kClearly = 12;
+  if (offShot + kClearly < offTable) return Found::Hole;
+  if (offTable + kClearly < offShot) return Found::Ball;
+  return Found::Undecided;
+}
+
 // The cloth that one capture shows where the provisional table holds a ball: per pixel index, the
 // capture's colour.
 void CollectHoles(const core::Image& shot, const core::Image& table, const core::TableLayout& layout,
-                  const std::array<EdgePair, kEdgePairs>& pairs, const HoleReach& reach, std::vector<HoleSample>& seen) {
+                  const std::array<EdgePair, kEdgePairs>& pairs, const Disc& disc, int32_t grain, const HoleReach& reach,
+                  std::vector<HoleSample>& seen) {
   // The provisional table holds the shadows of the balls it holds.
   const std::vector<core::IntPoint> centres = FindBallCentres(ScanInput{shot, table, layout, true});
   std::vector<Found> verdicts;
   verdicts.reserve(centres.size());
-  for (const core::IntPoint& c : centres) verdicts.push_back(JudgeDisc(shot, table, pairs, c));
+  for (const core::IntPoint& c : centres) verdicts.push_back(JudgeDisc(shot, table, pairs, disc, grain, c));
   // A disc surrounded by others (inside the rack) has no pair outside all of them: it goes with
   // the decided discs it touches.
   const double touching = 1.2 * core::BallGeometryOf(layout).drawnDiameter;
@@ -198,29 +280,6 @@ void CollectHoles(const core::Image& shot, const core::Image& table, const core:
     }
   }
   seen.erase(kept, seen.end());
-}
-
-// A ball's pixels, the two pixels of rim round it and a ring of the cloth beside it, three to
-// seven pixels out, as offsets from its centre pixel (the ring keeps clear of a ball found up to
-// three pixels off its centre); and the cloth, the pixels that a ball in the inner rectangle can
-// cover: the cushions and rails beyond it never count as the cloth round a disc.
-struct Disc {
-  std::vector<core::IntPoint> ball, rim, ring;
-  int32_t left = 0, top = 0, right = 0, bottom = 0;  ///< the cloth, window pixels
-
-  bool OnCloth(int32_t x, int32_t y) const { return x >= left && x <= right && y >= top && y <= bottom; }
-};
-
-Disc DiscOf(const core::TableLayout& layout) {
-  const core::BallShape& shape = core::BallShapeOf(layout);
-  const double across = core::Across(shape);  // half pixels
-  Disc d;
-  d.ball = core::DiscPixels(shape, across);
-  d.rim = core::DiscPixels(shape, across + 4, across);
-  d.ring = core::DiscPixels(shape, across + 14, across + 6);
-  d.left = layout.InnerLeft + shape.minDx, d.right = layout.InnerRight + shape.maxDx;
-  d.top = layout.InnerTop + shape.minDy, d.bottom = layout.InnerBottom + shape.maxDy;
-  return d;
 }
 
 // The cloth round a disc: per channel the median of the ring, and the distance from it beyond
@@ -298,7 +357,7 @@ bool DiscStandsOut(const core::Image& picture, const Disc& d, const ClothAround&
 // that differs from the cloth, that is a ball; else three in five of its pixels must stray from the
 // cloth too, which a grainy cloth whose pairs stand out by chance never gives.
 std::vector<core::IntPoint> StandingBalls(const core::Image& picture, const core::TableLayout& layout,
-                                          const std::array<EdgePair, kEdgePairs>& pairs) {
+                                          const std::array<EdgePair, kEdgePairs>& pairs, int32_t grain) {
   constexpr int kFewestForACandidate = kEdgePairs / 2;
   constexpr int kFewestForABall = 20;
   struct Passing {
@@ -306,7 +365,7 @@ std::vector<core::IntPoint> StandingBalls(const core::Image& picture, const core
     int out;
   };
   std::vector<Passing> passing;
-  const int32_t standsOut = StandsOutOn(picture, layout);
+  const int32_t standsOut = StandsOutOn(grain);
   for (int32_t y = layout.InnerTop; y <= layout.InnerBottom; ++y) {
     for (int32_t x = layout.InnerLeft; x <= layout.InnerRight; ++x) {
       int out = 0;
@@ -532,12 +591,14 @@ LearnedTable LearnEmptyTable(const core::TableLayout& layout, size_t count, cons
   // The cloth where the vote kept a ball: each capture against the voted table.
   const std::array<EdgePair, kEdgePairs> pairs = EdgePairsOf(layout);
   const HoleReach reach = HoleReachOf(layout);
+  const Disc disc = DiscOf(layout);
+  const int32_t grain = GrainOf(learned.table, layout);
   std::vector<HoleSample> seen;
   for (size_t i = 0; i < count; ++i) {
     const std::shared_ptr<const core::Image> held = capture(i);
     const core::Image& shot = *held;
     RequireSize(shot, layout.LayoutWidth, layout.LayoutHeight, i);
-    CollectHoles(shot, learned.table, layout, pairs, reach, seen);
+    CollectHoles(shot, learned.table, layout, pairs, disc, grain, reach, seen);
   }
   // Per pixel, the colour the most of those captures showed, in capture order on a tie; two at
   // least. Else, on the ball itself, the pixel is unknown; at its rim the vote stands.
@@ -567,7 +628,7 @@ LearnedTable LearnEmptyTable(const core::TableLayout& layout, size_t count, cons
   // A ball that never left (or left once) stands out from the cloth round it.
   const core::BallShape& shape = core::BallShapeOf(layout);
   const std::vector<core::IntPoint> ball = core::DiscPixels(shape, core::Across(shape));
-  for (const core::IntPoint& c : StandingBalls(learned.table, layout, pairs)) {
+  for (const core::IntPoint& c : StandingBalls(learned.table, layout, pairs, grain)) {
     for (const auto& [dx, dy] : ball) {
       if (!learned.table.Contains(c.x + dx, c.y + dy)) continue;
       learned.knowledge[static_cast<size_t>(c.y + dy) * static_cast<size_t>(learned.table.width) +

@@ -421,9 +421,12 @@ TEST(LearnEmptyTable, LearnsAFeltWithGrainUnderSoftShadowedBalls) {
                               {"another game's shadowed balls", artwork::BallLook{.shadowDx = -3, .shadowDy = 3, .shadowGrow = 1, .shadowDarkness = 140}, false}};
   struct Felt {
     const char* name;
+    int turn;  // ShadedTable's: 0 our green cloth, 1 blue
     int grain;
   };
-  const Felt felts[] = {{"grain of 16", 16}, {"grain of 25", 25}};
+  // A green ball on green felt with a coarse grain is the hardest to tell from the cloth.
+  const Felt felts[] = {{"blue felt with a grain of 16", 1, 16}, {"blue felt with a grain of 25", 1, 25},
+                        {"green felt with a grain of 25", 0, 25}};
   for (const bool large : {false, true}) {
     const core::TableLayout layout = large ? core::Layout1024(27.9) : core::Layout800(21.8);
     for (const Felt& felt : felts) {
@@ -432,7 +435,7 @@ TEST(LearnEmptyTable, LearnsAFeltWithGrainUnderSoftShadowedBalls) {
           SCOPED_TRACE(testing::Message() << (large ? "1024, " : "800, ") << felt.name << ", " << d.name
                                           << (play ? ", a frame of play" : ", balls spread anew"));
           Learned l;
-          l.truth = artwork::WithGrain(scenes::ShadedTable(layout, 1, 0), felt.grain);
+          l.truth = artwork::WithGrain(scenes::ShadedTable(layout, felt.turn, 0), felt.grain);
           std::mt19937 random(70);
           const std::vector<std::vector<SceneBall>> frames =
               play ? scenes::FrameOfPlay(random, layout, 10, kEachLeavesTwice) : std::vector<std::vector<SceneBall>>{};
