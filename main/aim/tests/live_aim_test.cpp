@@ -396,6 +396,7 @@ class SteppingClock : public platform::System {
   std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
   int32_t Milliseconds() override { return 5000 + reads++; }
   platform::LocalTime Now() override { return inner_.Now(); }
+  int64_t UtcMicroseconds() override { return inner_.UtcMicroseconds(); }
   bool CreateFolder(const std::string& path) override { return inner_.CreateFolder(path); }
   std::vector<std::string> FilesIn(const std::string& folder) override { return inner_.FilesIn(folder); }
   bool RemoveFile(const std::string& path) override { return inner_.RemoveFile(path); }
