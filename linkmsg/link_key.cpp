@@ -62,6 +62,7 @@ std::optional<Trailer> FindTrailer(std::string_view datagram) {
 }
 
 void LinkKey::SetKey(std::string key) {
+  if (key == key_) return;
   key_ = std::move(key);
   lastTaken_.reset();
 }

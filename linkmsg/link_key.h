@@ -63,7 +63,8 @@ class LinkKey {
   /// `self` is the program this end belongs to; the peer is the other. No key until SetKey.
   LinkKey(Hmac& hmac, Receiver self) : hmac_(hmac), self_(self) {}  // we don't own `hmac`
 
-  /// The key (empty: none); the peer's last number is forgotten.
+  /// The key (empty: none). Another key than before forgets the peer's last number; the same
+  /// one again keeps it, so that saving the settings twice lets no recorded datagram count again.
   void SetKey(std::string key);
   bool HasKey() const { return !key_.empty(); }
 

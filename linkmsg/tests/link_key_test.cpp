@@ -186,13 +186,17 @@ TEST(LinkKey, TheClocksMustAgreeWithinTheWindow) {
   }
 }
 
-TEST(LinkKey, ANewKeyForgetsThePeersNumber) {
+TEST(LinkKey, AnotherKeyOrPeerForgetsThePeersNumber) {
   LinkKey vantelo = Keyed(Receiver::Vantelo);
   LinkKey dovrel = Keyed(Receiver::Dovrel);
   const std::string early = Sealed(vantelo, "[END]", kNow);
   ASSERT_EQ(dovrel.Open(Sealed(vantelo, "[END]", kNow + kSecond), kNow).check, KeyCheck::Verified);
   dovrel.SetKey(kKey);
+  EXPECT_EQ(dovrel.Open(early, kNow).check, KeyCheck::Replayed) << "the same key again keeps the number";
+  dovrel.SetKey("another key");
+  dovrel.SetKey(kKey);
   EXPECT_EQ(dovrel.Open(early, kNow).check, KeyCheck::Verified);
+  EXPECT_EQ(dovrel.Open(early, kNow).check, KeyCheck::Replayed);
   dovrel.ForgetPeer();
   EXPECT_EQ(dovrel.Open(early, kNow).check, KeyCheck::Verified);
 }

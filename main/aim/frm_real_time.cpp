@@ -127,6 +127,7 @@ void FrmRealTime::reset_all() {
 // ------------------------------------------------------------------ live aim loop
 
 void FrmRealTime::TimerDrawLines_Timer() {
+  aimPointTaken_ = false;
   core::IntPoint cursor = ports_.input.CursorPos();
   state_.aim.CursorPos = cursor;
   const platform::WindowHandle under = ports_.windows.WindowAtPoint(cursor.x, cursor.y);
@@ -216,6 +217,12 @@ void FrmRealTime::MoveToShownPot(const core::FinishedPotMap* map) {
   if (!map || !pocket) return;
   const std::optional<core::PotPath>& pot = map->shown[static_cast<size_t>(*pocket)];
   if (pot && pot->cursor) MoveCursorToWindowPoint(*pot->cursor);
+}
+
+void FrmRealTime::AimPointFromLink(core::IntPoint point) {
+  if (!Aiming() || aimPointTaken_ || !core::InAimArea(state_.layout, point.x, point.y)) return;
+  aimPointTaken_ = true;
+  MoveCursorToWindowPoint(point);
 }
 
 void FrmRealTime::MoveCursorToWindowPoint(core::IntPoint point) {

@@ -32,7 +32,7 @@ struct ReferencePictures {
 /// Aiming (from a ScanForTargetBalls that found the cue ball until reset_all). The ports, the
 /// program state, the link reports and a potting map worker handed in belong to the program's
 /// entry and outlive the form. The shell meets it through state::AimControl only.
-class FrmRealTime final : public state::AimControl {
+class FrmRealTime final : public state::AimControl, public state::RemoteAim {
  public:
   /// Makes the form's timers, TimerDrawLines (10 ms) and TimerFineTurn (250 ms), both disabled;
   /// the window comes with Form_Load. Without `potMap` the form has a worker of its own, which
@@ -74,6 +74,8 @@ class FrmRealTime final : public state::AimControl {
   void Form_QueryUnload();
   /// Unloads the form: its unload event, then its window goes, and its timers with it.
   void Unload() override;
+
+  void AimPointFromLink(core::IntPoint point) override;
 
   /// The capture of the game window in window pixels; the capture writes it before a scan.
   core::Image& PicDeskCap() override { return picDeskCap_; }
@@ -136,6 +138,7 @@ class FrmRealTime final : public state::AimControl {
   std::unique_ptr<core::PotMapWorker> ownPotMap_;  ///< when none was handed in
   core::PotMapWorker& potMap_;
   uint64_t tableId_ = 0;  ///< a new one for every scan
+  bool aimPointTaken_ = false;  ///< an aim point from the link moved the cursor since the latest tick
   float aimPower_ = 0;    ///< Cue.Power of the latest prediction: the power gauge's
 };
 

@@ -44,6 +44,17 @@ class LinkReports {
   virtual void SendEnd() = 0;
 };
 
+/// What the link asks of the aim (implemented by the aim form).
+class RemoteAim {
+ public:
+  virtual ~RemoteAim() = default;
+  /// Dovrel's aim point `point` (window pixels of the latest capture): the cursor goes there while
+  /// an aim runs, when the point lies in the aim area and no other aim point moved the cursor since
+  /// the live loop's latest tick. Otherwise nothing happens: a point from outside can steer an
+  /// aim, never the cursor at large, and a flood of them takes at most one per tick.
+  virtual void AimPointFromLink(core::IntPoint point) = 0;
+};
+
 /// What the link asks of the shell (implemented by the tray form).
 class CaptureRequests {
  public:

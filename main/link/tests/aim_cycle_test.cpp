@@ -30,6 +30,7 @@ struct CycleRig : LinkRig {
         desk.ports(), state, *link,
         vantelo::aim::ReferencePictures{artwork::DrawTable(core::Layout800(0)), artwork::DrawTable(core::Layout1024(0))});
     form->Form_Load();
+    link->ConnectAim(*form);
   }
   /// A game window at (kGameLeft, kGameTop) showing `balls`, captured and scanned.
   void CaptureAndScan(const std::vector<artwork::SceneBall>& balls, bool large = false) {

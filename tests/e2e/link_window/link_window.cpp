@@ -18,6 +18,7 @@
 #include "core/image.h"
 #include "main/link/vantelo_link.h"
 #include "main/state/program_state.h"
+#include "platform/win32/win32_hmac.h"
 #include "platform/win32/win32_ini_service.h"
 #include "platform/win32/win32_platform.h"
 
@@ -147,8 +148,9 @@ int main(int argc, char** argv) {
   platform::win32::Win32Platform win;
   platform::Ports ports = win.ports();
   platform::win32::Win32IniService ini;
+  platform::win32::Win32Hmac hmac;
   vantelo::state::ProgramState state(ports);
-  vantelo::link::VanteloLink link(ports, ini, state);
+  vantelo::link::VanteloLink link(ports, ini, hmac, state);
   Captures captures;
   link.ConnectCapture(captures);
 
