@@ -165,8 +165,7 @@ TEST(FrmLinkSettings, SaveAppliesAndStoresBothBoxesAsTyped) {
   const vantelo::link::FrmLinkSettings& form = rig.Form();
   rig.desk.SetText(form.TxtDovrelIP(), "192.168.1.9");
   rig.desk.SetText(form.TxtDovrelPort(), " 4000 ");
-  rig.desk.Click(form.CmdSaveIP());
-  rig.loop.RunPending();
+  rig.ClickSave();
 
   rig.link->SendEnd();
   const auto sent = rig.SentByLink();
@@ -190,8 +189,7 @@ TEST(FrmLinkSettings, SaveAppliesAndStoresBothBoxesAsTyped) {
   // A machine name that resolves is taken and stored as typed; datagrams go to its address.
   rig.net.SetHostName("dovrel-pc", "192.168.1.20");
   rig.desk.SetText(rig.Form().TxtDovrelIP(), "dovrel-pc");
-  rig.desk.Click(rig.Form().CmdSaveIP());
-  rig.loop.RunPending();
+  rig.ClickSave();
   EXPECT_TRUE(rig.desk.MessageBoxes().empty());
   EXPECT_EQ(Stored(rig, "RemoteIP"), "dovrel-pc");
   rig.link->SendEnd();
@@ -206,8 +204,7 @@ TEST(FrmLinkSettings, SaveAppliesAndStoresTheKey) {
   rig.state.RemoteMode = true;
   EXPECT_FALSE(rig.link->Keyed());
   rig.desk.SetText(rig.Form().TxtLinkKey(), "correct horse battery");
-  rig.desk.Click(rig.Form().CmdSaveIP());
-  rig.loop.RunPending();
+  rig.ClickSave();
   EXPECT_TRUE(rig.desk.MessageBoxes().empty());
   EXPECT_EQ(Stored(rig, "LinkKey"), "correct horse battery");
   rig.link->SendEnd();
@@ -220,8 +217,7 @@ TEST(FrmLinkSettings, SaveAppliesAndStoresTheKey) {
   EXPECT_EQ(opened.text, "[END]");
 
   rig.desk.SetText(rig.Form().TxtLinkKey(), "");
-  rig.desk.Click(rig.Form().CmdSaveIP());
-  rig.loop.RunPending();
+  rig.ClickSave();
   EXPECT_FALSE(rig.link->Keyed());
   EXPECT_EQ(Stored(rig, "LinkKey"), "");
   rig.link->SendEnd();
@@ -254,8 +250,7 @@ TEST(FrmLinkSettings, SaveWithABoxTheSocketCannotUseChangesNothingAndNamesTheBox
     rig.desk.SetText(rig.Form().TxtDovrelIP(), c.ip);
     rig.desk.SetText(rig.Form().TxtDovrelPort(), c.port);
     rig.desk.SetText(rig.Form().TxtLinkKey(), std::string(c.boxName) == "密钥" ? " key " : "a good key");
-    rig.desk.Click(rig.Form().CmdSaveIP());
-    rig.loop.RunPending();
+    rig.ClickSave();
     ASSERT_EQ(rig.desk.MessageBoxes().size(), 1u);
     EXPECT_NE(rig.desk.MessageBoxes()[0].text.find(c.boxName), std::string::npos);
     EXPECT_EQ(rig.desk.MessageBoxes()[0].owner, rig.Form().Window());

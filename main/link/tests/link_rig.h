@@ -55,6 +55,11 @@ struct LinkRig {
   }
 
   const platform::UdpSocket& Socket() const { return link->WSVantelo(); }
+  /// A click on the window's Save button, handled.
+  void ClickSave() {
+    desk.Click(link->SettingsWindow().CmdSaveIP());
+    loop.RunPending();
+  }
   const FrmLinkSettings& Form() const { return link->SettingsWindow(); }
   std::string BoxText(platform::WindowHandle box) { return desk.Text(box); }
 
