@@ -30,11 +30,10 @@ std::string VanteloClockText(int64_t seconds) {
 }
 
 FrmRealTime::FrmRealTime(const platform::Ports& ports, settings::IniService& ini, linkmsg::Hmac& hmac,
-                         TablePictures pictures, core::PotMapWorker* potMap)
+                         core::PerLayout<core::Image> pictures, core::PotMapWorker* potMap)
     : ports_(ports),
       ini_(ini),
-      picDeskMin_(std::move(pictures.PicDeskMin)),
-      picDeskMax_(std::move(pictures.PicDeskMax)),
+      tablePictures_(std::move(pictures)),
       timerDrawLines_(ports.timers.CreateTimer()),
       timerExit_(ports.timers.CreateTimer()),
       timerHotkey_(ports.timers.CreateTimer()),
@@ -135,7 +134,7 @@ void FrmRealTime::Fail(const std::string& text) {
 
 void FrmRealTime::SelectLayout(bool large) {
   layout_ = large ? core::Layout1024(settings_.Diameter_Max) : core::Layout800(settings_.Diameter_Min);
-  ports_.drawing.SetPictureImage(picDesk_, large ? picDeskMax_ : picDeskMin_);
+  ports_.drawing.SetPictureImage(picDesk_, tablePictures_.Of(large));
   ports_.windows.ResizeWindow(window_, layout_.LayoutWidth + kFrameWidth,
                               layout_.LayoutHeight + kFrameHeight);
   // The same balls on the other table are another table: the map of this one is not shown there.

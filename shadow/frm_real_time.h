@@ -22,12 +22,6 @@ namespace shadow {
 /// The caption of the window and the name by which a second instance finds the first.
 inline constexpr const char* kProgramName = "Dovrel";
 
-/// The grey pictures of the empty table that the view shows, one per layout.
-struct TablePictures {
-  core::Image PicDeskMin;  ///< 800 x 436, the 800-wide layout
-  core::Image PicDeskMax;  ///< 1024 x 559, the 1024-wide layout
-};
-
 /// What the caption says, after the program's name, when Vantelo's messages and this end's link
 /// key do not go together; the caption is the name alone again once one counts.
 inline constexpr const char* kVanteloKeyMissingText =
@@ -61,10 +55,12 @@ inline constexpr int32_t kFrameHeight = 25;         ///< outer height minus the 
 /// before the next event.
 class FrmRealTime {
  public:
-  /// Without `potMap` the form has a worker of its own, which starts its thread when the map is
-  /// first asked for. `hmac` seals and checks the datagrams once Dovrel.ini sets a link key; it
-  /// outlives the form.
-  FrmRealTime(const platform::Ports& ports, settings::IniService& ini, linkmsg::Hmac& hmac, TablePictures pictures,
+  /// `pictures` are the grey empty tables that the view shows: PicDeskMin for the 800-wide
+  /// layout, PicDeskMax for the 1024-wide one. Without `potMap` the form has a worker of its own,
+  /// which starts its thread when the map is first asked for. `hmac` seals and checks the
+  /// datagrams once Dovrel.ini sets a link key; it outlives the form.
+  FrmRealTime(const platform::Ports& ports, settings::IniService& ini, linkmsg::Hmac& hmac,
+              core::PerLayout<core::Image> pictures,
               core::PotMapWorker* potMap = nullptr);
   ~FrmRealTime();
   FrmRealTime(const FrmRealTime&) = delete;
@@ -163,8 +159,7 @@ class FrmRealTime {
   // Controls.
   platform::WindowHandle window_;
   platform::WindowHandle picDesk_;
-  core::Image picDeskMin_;
-  core::Image picDeskMax_;
+  core::PerLayout<core::Image> tablePictures_;  ///< PicDeskMin (800 x 436) and PicDeskMax (1024 x 559)
   std::unique_ptr<platform::Timer> timerDrawLines_;
   std::unique_ptr<platform::Timer> timerExit_;
   std::unique_ptr<platform::Timer> timerHotkey_;

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "artwork/image_file.h"
 #include "core/image.h"
 #include "linkmsg/link_key.h"
 #include "main/link/vantelo_link.h"
 #include "main/state/program_state.h"
+#include "picture_files/image_file.h"
 #include "platform/win32/win32_hmac.h"
 #include "platform/win32/win32_ini_service.h"
 #include "platform/win32/win32_platform.h"
@@ -263,7 +263,7 @@ int main(int argc, char** argv) {
   win.PumpUntil([&] { return IniValue(iniFile, L"LinkKey") == key; }, 3000);
   Check(IniValue(iniFile, L"LinkKey") == key && link.Keyed(), "Vantelo.ini LinkKey holds the typed key, and it applies");
   win.PumpFor(200);
-  const std::string shot = artwork::WriteImageFile(args["--shot"], Screen());  // the key shows as dots
+  const std::string shot = picture_files::WriteImageFile(args["--shot"], Screen());  // the key shows as dots
   Check(shot.empty(), "screenshot written " + shot);
   platform::win32::Win32Hmac dovrelHmac;
   linkmsg::LinkKey dovrelKey(dovrelHmac, linkmsg::Receiver::Dovrel);
