@@ -4,6 +4,7 @@
 // loop, the keyboard fine tuning and the start and teardown of an aim.
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "core/image.h"
 #include "core/pocket_aiming.h"
@@ -121,6 +122,8 @@ class FrmRealTime final : public state::AimControl, public state::RemoteAim {
   void FineHold(const core::IntPoint& cursor, bool clockwise);
 
   void MoveCursorToWindowPoint(core::IntPoint point);
+  /// Moves the cursor to the aim point that waits, if one does, as this tick's.
+  void TakePendingAimPoint();
 
   platform::Ports ports_;
   state::ProgramState& state_;
@@ -138,6 +141,7 @@ class FrmRealTime final : public state::AimControl, public state::RemoteAim {
   core::PotMapWorker& potMap_;
   uint64_t tableId_ = 0;  ///< a new one for every scan
   bool aimPointTaken_ = false;  ///< an aim point from the link moved the cursor since the latest tick
+  std::optional<core::IntPoint> pendingAimPoint_;  ///< the latest that waits for the next tick
   float aimPower_ = 0;    ///< Cue.Power of the latest prediction: the power gauge's
 };
 

@@ -48,10 +48,11 @@ class LinkReports {
 class RemoteAim {
  public:
   virtual ~RemoteAim() = default;
-  /// Dovrel's aim point `point` (window pixels of the latest capture): the cursor goes there while
-  /// an aim runs, when the point lies in the aim area and no other aim point moved the cursor since
-  /// the live loop's latest tick. Otherwise nothing happens: a point from outside can steer an
-  /// aim, never the cursor at large, and a flood of them takes at most one per tick.
+  /// Dovrel's aim point `point` (window pixels of the latest capture): while an aim runs and when
+  /// the point lies in the aim area, the cursor goes there, at once if no other aim point moved it
+  /// since the live loop's latest tick, else at the next tick if no later point came meanwhile.
+  /// Otherwise nothing happens: a point from outside can steer an aim, never the cursor at large,
+  /// and a flood of them moves it at most once per tick.
   virtual void AimPointFromLink(core::IntPoint point) = 0;
 };
 

@@ -111,20 +111,29 @@ TEST_F(LiveAimTest, AnAimPointFromTheLinkMovesTheCursorOnlyWithinAnAimAndOncePer
     }
   }
 
-  // A flood between two ticks: the first point counts, then none until the loop ticks again.
+  // A flood between two ticks: the first point moves the cursor at once, the last waits for the
+  // next tick, and those between never move it.
   Tick();
   const size_t before = ProgramMovesInGame().size();
   for (int i = 0; i < 50; ++i) form.AimPointFromLink({static_cast<int16_t>(300 + i), 200});
   EXPECT_EQ(ProgramMovesInGame().size(), before + 1);
   EXPECT_EQ(ProgramMovesInGame().back(), (core::IntPoint{300, 200}));
   Tick();
+  EXPECT_EQ(ProgramMovesInGame().size(), before + 2);
+  EXPECT_EQ(ProgramMovesInGame().back(), (core::IntPoint{349, 200}));
+  EXPECT_EQ(state.aim.CursorPos, (core::IntPoint{349, 200})) << "the tick aims from where it put the cursor";
   form.AimPointFromLink({320, 210});
+  EXPECT_EQ(ProgramMovesInGame().size(), before + 2) << "this tick has moved it";
+  Tick();
   EXPECT_EQ(ProgramMovesInGame().back(), (core::IntPoint{320, 210}));
 
+  form.AimPointFromLink({325, 210});
+  form.AimPointFromLink({326, 210});  // waits for the next tick, which never comes
   form.reset_all();
   const size_t ended = ProgramMovesInGame().size();
   form.AimPointFromLink({330, 210});
-  EXPECT_EQ(ProgramMovesInGame().size(), ended) << "the aim ended";
+  Tick();
+  EXPECT_EQ(ProgramMovesInGame().size(), ended) << "the aim ended, and what waited with it";
 }
 
 TEST_F(LiveAimTest, ForeignWindowOrNoWindowEndsTheTickAtOnce) {
