@@ -80,6 +80,9 @@ class LinkKey {
   };
   /// Checks a datagram that came from the peer's address; a Verified number becomes the last
   /// one taken. Without a key the text is the whole datagram, as the decoder has always read it.
+  /// A valid code on a number outside the window is OutOfTime even when the number was passed
+  /// already: the receiver cannot tell a peer whose clock went wrong from a recording older than
+  /// the window, and only the first is the user's to mend, so that is what is told.
   Opened Open(std::string_view datagram, int64_t nowUs);
 
   /// Forgets the peer's last number, for a new peer.
