@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cmath>
 #include <system_error>
 #include <thread>
@@ -185,7 +186,8 @@ constexpr int32_t kBlock = 16;
 // below `last` and keeps the best pots of each pocket. A thread's blocks come in rising order,
 // so its aims stay in sweep order. Each aim runs the shared prediction up to the point where its
 // first object ball's rest point is final (the last cue step cannot move it).
-Pockets SweepBlocks(const PotSweepInput& input, const SweepPlan& plan, int32_t last, std::atomic<int32_t>& next) {
+Pockets SweepBlocks(const PotSweepInput& input, const SweepPlan& plan, int32_t last, std::atomic<int32_t>& next,
+                    AimOutcome* outcomes) {
   Pockets best;
   SweepScratch scratch(input);
   BallTable& table = scratch.table;
@@ -202,7 +204,11 @@ Pockets SweepBlocks(const PotSweepInput& input, const SweepPlan& plan, int32_t l
       if (!SimulateCuePhase(scratch.ctx)) continue;
       const int16_t f = shot.CueHits[0];
       if (f < 0 || f >= kObjectBallSlots) continue;
-      if (!FirstBallRest(scratch, plan)) continue;
+      // Every aim is one thread's, so the threads write apart.
+      AimOutcome& outcome = outcomes[step];
+      outcome.firstBall = static_cast<int8_t>(f);
+      outcome.cushions = static_cast<uint8_t>(std::min<int32_t>(scratch.ctx.cueSegments - 1, kCountedCushions));
+      if (!IsOn(input.onBalls, f) || !FirstBallRest(scratch, plan)) continue;
       const BallRecord& ball = table.Balls[f];
       const int16_t x = RoundPixel16(ball.RestX), y = RoundPixel16(ball.RestY);
       for (int p = 0; p < kPocketCount; ++p) {
@@ -214,7 +220,10 @@ Pockets SweepBlocks(const PotSweepInput& input, const SweepPlan& plan, int32_t l
         }
         const int16_t score = PocketScore(input.layout, chosen[p], x, y);
         PocketPots& pots = best[p];
-        if (score > kPotScoreLimit || (pots.score >= 0 && score > pots.score)) continue;
+        if (score > kPotScoreLimit) continue;
+        // The targets lie far apart: a rest point scores as a pot for one pocket at most.
+        outcome.pocket = static_cast<int8_t>(p);
+        if (pots.score >= 0 && score > pots.score) continue;
         if (score != pots.score) {
           pots.score = score;
           pots.aims.clear();
@@ -261,21 +270,23 @@ PotMap SweepPots(const PotSweepInput& input, int threads) {
   PotMap map;
   map.turn = MinimumFineTurn(input.layout);
   map.steps = PotSweepSteps(input.layout);
+  map.outcomes.resize(static_cast<size_t>(map.steps));
   if (!input.table.Cue.OnTable || !(input.power > 0) || input.table.HighestIndex < 0) return map;
   const SweepPlan plan = Plan(input);
   std::atomic<int32_t> next{0};
+  AimOutcome* outcomes = map.outcomes.data();
   if (threads < 2) {
-    map.pockets = SweepBlocks(input, plan, map.steps, next);
+    map.pockets = SweepBlocks(input, plan, map.steps, next, outcomes);
     return map;
   }
   Pockets other;
   std::thread worker;
   try {
-    worker = std::thread([&] { other = SweepBlocks(input, plan, map.steps, next); });
+    worker = std::thread([&] { other = SweepBlocks(input, plan, map.steps, next, outcomes); });
   } catch (const std::system_error&) {
     // No second thread to be had: this one takes every block.
   }
-  map.pockets = SweepBlocks(input, plan, map.steps, next);
+  map.pockets = SweepBlocks(input, plan, map.steps, next, outcomes);
   if (worker.joinable()) {
     worker.join();
     Join(map.pockets, std::move(other));
@@ -357,39 +368,46 @@ std::vector<IntPoint> AimPixels(const TableLayout& layout, float cueX, float cue
   return pixels;
 }
 
-namespace {
-
-// Cursors tried for a shown pot, nearest its direction first, until one pots.
-constexpr size_t kCursorTries = 64;
-
-// The first of `pixels` (at most kCursorTries) from which the live loop's prediction pots the
-// first object ball into `pocket`; the first pixel when none does; empty without pixels.
-std::optional<IntPoint> PottingCursor(const PotSweepInput& input, Pocket pocket, const std::vector<IntPoint>& pixels) {
+std::optional<IntPoint> CursorFor(const PotSweepInput& input, double direction, const AimTest& wanted) {
+  const std::vector<IntPoint> pixels = AimPixels(input.layout, input.table.Cue.X, input.table.Cue.Y, direction);
   if (pixels.empty()) return std::nullopt;
   BallTable table = input.table;
   ShotState shot;
   NoLine line;
   ShotContext ctx{input.layout, input.ReboundRate, input.AnglePower, table, shot, line};
-  AimState chosen;
-  chosen.PocketFlags[static_cast<int>(pocket)] = true;
   for (size_t i = 0; i < std::min(pixels.size(), kCursorTries); ++i) {
     const IntPoint p = pixels[i];
     table.Cue.Direction = AngleOf(static_cast<float>(p.x) - table.Cue.X, static_cast<float>(p.y) - table.Cue.Y);
     table.Cue.Power = input.power;
     SimulateShot(ctx);
-    const int16_t f = shot.CueHits[0];
-    if (f < 0 || f >= kObjectBallSlots) continue;
-    const BallRecord& ball = table.Balls[f];
-    if (PocketScore(input.layout, chosen, RoundPixel16(ball.RestX), RoundPixel16(ball.RestY)) <= kPotScoreLimit) {
-      return p;
-    }
+    if (wanted(ctx)) return p;
   }
   return pixels.front();
 }
 
-PotPath TracePot(const PotSweepInput& input, Pocket pocket, const PotAim& aim) {
+PointF GhostBall(const PotSweepInput& input, double direction) {
+  BallTable table = input.table;
+  ShotState shot;
+  NoLine line;
+  ShotContext ctx{input.layout, input.ReboundRate, input.AnglePower, table, shot, line};
+  table.Cue.Direction = direction;
+  table.Cue.Power = input.power;
+  SimulateCuePhase(ctx);
+  return {table.Cue.SegEndX, table.Cue.SegEndY};
+}
+
+double RunDegrees(int32_t steps, double turn) { return steps * turn * 180 / kPi; }
+
+namespace {
+
+PotPath TracePot(const PotSweepInput& input, const PotMap& map, Pocket pocket, const PotAim& aim) {
   PotPath path;
   path.aim = aim;
+  path.margin = RunAround(map.outcomes, aim.step, [&](const AimOutcome& o) {
+    return o.firstBall == aim.objectBall && o.pocket == static_cast<int8_t>(pocket);
+  });
+  path.margin.firstGhost = GhostBall(input, path.margin.first * map.turn);
+  path.margin.lastGhost = GhostBall(input, path.margin.last * map.turn);
   BallTable table = input.table;
   ShotState shot;
   NoLine line;
@@ -403,10 +421,19 @@ PotPath TracePot(const PotSweepInput& input, Pocket pocket, const PotAim& aim) {
     drawn.clear();
     SimulateObjectPhase(ctx);
     for (const DrawnSegment& s : drawn) {
-      if (s.ball == aim.objectBall) path.objectPath.push_back(s);
+      if (s.ball != aim.objectBall) continue;
+      path.objectPath.push_back(s);
+      path.travel += Distance(s.x1, s.y1, s.x2, s.y2);
     }
   }
-  path.cursor = PottingCursor(input, pocket, AimPixels(input.layout, input.table.Cue.X, input.table.Cue.Y, aim.direction));
+  AimState chosen;
+  chosen.PocketFlags[static_cast<int>(pocket)] = true;
+  path.cursor = CursorFor(input, aim.direction, [&](const ShotContext& ctx) {
+    const int16_t f = ctx.shot.CueHits[0];
+    if (!IsOn(input.onBalls, f)) return false;
+    const BallRecord& ball = ctx.table.Balls[static_cast<size_t>(f)];
+    return PocketScore(input.layout, chosen, RoundPixel16(ball.RestX), RoundPixel16(ball.RestY)) <= kPotScoreLimit;
+  });
   return path;
 }
 
@@ -416,10 +443,17 @@ ShownPots TraceShownPots(const PotSweepInput& input, const PotMap& map) {
   ShownPots shown;
   for (int p = 0; p < kPocketCount; ++p) {
     if (const PotAim* aim = ShownPot(map.pockets[p], map.steps)) {
-      shown[p] = TracePot(input, static_cast<Pocket>(p), *aim);
+      shown[p] = TracePot(input, map, static_cast<Pocket>(p), *aim);
     }
   }
   return shown;
+}
+
+void DrawMarginBar(const AimRun& run, LinePrimitive& line, CirclePrimitive& circle) {
+  line.Line(run.firstGhost.x, run.firstGhost.y, run.lastGhost.x, run.lastGhost.y, kMarginColour);
+  for (const PointF& end : {run.firstGhost, run.lastGhost}) {
+    circle.Circle(RoundPixel16(end.x), RoundPixel16(end.y), 1, 3, kMarginColour);
+  }
 }
 
 void DrawPotMap(const TableLayout& layout, const ShownPots& shown, LinePrimitive& line, ThinLinePrimitive& thin,
@@ -434,6 +468,10 @@ void DrawPotMap(const TableLayout& layout, const ShownPots& shown, LinePrimitive
     for (const DrawnSegment& s : path->objectPath) {
       if (drawn(s)) line.Line(s.x1, s.y1, s.x2, s.y2, s.colour);
     }
+  }
+  // The bars last, so that no path crosses them.
+  for (const std::optional<PotPath>& path : shown) {
+    if (path) DrawMarginBar(path->margin, line, circle);
   }
 }
 

@@ -500,15 +500,18 @@ bool SimulateCuePhase(ShotContext& ctx) {
 
   // Any number of cushion segments until the cue ball strikes a ball, drops or stops.
   bool last = false;
-  for (int steps = 0; cue.Power > 0 && shot.CueHits[0] == kNoBall; ++steps) {
+  int32_t steps = 0;
+  for (; cue.Power > 0 && shot.CueHits[0] == kNoBall; ++steps) {
     if (steps == kMaxCueSegments) {
       cue.RestX = cue.SegEndX;
       cue.RestY = cue.SegEndY;
       cue.Power = 0;
+      ctx.cueSegments = steps;
       return false;
     }
     last = StepBall(ctx, cue);
   }
+  ctx.cueSegments = steps;
   return last;
 }
 

@@ -92,6 +92,9 @@ struct ShotContext {
   /// Kept by the prediction itself: from SimulateCuePhase until SimulateShot ends, StepBall reads
   /// the centres and Struck flags from here, so the balls must not be moved or marked in between.
   BallLanes lanes{};
+  /// Written by SimulateCuePhase: the segments the cue ball ran in it. When it struck a ball, all
+  /// but the last ended at a cushion.
+  int32_t cueSegments = 0;
 };
 
 /// Tests a ball at (sx, sy) moving in direction a against an object ball at (bx, by). Coinciding

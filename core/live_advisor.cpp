@@ -1,0 +1,34 @@
+#include "core/live_advisor.h"
+
+namespace core {
+
+bool KeyPress::Pressed(KeyStateReader& keys, int16_t virtualKey) {
+  if (virtualKey == 0) return false;
+  const int16_t state = keys.AsyncKeyState(virtualKey);
+  const bool pressed = state != 0 && !wasDown_;
+  wasDown_ = state < 0;
+  return pressed;
+}
+
+void LiveAdvisor::ReadKeys(KeyStateReader& keys, int16_t ballOnKey, int16_t stepKey) {
+  if (ballOnKey_.Pressed(keys, ballOnKey)) rule_ = NextBallOn(rule_);
+  if (stepKey_.Pressed(keys, stepKey)) stepWaiting_ = true;
+}
+
+std::optional<IntPoint> LiveAdvisor::TakeStep(const FinishedPotMap* map, uint64_t tableId, BallMask on) {
+  if (!stepWaiting_ || map == nullptr || map->request.tableId != tableId || map->request.onBalls != on) {
+    return std::nullopt;
+  }
+  stepWaiting_ = false;
+  if (stepTable_ != tableId || stepOn_ != on) {
+    stepTable_ = tableId;
+    stepOn_ = on;
+    next_ = 0;
+  }
+  if (map->order.empty()) return std::nullopt;
+  const StepTarget& stop = map->order[next_ % map->order.size()];
+  next_ = next_ % map->order.size() + 1;
+  return stop.cursor;
+}
+
+}  // namespace core
