@@ -90,15 +90,24 @@ bool ScoresAsAPot(const TableLayout& layout, const SweepPlan& plan, float x, flo
 // True when the first object ball's last step surely ends without a pot. That step is the last:
 // a ball struck on the way leaves it without a rest point ((0, 0)), and so does a cushion
 // outside a pocket mouth (it would roll on, but has no step left). Only the end of the step
-// with no ball in the way can pot, and StepBall's own operations give it here.
-bool LastStepCannotPot(const TableLayout& layout, const SweepPlan& plan, const BallRecord& ball) {
+// with no ball in the way can pot, and StepBall's own operations give it here. The cushion
+// point is left in `centres` as the ball's departure, so that the step, when it runs, finds it
+// there instead of working it out again.
+bool LastStepCannotPot(const TableLayout& layout, const SweepPlan& plan, const BallRecord& ball,
+                       CentreSights& centres) {
   const float px = ball.SegEndX, py = ball.SegEndY;
   const double theta = ball.Direction;
   if (!plan.originOutOfReach || !std::isfinite(px) || !std::isfinite(py) || !std::isfinite(theta) ||
-      !std::isfinite(ball.Power)) {
+      !std::isfinite(ball.Power) || ball.Number < 0 || ball.Number >= kObjectBallSlots) {
     return false;
   }
   const PointF c = CushionPoint(layout, px, py, theta);
+  CentreSights::Mover& departure = centres.movers[static_cast<size_t>(ball.Number)];
+  departure.departed = true;
+  departure.departX = px;
+  departure.departY = py;
+  departure.departure = theta;
+  departure.cushion = c;
   if (Distance(px, py, c.x, c.y) < ball.Power) {
     return !InPocketMouth(layout, RoundPixel16(c.x), RoundPixel16(c.y)) || !ScoresAsAPot(layout, plan, c.x, c.y);
   }
@@ -122,6 +131,8 @@ struct SweepScratch {
       : table(input.table), ctx{input.layout, input.ReboundRate, input.AnglePower, table, shot, line} {
     ctx.ballsStayPut = true;
     ctx.centres = &centres;
+    ctx.draws = false;
+    ctx.cueStopsAtFirstBall = true;
   }
 };
 
@@ -152,7 +163,7 @@ bool FirstBallRest(SweepScratch& s, const SweepPlan& plan) {
     StepBall(ctx, ball);
   }
   if (!(ball.Power > 0)) return true;
-  if (givenUp() || LastStepCannotPot(ctx.layout, plan, ball)) return false;
+  if (givenUp() || LastStepCannotPot(ctx.layout, plan, ball, s.centres)) return false;
   if (chainSteps == 0) {
     StepBall(ctx, ball);
     return true;

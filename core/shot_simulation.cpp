@@ -29,6 +29,7 @@ int LastBall(const BallTable& table) {
 bool InSlots(int index) { return index >= 0 && index < kObjectBallSlots; }
 
 void Draw(ShotContext& ctx, const BallRecord& ball, float x1, float y1, float x2, float y2) {
+  if (!ctx.draws) return;
   ctx.line.Line(x1, y1, x2, y2, ball.Colour);
   if (ctx.record != nullptr) ctx.record->push_back({ball.Number, x1, y1, x2, y2, ball.Colour});
 }
@@ -432,7 +433,9 @@ bool StepBall(ShotContext& ctx, BallRecord& ball) {
     // whole remainder on, a thin cut keeps most of it with the moving ball.
     const double turn = hit.DeflectTurn;
     const float share = ToSingle(rest * std::pow(std::fabs(std::sin(turn)), ctx.AnglePower));
-    ball.Power = ToSingle(rest * std::pow(std::fabs(std::cos(turn)), ctx.AnglePower));
+    ball.Power = ball.Number == kCueNumber && ctx.cueStopsAtFirstBall
+                     ? 0.0f
+                     : ToSingle(rest * std::pow(std::fabs(std::cos(turn)), ctx.AnglePower));
     PlaceAt(ball, hit.ImpactX, hit.ImpactY);
     table.Balls[k].Direction = hit.ObjectDirection;
     table.Balls[k].Power = ToSingle(share * kStruckShare);

@@ -89,6 +89,11 @@ struct ShotContext {
   /// When set together with ballsStayPut, the steps from a ball's own centre take what they need
   /// of the other balls from here, worked out once for all the predictions (the caller owns it).
   CentreSights* centres = nullptr;
+  /// False: nothing is drawn or recorded (a caller that only reads the balls afterwards).
+  bool draws = true;
+  /// True: the caller never moves the cue ball on after it has struck its first object ball, so
+  /// the travel it keeps from that collision is not worked out (its Power is left at 0).
+  bool cueStopsAtFirstBall = false;
   /// Kept by the prediction itself: from SimulateCuePhase until SimulateShot ends, StepBall reads
   /// the centres and Struck flags from here, so the balls must not be moved or marked in between.
   BallLanes lanes{};
