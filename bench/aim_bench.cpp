@@ -1,5 +1,6 @@
 // One tick of the live aim loop on a full table: markers, pocket marker, prediction and pocket
-// lock, drawn through a port that only counts its calls; and the same with the potting map shown.
+// lock, drawn through a port that only counts its calls; the same with the potting map shown, and
+// with the shot advisor too.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -7,6 +8,7 @@
 
 #include "artwork/scene.h"
 #include "artwork/table_artwork.h"
+#include "core/ball_on.h"
 #include "core/pocket_aiming.h"
 #include "core/pot_map_worker.h"
 #include "main/aim/frm_real_time.h"
@@ -202,5 +204,48 @@ void BM_LiveAimTickFullTableWithPotMap(benchmark::State& bench) {
   rig.form.reset_all();
 }
 BENCHMARK(BM_LiveAimTickFullTableWithPotMap)->Unit(benchmark::kMicrosecond);
+
+// The same with the shot advisor shown as well: a red on (the ball-on key pressed once), so that
+// the tick draws the rule at the cue ball, the map of the reds with every pot's margin bar, and
+// the cursor goes to a pocket's shown pot; the stepping key is pressed on every tick.
+void BM_LiveAimTickFullTableWithTheAdvisor(benchmark::State& bench) {
+  LiveAimRig rig;
+  if (const char* failed = rig.Start()) {
+    bench.SkipWithError(failed);
+    return;
+  }
+  constexpr settings::KeyCodes kKeys;
+  rig.input.keys[static_cast<size_t>(kKeys.BallOnKeyCode)] = 1;  // pressed since the previous tick
+  rig.form.TimerDrawLines_Timer();
+  rig.Release(kKeys.BallOnKeyCode);
+  rig.Hold(kPotMapKey);
+  rig.form.TimerDrawLines_Timer();
+  if (!rig.potMap.RunPending() || !rig.potMap.Latest() ||
+      rig.potMap.Latest()->request.onBalls != core::BallsOn(rig.state.table, core::BallOn::ARed)) {
+    bench.SkipWithError("no map of the reds was asked for");
+    return;
+  }
+  const int16_t* pocketKey = nullptr;
+  for (int p = 0; p < core::kPocketCount && !pocketKey; ++p) {
+    if (rig.potMap.Latest()->shown[static_cast<size_t>(p)]) pocketKey = &kPocketKeys[p];
+  }
+  if (!pocketKey) {
+    bench.SkipWithError("the map has no pot of a red");
+    return;
+  }
+  rig.Hold(*pocketKey);
+
+  const int64_t callsBefore = rig.drawing.calls;
+  const int64_t movesBefore = rig.input.moves;
+  for (auto _ : bench) {
+    rig.input.keys[static_cast<size_t>(kKeys.PotStepKeyCode)] = 1;
+    rig.form.TimerDrawLines_Timer();
+    benchmark::DoNotOptimize(rig.state.table.Cue.Power);
+  }
+  Report(bench, rig, callsBefore, movesBefore);
+  bench.counters["stops"] = static_cast<double>(rig.potMap.Latest()->order.size());
+  rig.form.reset_all();
+}
+BENCHMARK(BM_LiveAimTickFullTableWithTheAdvisor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
