@@ -110,10 +110,11 @@ std::vector<StepTarget> StepOrder(const ShownPots& pots, const Escapes& escapes)
     return pa.travel < pb.travel;
   });
   std::vector<StepTarget> order;
-  for (const int32_t p : pockets) order.push_back({false, p, *pots[static_cast<size_t>(p)]->cursor});
+  // Snookered, the way out comes first: a pot is then a kick off the cushions, rarely as wide.
   for (size_t i = 0; i < escapes.shown.size(); ++i) {
     if (escapes.shown[i].cursor) order.push_back({true, static_cast<int32_t>(i), *escapes.shown[i].cursor});
   }
+  for (const int32_t p : pockets) order.push_back({false, p, *pots[static_cast<size_t>(p)]->cursor});
   return order;
 }
 

@@ -56,9 +56,10 @@ struct StepTarget {
   friend bool operator==(const StepTarget&, const StepTarget&) = default;
 };
 
-/// Where the stepping key goes, in order: the shown pots, the widest margin first (ties: the
-/// shorter travel of the object ball, then the order of Pocket), then the escapes in their
-/// order. Pots and escapes without a cursor are left out.
+/// Where the stepping key goes, in order: the escapes in their order (there are some only when
+/// the cue ball is snookered), then the shown pots, the widest margin first (ties: the shorter
+/// travel of the object ball, then the order of Pocket). Pots and escapes without a cursor are
+/// left out.
 std::vector<StepTarget> StepOrder(const ShownPots& pots, const Escapes& escapes);
 
 /// Draws every shown escape as a pot is drawn, without an object ball's path: the cue ball's

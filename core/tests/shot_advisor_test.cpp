@@ -131,9 +131,9 @@ TEST(ShotAdvisor, NoEscapesWithoutASnooker) {
   }
 }
 
-// The widest margin first, a tie to the shorter travel of the object ball; pots without a cursor
-// are left out; the escapes follow.
-TEST(ShotAdvisor, StepOrderTakesTheWidestPotFirstThenTheEscapes) {
+// The escapes first (snookered), then the widest margin first, a tie to the shorter travel of
+// the object ball; what has no cursor is left out.
+TEST(ShotAdvisor, StepOrderTakesTheEscapesThenTheWidestPotFirst) {
   const auto pot = [](int32_t steps, float travel, bool cursor) {
     PotPath p;
     p.margin.after = steps - 1;
@@ -151,7 +151,7 @@ TEST(ShotAdvisor, StepOrderTakesTheWidestPotFirstThenTheEscapes) {
   escapes.shown.resize(2);
   escapes.shown[1].cursor = IntPoint{7, 8};
   const std::vector<StepTarget> want = {
-      {false, 2, {300, 9}}, {false, 4, {50, 5}}, {false, 0, {100, 5}}, {true, 1, {7, 8}}};
+      {true, 1, {7, 8}}, {false, 2, {300, 9}}, {false, 4, {50, 5}}, {false, 0, {100, 5}}};
   EXPECT_EQ(StepOrder(pots, escapes), want);
   EXPECT_TRUE(StepOrder(ShownPots{}, Escapes{}).empty());
 }

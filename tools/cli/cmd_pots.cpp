@@ -325,8 +325,8 @@ const CommandRegistration kPots("pots", [](CLI::App& app, int&) {
       "of neighbouring best aims, with \"ghost\", where the cue ball meets the object ball, \"cursor\", the "
       "pixel the potting map's key with the pocket key moves the cursor to, and \"margin\", the run of aims round "
       "it that pot the same ball into the same pocket (its width in aims and degrees, and its ends' ghost balls). "
-      "\"order\" is where the stepping key goes: the pots, widest margin first (a tie to the shorter travel of the "
-      "object ball), then the escapes when \"snookered\" (no ball on can be struck in a straight line)");
+      "\"order\" is where the stepping key goes: the escapes first when \"snookered\" (no ball on can be struck in a "
+      "straight line), then the pots, widest margin first (a tie to the shorter travel of the object ball)");
   cmd->add_option("CAPTURE", a->capture, "a captured game window (BMP or PNG, 800 or 1024 wide); its balls are recognised");
   cmd->add_option("--table", a->tableFile, "a table as JSON, as scan prints it");
   AddTableOptions(*cmd, a->numbers);
