@@ -14,7 +14,8 @@ namespace core {
 
 /// A key taken once per press from its asynchronous state, read once every tick: a press is a
 /// state that shows the key down or pressed since the previous query after a tick at which it
-/// was not down. A tap between two ticks counts, a key held counts once.
+/// was not down, or up and pressed since after one at which it was (let go and pressed again in
+/// between). A tap between two ticks counts, a key held counts once.
 class KeyPress {
  public:
   /// True once per press of `virtualKey`; 0 names no key and is never pressed.

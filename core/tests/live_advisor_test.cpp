@@ -35,6 +35,7 @@ TEST(LiveAdvisor, KeyCountsOncePerPress) {
       {"tapped between ticks, twice", {kTapped, 0, kTapped}, {true, false, true}},
       {"held, let go, held again", {kDownPressed, 0, kDownPressed}, {true, false, true}},
       {"a repeat of a held key", {kDownPressed, kDownPressed}, {true, false}},
+      {"let go and tapped again before the next tick", {kDownPressed, kTapped, 0}, {true, true, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
