@@ -269,6 +269,11 @@ inline HitRecord Collision(const TableLayout& layout, float sx, float sy, float 
   return Collide(layout, sx, sy, bx, by, a, SightOf(layout, sx, sy, bx, by), cushion);
 }
 
+// What the single-precision screen of the sights adds to a cone's half-width: more than the
+// rounding of the angles and of their difference to single precision (a few 1e-7 radians for
+// angles below 2π), so that it passes every ball the double-precision test would.
+constexpr float kSightAngleMargin = 1e-5f;
+
 // The sights of every object ball from (sx, sy).
 void SeeFrom(CentreSights::Mover& m, const TableLayout& layout, const BallTable& table, float sx, float sy) {
   m.seen = true;
@@ -290,6 +295,9 @@ void SeeFrom(CentreSights::Mover& m, const TableLayout& layout, const BallTable&
     const double ox = static_cast<double>(bx) - sx, oy = static_cast<double>(by) - sy;
     const double slack = PathScreen::Slack(ox, oy, bx, by, diameter);
     m.nearest[i] = std::sqrt(ox * ox + oy * oy) - (diameter + slack);
+    m.angleF[i] = static_cast<float>(m.angle[i]);
+    m.alphaF[i] = static_cast<float>(m.alpha[i]) + kSightAngleMargin;
+    m.nearestF[i] = static_cast<float>(m.nearest[i]);
   }
 }
 
@@ -320,14 +328,32 @@ int SightCandidates(const CentreSights::Mover& m, const BallTable& table, const 
   uint32_t open = last >= 0 ? (2u << last) - 1 : 0;
   if (ball.Number >= 0 && ball.Number < kScreenLanes) open &= ~(1u << ball.Number);
   const double power = ball.Power;
-  alignas(16) double pass[kScreenLanes];
-  for (int i = 0; i < kScreenLanes; ++i) {
-    const double turn = std::fabs(m.angle[i] - theta);
-    const bool outside = std::min(turn, kTwoPi - turn) > m.alpha[i];
-    const bool beyond = m.nearest[i] >= power;
-    pass[i] = (outside | beyond) ? 0.0 : 1.0;
+  uint32_t passed = 0;
+  if (theta >= 0 && theta < kTwoPi && std::isfinite(power)) {
+    // In single precision, four lanes at a time: the margins make it pass a superset of what the
+    // double test below passes (the travel's by a relative and an absolute slack), and
+    // CollisionTest decides each ball that passes.
+    const float thetaF = static_cast<float>(theta);
+    const float powerF = static_cast<float>(power) * (1 + 1e-6f) + 1e-3f;
+    constexpr float kTwoPiF = static_cast<float>(kTwoPi);
+    alignas(16) float pass[kScreenLanes];
+    for (int i = 0; i < kScreenLanes; ++i) {
+      const float turn = std::fabs(m.angleF[i] - thetaF);
+      const bool outside = std::min(turn, kTwoPiF - turn) > m.alphaF[i];
+      const bool beyond = m.nearestF[i] >= powerF;
+      pass[i] = (outside | beyond) ? 0.0f : 1.0f;
+    }
+    passed = PackLanes(pass);
+  } else {
+    alignas(16) double pass[kScreenLanes];
+    for (int i = 0; i < kScreenLanes; ++i) {
+      const double turn = std::fabs(m.angle[i] - theta);
+      const bool outside = std::min(turn, kTwoPi - turn) > m.alpha[i];
+      const bool beyond = m.nearest[i] >= power;
+      pass[i] = (outside | beyond) ? 0.0 : 1.0;
+    }
+    passed = PackLanes(pass);
   }
-  uint32_t passed = PackLanes(pass);
   int count = 0;
   for (passed &= open & m.open & ~struck; passed != 0; passed &= passed - 1) {
     const int i = std::countr_zero(passed);

@@ -64,6 +64,9 @@ struct CentreSights {
     std::array<double, BallLanes::kCount> alpha{};    ///< |half-width of its cone of contact|, radians
     std::array<float, BallLanes::kCount> dist{};      ///< Distance to its centre, pixels
     std::array<double, BallLanes::kCount> nearest{};  ///< lower bound of an impact distance on it, pixels
+    /// The same in single precision for the screen, widened so that it passes every ball the
+    /// double values could: angle, alpha plus a margin for the rounding, nearest.
+    std::array<float, BallLanes::kCount> angleF{}, alphaF{}, nearestF{};
     uint32_t open = 0;  ///< bit i: some direction may hit ball i (finite centres that do not coincide)
     bool departed = false;           ///< `cushion` is CushionPoint(departX, departY, departure)
     float departX = 0, departY = 0;  ///< window pixels

@@ -43,6 +43,9 @@ FLOOD_TAIL_WATCH = 1.0
 STEP_KEY, BALL_ON_KEY = "F2", "F3"
 DOVREL_KEYS = {"trigger": "F5", "map": "F6", "step": "F7", "ball on": "F8"}
 CYAN = (0, 255, 255)  # the margin bars
+# Seconds between two presses of a key that a program polls: two presses between two of its polls
+# (Dovrel's drawing tick comes every 50 ms) count once.
+KEY_PACE = 0.12
 RED_DOT = (198, 18, 24)  # the ball-on marker's dots when a red is on
 
 
@@ -454,17 +457,28 @@ class Aim:
         return [p for p in points if any(grab.rgb(origin[0] + p[0] + dx, origin[1] + p[1] + dy) == CYAN
                                          for dx, dy in ((0, 0), (1, 0), (-1, 0), (0, 1), (0, -1)))]
 
-    def ball_on_dots(self, grab, origin, colour=RED_DOT):
+    def ball_on_dots(self, grab, origin, colour=RED_DOT, aim=None):
         """How many of the six dots round the cue ball show `colour` (BallRadius + 6 from its centre,
-        from the top clockwise)."""
+        from the top clockwise), and of how many: with `aim`, the cursor of a prediction drawn over
+        them (Dovrel predicts wherever the cursor is), the dots its paths cross are left out."""
         cx, cy = self.scan["cue"]["x"], self.scan["cue"]["y"]
         dots = [(round_half_even(cx + 16 * math.cos(-math.pi / 2 + k * math.pi / 3)),
                  round_half_even(cy + 16 * math.sin(-math.pi / 2 + k * math.pi / 3))) for k in range(6)]
-        return sum(grab.rgb(origin[0] + x, origin[1] + y) == colour for x, y in dots)
+        if aim:
+            paths = [e for e in Drawing(self.cli, self.scan, aim).elements if e[0] == "line"]
+            dots = [(x, y) for x, y in dots if all(Drawing.touches(e, x, y) is None for e in paths)]
+        return sum(grab.rgb(origin[0] + x, origin[1] + y) == colour for x, y in dots), len(dots)
+
+    def dots_shown(self, grab, origin, aim=None):
+        """Every dot of a red on that can be told shows red, and most can."""
+        shown, of = self.ball_on_dots(grab, origin, aim=aim)
+        return of >= 4 and shown == of
 
     def step_through(self, order, key, what):
         """Presses the stepping key `key` once a stop and once more: the cursor goes to every stop
-        of `order` in turn and round again to the first."""
+        of `order` in turn and round again to the first. It starts below the table, off every
+        stop, so that the first one is seen to be reached."""
+        self.point(600, 500)
         visited = []
         for k in range(len(order) + 1):
             want = tuple(order[k % len(order)]["cursor"])
@@ -473,6 +487,7 @@ class Aim:
             visited.append(self.window_cursor())
             if not got:
                 break
+            time.sleep(KEY_PACE)
         wanted = [tuple(o["cursor"]) for o in order] + [tuple(order[0]["cursor"])]
         names = ", ".join(o["pot"] if "pot" in o else f"escape {o['escape']}" for o in order)
         self.check(visited == wanted, f"{what}: {len(order)} stops and round again, as vantelo-cli pots orders them "
@@ -514,10 +529,10 @@ class Aim:
         # A red on.
         self.point(*at)
         xdo("key", BALL_ON_KEY)
-        dots = grab_when(self.box(), lambda grab: self.ball_on_dots(grab, (self.left, self.top)) == 6, 5)
-        self.check(self.ball_on_dots(dots, (self.left, self.top)) == 6,
+        dots = grab_when(self.box(), lambda grab: self.dots_shown(grab, (self.left, self.top)), 5)
+        self.check(self.dots_shown(dots, (self.left, self.top)),
                    f"F3 says a red is on: six red dots round the cue ball "
-                   f"({self.ball_on_dots(dots, (self.left, self.top))} of 6)")
+                   f"({'{} of {}'.format(*self.ball_on_dots(dots, (self.left, self.top)))})")
         base = dots
         xdo("keydown", "Tab")
         red_pots = self.shown_pots(reds)
@@ -548,7 +563,7 @@ class Aim:
         xdo("key", BALL_ON_KEY)
         time.sleep(KEY_POLL)  # two presses in one tick would count once
         xdo("key", BALL_ON_KEY)
-        cleared = wait_for(lambda: self.ball_on_dots(self.shot(), (self.left, self.top)) == 0, 5)
+        cleared = wait_for(lambda: self.ball_on_dots(self.shot(), (self.left, self.top))[0] == 0, 5)
         self.check(bool(cleared), "F3 twice more: a colour, then any ball, and the dots are gone")
         self.escape()
 
@@ -576,7 +591,7 @@ class Aim:
             at = (600, 500)
             self.start(at)
             xdo("key", BALL_ON_KEY)
-            base = grab_when(self.box(), lambda grab: self.ball_on_dots(grab, (self.left, self.top)) == 6, 5)
+            base = grab_when(self.box(), lambda grab: self.dots_shown(grab, (self.left, self.top)), 5)
             xdo("keydown", "Tab")
             points = [p for _, p in self.bar_ends(out) if _.startswith("escape")]
 
@@ -599,7 +614,7 @@ class Aim:
             xdo("key", BALL_ON_KEY)
             time.sleep(KEY_POLL)  # two presses in one tick would count once
             xdo("key", BALL_ON_KEY)
-            wait_for(lambda: self.ball_on_dots(self.shot(), (self.left, self.top)) == 0, 5)
+            wait_for(lambda: self.ball_on_dots(self.shot(), (self.left, self.top))[0] == 0, 5)
             self.escape()
         finally:
             stop(proc)
@@ -928,12 +943,13 @@ class Aim:
                    f"of {len(points)} ends cyan)")
         self.step_through(anything["order"], DOVREL_KEYS["step"],
                           "F7 on Dovrel's side steps Vantelo's cursor through the pots, widest margin first")
-        self.start((450, 380))
+        aim = (450, 380)
+        self.start(aim)
         xdo("key", DOVREL_KEYS["ball on"])
-        base = grab_when(window, lambda g: self.ball_on_dots(g, origin) == 6, 5)
-        self.check(self.ball_on_dots(base, origin) == 6,
-                   f"F8 on Dovrel's side says a red is on there: six red dots round its cue ball "
-                   f"({self.ball_on_dots(base, origin)} of 6)")
+        base = grab_when(window, lambda g: self.dots_shown(g, origin, aim), 5)
+        self.check(self.dots_shown(base, origin, aim),
+                   f"F8 on Dovrel's side says a red is on there: red dots round its cue ball "
+                   f"({'{} of the {} off the predicted paths'.format(*self.ball_on_dots(base, origin, aim=aim))})")
         colour_pots = [(p["pocket"], None, tuple(p["best"]["ghost"]), None) for p in anything["pockets"]
                        if p["best"] and p["object_ball"] not in reds["on"]]
         red_pots = self.shown_pots(reds)
@@ -951,7 +967,7 @@ class Aim:
         xdo("key", DOVREL_KEYS["ball on"])
         time.sleep(KEY_POLL)  # two presses in one tick would count once
         xdo("key", DOVREL_KEYS["ball on"])
-        wait_for(lambda: self.ball_on_dots(Grab(*window), origin) == 0, 5)
+        wait_for(lambda: self.ball_on_dots(Grab(*window), origin)[0] == 0, 5)
 
     def dovrel_snookered(self, dovrel, out):
         """Dovrel over the snookered frame that Vantelo aims at (its ball list came with the
@@ -960,7 +976,8 @@ class Aim:
         window, origin = dovrel
         escapes = out["escapes"]
         xdo("key", DOVREL_KEYS["ball on"])
-        base = grab_when(window, lambda g: self.ball_on_dots(g, origin) == 6, 5)
+        aim = self.window_cursor()
+        base = grab_when(window, lambda g: self.dots_shown(g, origin, aim), 5)
         points = [p for what, p in self.bar_ends(out) if what.startswith("escape")]
         rings = [(f"escape {i}", None, tuple(e["ghost"]), None) for i, e in enumerate(escapes)]
         xdo("keydown", DOVREL_KEYS["map"])
@@ -977,7 +994,7 @@ class Aim:
         xdo("key", DOVREL_KEYS["ball on"])
         time.sleep(KEY_POLL)  # two presses in one tick would count once
         xdo("key", DOVREL_KEYS["ball on"])
-        wait_for(lambda: self.ball_on_dots(Grab(*window), origin) == 0, 5)
+        wait_for(lambda: self.ball_on_dots(Grab(*window), origin)[0] == 0, 5)
 
     # ------------------------------------------------------------------ measurements
 
