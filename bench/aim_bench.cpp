@@ -123,11 +123,40 @@ struct LiveAimRig {
 const core::PocketKeyCodes kPocketKeys = settings::PocketKeys(settings::KeyCodes{});
 constexpr int16_t kPotMapKey = settings::KeyCodes{}.PotMapKeyCode;
 
-void Report(benchmark::State& bench, const LiveAimRig& rig, int64_t callsBefore, int64_t movesBefore) {
+// Holds the potting map's key, has the map computed and holds the first pocket key with a shown
+// pot; the number of pockets with a pot, or an error.
+const char* HoldTheMapAndAPotsPocketKey(LiveAimRig& rig, int& pots) {
+  rig.Hold(kPotMapKey);
+  rig.form.TimerDrawLines_Timer();
+  if (!rig.potMap.RunPending() || !rig.potMap.Latest()) return "no map was asked for";
+  pots = 0;
+  const int16_t* pocketKey = nullptr;
+  for (int p = 0; p < core::kPocketCount; ++p) {
+    if (!rig.potMap.Latest()->shown[static_cast<size_t>(p)]) continue;
+    ++pots;
+    if (!pocketKey) pocketKey = &kPocketKeys[p];
+  }
+  if (!pocketKey) return "the map has no pot";
+  rig.Hold(*pocketKey);
+  return nullptr;
+}
+
+// The timed ticks, `beforeTick` run ahead of each; reports the drawing calls and cursor moves per
+// tick and the first ball struck, and ends the aim.
+template <typename BeforeTick>
+void TimeTicks(benchmark::State& bench, LiveAimRig& rig, BeforeTick beforeTick) {
+  const int64_t callsBefore = rig.drawing.calls;
+  const int64_t movesBefore = rig.input.moves;
+  for (auto _ : bench) {
+    beforeTick();
+    rig.form.TimerDrawLines_Timer();
+    benchmark::DoNotOptimize(rig.state.table.Cue.Power);
+  }
   const auto ticks = static_cast<double>(bench.iterations());
   bench.counters["drawing_calls"] = static_cast<double>(rig.drawing.calls - callsBefore) / ticks;
   bench.counters["cursor_moves"] = static_cast<double>(rig.input.moves - movesBefore) / ticks;
   bench.counters["first_ball"] = rig.state.shot.CueHits[0];
+  rig.form.reset_all();
 }
 
 void BM_LiveAimTickFullTable(benchmark::State& bench) {
@@ -154,14 +183,7 @@ void BM_LiveAimTickFullTable(benchmark::State& bench) {
     rig.form.TimerDrawLines_Timer();  // a tick without the key forgets the search
   }
 
-  const int64_t callsBefore = rig.drawing.calls;
-  const int64_t movesBefore = rig.input.moves;
-  for (auto _ : bench) {
-    rig.form.TimerDrawLines_Timer();
-    benchmark::DoNotOptimize(rig.state.table.Cue.Power);
-  }
-  Report(bench, rig, callsBefore, movesBefore);
-  rig.form.reset_all();
+  TimeTicks(bench, rig, [] {});
 }
 BENCHMARK(BM_LiveAimTickFullTable)->Unit(benchmark::kMicrosecond);
 
@@ -174,34 +196,14 @@ void BM_LiveAimTickFullTableWithPotMap(benchmark::State& bench) {
     bench.SkipWithError(failed);
     return;
   }
-  rig.Hold(kPotMapKey);
-  rig.form.TimerDrawLines_Timer();
-  if (!rig.potMap.RunPending() || !rig.potMap.Latest()) {
-    bench.SkipWithError("no map was asked for");
-    return;
-  }
   int pots = 0;
-  const int16_t* pocketKey = nullptr;
-  for (int p = 0; p < core::kPocketCount; ++p) {
-    if (!rig.potMap.Latest()->shown[static_cast<size_t>(p)]) continue;
-    ++pots;
-    if (!pocketKey) pocketKey = &kPocketKeys[p];
-  }
-  if (!pocketKey) {
-    bench.SkipWithError("the map has no pot");
+  if (const char* failed = HoldTheMapAndAPotsPocketKey(rig, pots)) {
+    bench.SkipWithError(failed);
     return;
   }
-  rig.Hold(*pocketKey);
 
-  const int64_t callsBefore = rig.drawing.calls;
-  const int64_t movesBefore = rig.input.moves;
-  for (auto _ : bench) {
-    rig.form.TimerDrawLines_Timer();
-    benchmark::DoNotOptimize(rig.state.table.Cue.Power);
-  }
-  Report(bench, rig, callsBefore, movesBefore);
   bench.counters["pockets_with_pots"] = pots;
-  rig.form.reset_all();
+  TimeTicks(bench, rig, [] {});
 }
 BENCHMARK(BM_LiveAimTickFullTableWithPotMap)->Unit(benchmark::kMicrosecond);
 
@@ -218,33 +220,19 @@ void BM_LiveAimTickFullTableWithTheAdvisor(benchmark::State& bench) {
   rig.input.keys[static_cast<size_t>(kKeys.BallOnKeyCode)] = 1;  // pressed since the previous tick
   rig.form.TimerDrawLines_Timer();
   rig.Release(kKeys.BallOnKeyCode);
-  rig.Hold(kPotMapKey);
-  rig.form.TimerDrawLines_Timer();
-  if (!rig.potMap.RunPending() || !rig.potMap.Latest() ||
-      rig.potMap.Latest()->request.onBalls != core::BallsOn(rig.state.table, core::BallOn::ARed)) {
-    bench.SkipWithError("no map of the reds was asked for");
+  int pots = 0;
+  if (const char* failed = HoldTheMapAndAPotsPocketKey(rig, pots)) {
+    bench.SkipWithError(failed);
     return;
   }
-  const int16_t* pocketKey = nullptr;
-  for (int p = 0; p < core::kPocketCount && !pocketKey; ++p) {
-    if (rig.potMap.Latest()->shown[static_cast<size_t>(p)]) pocketKey = &kPocketKeys[p];
-  }
-  if (!pocketKey) {
-    bench.SkipWithError("the map has no pot of a red");
+  if (rig.potMap.Latest()->request.onBalls != core::BallsOn(rig.state.table, core::BallOn::ARed)) {
+    bench.SkipWithError("the map is not the reds'");
     return;
   }
-  rig.Hold(*pocketKey);
 
-  const int64_t callsBefore = rig.drawing.calls;
-  const int64_t movesBefore = rig.input.moves;
-  for (auto _ : bench) {
-    rig.input.keys[static_cast<size_t>(kKeys.PotStepKeyCode)] = 1;
-    rig.form.TimerDrawLines_Timer();
-    benchmark::DoNotOptimize(rig.state.table.Cue.Power);
-  }
-  Report(bench, rig, callsBefore, movesBefore);
   bench.counters["stops"] = static_cast<double>(rig.potMap.Latest()->order.size());
-  rig.form.reset_all();
+  bench.counters["pockets_with_pots"] = pots;
+  TimeTicks(bench, rig, [&] { rig.input.keys[static_cast<size_t>(kKeys.PotStepKeyCode)] = 1; });
 }
 BENCHMARK(BM_LiveAimTickFullTableWithTheAdvisor)->Unit(benchmark::kMicrosecond);
 

@@ -396,11 +396,11 @@ std::optional<IntPoint> CursorFor(const PotSweepInput& input, double direction, 
   return pixels.front();
 }
 
-PointF GhostBall(const PotSweepInput& input, double direction) {
+PointF GhostBall(const PotSweepInput& input, double direction, std::vector<DrawnSegment>* cuePath) {
   BallTable table = input.table;
   ShotState shot;
   NoLine line;
-  ShotContext ctx{input.layout, input.ReboundRate, input.AnglePower, table, shot, line};
+  ShotContext ctx{input.layout, input.ReboundRate, input.AnglePower, table, shot, line, cuePath};
   table.Cue.Direction = direction;
   table.Cue.Power = input.power;
   SimulateCuePhase(ctx);

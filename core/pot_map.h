@@ -1,6 +1,7 @@
 #pragma once
 // The potting map: the aim swept all the way round the cue ball in fine-tuning turns, each aim
-// predicted, and for every pocket the aims that pot their first object ball with the best score.
+// predicted, and for every pocket the aims that pot their first object ball with the best score;
+// with each aim's outcome, from which the shot advisor reads the margins, the order and the escapes.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -129,8 +130,8 @@ AimRun RunAround(const std::vector<AimOutcome>& outcomes, int32_t shown, Same sa
 
 /// Where the cue ball meets its first object ball aimed in `direction` at input.power: the end
 /// of its last segment before the object-ball phase (where it stopped or dropped, when it struck
-/// nothing).
-PointF GhostBall(const PotSweepInput& input, double direction);
+/// nothing). With `cuePath`, the cue ball's segments up to there are appended to it.
+PointF GhostBall(const PotSweepInput& input, double direction, std::vector<DrawnSegment>* cuePath = nullptr);
 
 /// Cursors tried for a shown aim, nearest its direction first.
 inline constexpr size_t kCursorTries = 64;

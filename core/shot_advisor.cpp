@@ -8,11 +8,6 @@ namespace core {
 
 namespace {
 
-class NoLine : public LinePrimitive {
- public:
-  void Line(float, float, float, float, int32_t) override {}
-};
-
 // What makes an aim part of an escape: the ball on it reaches first and the cushions on the way
 // there; none (-1) for any other aim.
 int32_t EscapeKey(const AimOutcome& o, BallMask on) {
@@ -60,15 +55,7 @@ Escape TraceEscape(const PotSweepInput& input, const PotMap& map, const Run& r) 
   e.direction = e.step * map.turn;
   e.run.firstGhost = GhostBall(input, e.run.first * map.turn);
   e.run.lastGhost = GhostBall(input, e.run.last * map.turn);
-
-  BallTable table = input.table;
-  ShotState shot;
-  NoLine line;
-  ShotContext ctx{input.layout, input.ReboundRate, input.AnglePower, table, shot, line, &e.cuePath};
-  table.Cue.Direction = e.direction;
-  table.Cue.Power = input.power;
-  SimulateCuePhase(ctx);
-  e.ghost = {table.Cue.SegEndX, table.Cue.SegEndY};
+  e.ghost = GhostBall(input, e.direction, &e.cuePath);
   e.cursor = CursorFor(input, e.direction, [&](const ShotContext& live) {
     return live.shot.CueHits[0] == e.objectBall && live.cueSegments - 1 == e.cushions;
   });

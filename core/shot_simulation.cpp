@@ -322,41 +322,38 @@ const CentreSights::Mover* OwnCentre(ShotContext& ctx, const BallRecord& ball, f
 // the ball is taken as the nearer way round, never more than CollisionTest's wrapped one, so no
 // ball that CollisionTest could report as a hit is left out. Written without branches over whole
 // lanes, which the compiler turns into vector code.
+// The lanes whose cone of contact holds `theta` and whose bound lies within `power`, one bit each.
+template <typename T>
+uint32_t SightPass(const std::array<T, kScreenLanes>& angle, const std::array<T, kScreenLanes>& alpha,
+                   const std::array<T, kScreenLanes>& nearest, T theta, T power) {
+  constexpr T kTurn = static_cast<T>(kTwoPi);
+  alignas(16) T pass[kScreenLanes];
+  for (int i = 0; i < kScreenLanes; ++i) {
+    const T turn = std::fabs(angle[i] - theta);
+    const bool outside = std::min(turn, kTurn - turn) > alpha[i];
+    const bool beyond = nearest[i] >= power;
+    pass[i] = (outside | beyond) ? T{0} : T{1};
+  }
+  return PackLanes(pass);
+}
+
 int SightCandidates(const CentreSights::Mover& m, const BallTable& table, const BallRecord& ball, uint32_t struck,
                     double theta, std::array<Candidate, kObjectBallSlots>& out) {
   const int last = LastBall(table);
   uint32_t open = last >= 0 ? (2u << last) - 1 : 0;
   if (ball.Number >= 0 && ball.Number < kScreenLanes) open &= ~(1u << ball.Number);
   const double power = ball.Power;
-  uint32_t passed = 0;
-  if (theta >= 0 && theta < kTwoPi && std::isfinite(power)) {
-    // In single precision, four lanes at a time: the margins make it pass a superset of what the
-    // double test below passes (the travel's by a relative and an absolute slack), and
-    // CollisionTest decides each ball that passes.
-    const float thetaF = static_cast<float>(theta);
-    const float powerF = static_cast<float>(power) * (1 + 1e-6f) + 1e-3f;
-    constexpr float kTwoPiF = static_cast<float>(kTwoPi);
-    alignas(16) float pass[kScreenLanes];
-    for (int i = 0; i < kScreenLanes; ++i) {
-      const float turn = std::fabs(m.angleF[i] - thetaF);
-      const bool outside = std::min(turn, kTwoPiF - turn) > m.alphaF[i];
-      const bool beyond = m.nearestF[i] >= powerF;
-      pass[i] = (outside | beyond) ? 0.0f : 1.0f;
-    }
-    passed = PackLanes(pass);
-  } else {
-    alignas(16) double pass[kScreenLanes];
-    for (int i = 0; i < kScreenLanes; ++i) {
-      const double turn = std::fabs(m.angle[i] - theta);
-      const bool outside = std::min(turn, kTwoPi - turn) > m.alpha[i];
-      const bool beyond = m.nearest[i] >= power;
-      pass[i] = (outside | beyond) ? 0.0 : 1.0;
-    }
-    passed = PackLanes(pass);
-  }
+  // In single precision, four lanes at a time, where the direction lies in its usual range: the
+  // margins make it pass a superset of what the double test passes (the travel's by a relative
+  // and an absolute slack), and CollisionTest decides each ball that passes.
+  const uint32_t passed =
+      theta >= 0 && theta < kTwoPi && std::isfinite(power)
+          ? SightPass<float>(m.angleF, m.alphaF, m.nearestF, static_cast<float>(theta),
+                             static_cast<float>(power) * (1 + 1e-6f) + 1e-3f)
+          : SightPass<double>(m.angle, m.alpha, m.nearest, theta, power);
   int count = 0;
-  for (passed &= open & m.open & ~struck; passed != 0; passed &= passed - 1) {
-    const int i = std::countr_zero(passed);
+  for (uint32_t lanes = passed & open & m.open & ~struck; lanes != 0; lanes &= lanes - 1) {
+    const int i = std::countr_zero(lanes);
     out[count++] = {m.nearest[i], i};
   }
   return count;

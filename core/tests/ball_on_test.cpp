@@ -10,19 +10,9 @@ namespace core {
 namespace {
 
 using core::testing::CircleCall;
+using core::testing::LineCall;
 using core::testing::RecordingCircle;
-
-struct LineCall {
-  float x1, y1, x2, y2;
-  int32_t colour;
-  friend bool operator==(const LineCall&, const LineCall&) = default;
-};
-
-class RecordingLine : public LinePrimitive {
- public:
-  void Line(float x1, float y1, float x2, float y2, int32_t colour) override { calls.push_back({x1, y1, x2, y2, colour}); }
-  std::vector<LineCall> calls;
-};
+using core::testing::RecordingLine;
 
 // Colours as the programs meet them: the game's balls as they are drawn, as recognition reports
 // them on the 800 and the 1024 table, and by hand.

@@ -474,6 +474,14 @@ class Aim:
         shown, of = self.ball_on_dots(grab, origin, aim=aim)
         return of >= 4 and shown == of
 
+    def back_to_any_ball(self, key, grab, origin):
+        """Two presses of the ball-on key `key` after a red: a colour, then any ball, once the dots
+        are gone from `grab()` (Vantelo's rule outlives the aim, and later scenarios take any ball)."""
+        xdo("key", key)
+        time.sleep(KEY_POLL)  # two presses in one poll would count once
+        xdo("key", key)
+        return wait_for(lambda: self.ball_on_dots(grab(), origin)[0] == 0, 5)
+
     def step_through(self, order, key, what):
         """Presses the stepping key `key` once a stop and once more: the cursor goes to every stop
         of `order` in turn and round again to the first. It starts below the table, off every
@@ -559,11 +567,7 @@ class Aim:
                               f"only the colour's pot")
         xdo("keyup", "Tab")
         self.step_through(reds["order"], STEP_KEY, "with a red on, F2 steps through the reds' pots only")
-        # A colour, then any ball again, as the later scenarios expect.
-        xdo("key", BALL_ON_KEY)
-        time.sleep(KEY_POLL)  # two presses in one tick would count once
-        xdo("key", BALL_ON_KEY)
-        cleared = wait_for(lambda: self.ball_on_dots(self.shot(), (self.left, self.top))[0] == 0, 5)
+        cleared = self.back_to_any_ball(BALL_ON_KEY, self.shot, (self.left, self.top))
         self.check(bool(cleared), "F3 twice more: a colour, then any ball, and the dots are gone")
         self.escape()
 
@@ -611,10 +615,7 @@ class Aim:
             self.step_through(out["order"], STEP_KEY, "snookered, F2 steps through the escapes first, then the pots")
             if dovrel:
                 self.dovrel_snookered(dovrel, out)
-            xdo("key", BALL_ON_KEY)
-            time.sleep(KEY_POLL)  # two presses in one tick would count once
-            xdo("key", BALL_ON_KEY)
-            wait_for(lambda: self.ball_on_dots(self.shot(), (self.left, self.top))[0] == 0, 5)
+            self.back_to_any_ball(BALL_ON_KEY, self.shot, (self.left, self.top))
             self.escape()
         finally:
             stop(proc)
@@ -964,10 +965,7 @@ class Aim:
         self.check(colour_ring_gone(grab), f"with a red on in Dovrel, F6 shows the reds' pots ({len(red_pots)}) and "
                                            f"not the colour's ({len(colour_pots)}), as Vantelo does")
         self.step_through(reds["order"], DOVREL_KEYS["step"], "with a red on in Dovrel, F7 steps through the reds' pots")
-        xdo("key", DOVREL_KEYS["ball on"])
-        time.sleep(KEY_POLL)  # two presses in one tick would count once
-        xdo("key", DOVREL_KEYS["ball on"])
-        wait_for(lambda: self.ball_on_dots(Grab(*window), origin)[0] == 0, 5)
+        self.back_to_any_ball(DOVREL_KEYS["ball on"], lambda: Grab(*window), origin)
 
     def dovrel_snookered(self, dovrel, out):
         """Dovrel over the snookered frame that Vantelo aims at (its ball list came with the
@@ -991,10 +989,7 @@ class Aim:
         self.check(drawn(grab), f"Dovrel shows the same escapes with a red on ({len(self.cyan_at(grab, origin, points))} "
                                 f"of {len(points)} margin ends cyan, the widest one's ghost ball drawn)")
         self.step_through(out["order"], DOVREL_KEYS["step"], "snookered, F7 on Dovrel's side steps through the escapes first")
-        xdo("key", DOVREL_KEYS["ball on"])
-        time.sleep(KEY_POLL)  # two presses in one tick would count once
-        xdo("key", DOVREL_KEYS["ball on"])
-        wait_for(lambda: self.ball_on_dots(Grab(*window), origin)[0] == 0, 5)
+        self.back_to_any_ball(DOVREL_KEYS["ball on"], lambda: Grab(*window), origin)
 
     # ------------------------------------------------------------------ measurements
 
