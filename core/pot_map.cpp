@@ -126,6 +126,7 @@ struct SweepScratch {
   BallTable savedTable;
   ShotState savedShot;
   uint32_t savedStruck = 0;
+  ShotContext::TravelLater savedLater;
 
   explicit SweepScratch(const PotSweepInput& input)
       : table(input.table), ctx{input.layout, input.ReboundRate, input.AnglePower, table, shot, line} {
@@ -133,6 +134,8 @@ struct SweepScratch {
     ctx.centres = &centres;
     ctx.draws = false;
     ctx.cueStopsAtFirstBall = true;
+    // A ball the first object ball strikes moves only when the chain runs, which it seldom does.
+    ctx.struckTravelLater = true;
   }
 };
 
@@ -171,6 +174,7 @@ bool FirstBallRest(SweepScratch& s, const SweepPlan& plan) {
   s.savedTable = table;
   s.savedShot = shot;
   s.savedStruck = ctx.lanes.struck;
+  s.savedLater = ctx.travelLater;
   StepBall(ctx, ball);
   const uint32_t struck = ctx.lanes.struck & ~s.savedStruck;
   if (struck == 0) return true;
@@ -179,6 +183,8 @@ bool FirstBallRest(SweepScratch& s, const SweepPlan& plan) {
   table = s.savedTable;
   shot = s.savedShot;
   ctx.lanes.struck = s.savedStruck;
+  ctx.travelLater = s.savedLater;
+  GiveStruckTravel(ctx);
   for (; chainSteps > 0; --chainSteps) {
     BallRecord& moving = table.Balls[shot.MovingIndex];
     if (moving.Power > 0) StepBall(ctx, moving);
@@ -336,10 +342,12 @@ const PotAim* ShownPot(const PocketPots& pots, int32_t steps) {
   return &aims[(bestStart + (bestLength - 1) / 2) % n];
 }
 
-std::vector<IntPoint> AimPixels(const TableLayout& layout, float cueX, float cueY, double direction) {
+std::vector<IntPoint> AimPixels(const TableLayout& layout, float cueX, float cueY, double direction, size_t limit) {
   std::vector<IntPoint> pixels;
   const double c = std::cos(direction), s = std::sin(direction);
-  if (!std::isfinite(c) || !std::isfinite(s) || !std::isfinite(cueX) || !std::isfinite(cueY)) return pixels;
+  if (!std::isfinite(c) || !std::isfinite(s) || !std::isfinite(cueX) || !std::isfinite(cueY) || limit == 0) {
+    return pixels;
+  }
   // The ray is walked one whole pixel at a time along its faster-changing coordinate (the
   // major one); the two pixels either side of it are taken at every step: at a given major
   // coordinate the aim turns steadily with the other one, so these two come nearest.
@@ -353,7 +361,8 @@ std::vector<IntPoint> AimPixels(const TableLayout& layout, float cueX, float cue
   const int32_t minorHigh = xMajor ? layout.InnerBottom + 21 : layout.InnerRight + 21;
   const int32_t sign = major > 0 ? 1 : -1;
   struct Scored {
-    double error;
+    double error;      // how far the live loop's aim from the pixel is off `direction`, radians
+    double lowest;     // a lower bound of `error`, without the arctangent
     int32_t distance;  // steps along the ray
     IntPoint p;
   };
@@ -367,20 +376,52 @@ std::vector<IntPoint> AimPixels(const TableLayout& layout, float cueX, float cue
     for (const double k : {below, below + 1}) {
       const IntPoint p = xMajor ? IntPoint{m, static_cast<int32_t>(k)} : IntPoint{static_cast<int32_t>(k), m};
       if (!InAimArea(layout, p.x, p.y)) continue;
-      double error = AngleOf(static_cast<float>(p.x) - cueX, static_cast<float>(p.y) - cueY) - direction;
-      WrapSigned(error);
-      scored.push_back({std::fabs(error), distance, p});
+      // The sine of the angle between the pixel's vector and the direction is at most the
+      // angle; the slack covers the arctangent's rounding and its decimal π.
+      const double dx = static_cast<float>(p.x) - cueX, dy = static_cast<float>(p.y) - cueY;
+      const double sine = std::fabs(dx * s - dy * c) / std::sqrt(dx * dx + dy * dy);
+      scored.push_back({HUGE_VAL, std::isfinite(sine) ? sine - 1e-9 : -HUGE_VAL, distance, p});
     }
+  }
+  const auto exact = [&](Scored& x) {
+    double error = AngleOf(static_cast<float>(x.p.x) - cueX, static_cast<float>(x.p.y) - cueY) - direction;
+    WrapSigned(error);
+    x.error = std::fabs(error);
+  };
+  // Only the first `limit` of the order are wanted: the arctangent is worked out for the pixels
+  // of the `limit` lowest bounds, and then for every other whose bound does not exceed the
+  // largest error among those; no pixel left out can come before them.
+  if (limit < scored.size()) {
+    std::vector<double> bounds;
+    for (const Scored& x : scored) bounds.push_back(x.lowest);
+    std::nth_element(bounds.begin(), bounds.begin() + static_cast<long>(limit - 1), bounds.end());
+    const double cut = bounds[limit - 1];
+    double worst = -HUGE_VAL;
+    for (Scored& x : scored) {
+      if (x.lowest <= cut) {
+        exact(x);
+        worst = std::max(worst, x.error);
+      }
+    }
+    std::vector<Scored> kept;
+    for (Scored& x : scored) {
+      if (x.lowest > cut && x.lowest <= worst) exact(x);
+      if (x.error <= worst) kept.push_back(x);
+    }
+    scored = std::move(kept);
+  } else {
+    for (Scored& x : scored) exact(x);
   }
   std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
     return a.error < b.error || (a.error == b.error && a.distance > b.distance);
   });
-  for (const Scored& x : scored) pixels.push_back(x.p);
+  for (size_t i = 0; i < std::min(scored.size(), limit); ++i) pixels.push_back(scored[i].p);
   return pixels;
 }
 
 std::optional<IntPoint> CursorFor(const PotSweepInput& input, double direction, const AimTest& wanted) {
-  const std::vector<IntPoint> pixels = AimPixels(input.layout, input.table.Cue.X, input.table.Cue.Y, direction);
+  const std::vector<IntPoint> pixels =
+      AimPixels(input.layout, input.table.Cue.X, input.table.Cue.Y, direction, kCursorTries);
   if (pixels.empty()) return std::nullopt;
   BallTable table = input.table;
   ShotState shot;

@@ -3,6 +3,7 @@
 // predicted, and for every pocket the aims that pot their first object ball with the best score;
 // with each aim's outcome, from which the shot advisor reads the margins, the order and the escapes.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -87,9 +88,10 @@ const PotAim* ShownPot(const PocketPots& pots, int32_t steps);
 /// The pixels inside the aim area next to the ray from the cue ball at (cueX, cueY) in
 /// `direction`, ordered by how near their aim, as the live loop takes it from the cursor
 /// (AngleOf of the single-precision differences to the cue ball), comes to `direction`; of
-/// equally near ones the farther first. Empty when the ray crosses no pixel of the aim area (a
-/// cue ball off the table, a direction that is not finite).
-std::vector<IntPoint> AimPixels(const TableLayout& layout, float cueX, float cueY, double direction);
+/// equally near ones the farther first; at most the first `limit` of them. Empty when the ray
+/// crosses no pixel of the aim area (a cue ball off the table, a direction that is not finite).
+std::vector<IntPoint> AimPixels(const TableLayout& layout, float cueX, float cueY, double direction,
+                                size_t limit = SIZE_MAX);
 
 /// The run of neighbouring aims round a shown one that do what it does: the same first object
 /// ball into the same pocket (a pot), or the same ball on after as many cushions (an escape).

@@ -377,6 +377,16 @@ HitRecord CollisionTest(const TableLayout& layout, float sx, float sy, float bx,
   return Collision(layout, sx, sy, bx, by, a, cushion);
 }
 
+float StruckTravel(double rest, double turn, double anglePower) {
+  const float share = ToSingle(rest * std::pow(std::fabs(std::sin(turn)), anglePower));
+  return ToSingle(share * kStruckShare);
+}
+
+void GiveStruckTravel(ShotContext& ctx) {
+  const ShotContext::TravelLater& later = ctx.travelLater;
+  if (InSlots(later.ball)) ctx.table.Balls[later.ball].Power = StruckTravel(later.rest, later.turn, ctx.AnglePower);
+}
+
 bool StepBall(ShotContext& ctx, BallRecord& ball) {
   const TableLayout& layout = ctx.layout;
   BallTable& table = ctx.table;
@@ -455,13 +465,17 @@ bool StepBall(ShotContext& ctx, BallRecord& ball) {
     // |sin| and |cos| of the turn are |cos| and |sin| of the cut angle: a full-ball hit hands the
     // whole remainder on, a thin cut keeps most of it with the moving ball.
     const double turn = hit.DeflectTurn;
-    const float share = ToSingle(rest * std::pow(std::fabs(std::sin(turn)), ctx.AnglePower));
     ball.Power = ball.Number == kCueNumber && ctx.cueStopsAtFirstBall
                      ? 0.0f
                      : ToSingle(rest * std::pow(std::fabs(std::cos(turn)), ctx.AnglePower));
     PlaceAt(ball, hit.ImpactX, hit.ImpactY);
     table.Balls[k].Direction = hit.ObjectDirection;
-    table.Balls[k].Power = ToSingle(share * kStruckShare);
+    if (ctx.struckTravelLater && ball.Number == shot.CueHits[0]) {
+      ctx.travelLater = {k, rest, turn};
+      table.Balls[k].Power = 0;
+    } else {
+      table.Balls[k].Power = StruckTravel(rest, turn, ctx.AnglePower);
+    }
     shot.MovingIndex = k;
     return true;
   }

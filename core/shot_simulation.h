@@ -97,6 +97,17 @@ struct ShotContext {
   /// True: the caller never moves the cue ball on after it has struck its first object ball, so
   /// the travel it keeps from that collision is not worked out (its Power is left at 0).
   bool cueStopsAtFirstBall = false;
+  /// True: when the cue ball's first object ball strikes another, the struck ball's travel is
+  /// kept in travelLater instead of worked out (its Power is left at 0), for a caller that seldom
+  /// moves that ball and then calls GiveStruckTravel first.
+  bool struckTravelLater = false;
+  /// The struck ball and what its travel is worked out from (StruckTravel).
+  struct TravelLater {
+    int16_t ball = kNoBall;  ///< index into Balls; kNoBall = none yet
+    double rest = 0;         ///< the moving ball's travel left at the impact, pixels
+    double turn = 0;         ///< DeflectTurn of the collision, radians
+  };
+  TravelLater travelLater{};
   /// Kept by the prediction itself: from SimulateCuePhase until SimulateShot ends, StepBall reads
   /// the centres and Struck flags from here, so the balls must not be moved or marked in between.
   BallLanes lanes{};
@@ -109,6 +120,14 @@ struct ShotContext {
 /// centres give no hit with ImpactDistance 0, a ball off the path no hit with 5000; an arithmetic
 /// fault (for example BallDiameter 0 with the ball dead ahead) gives no hit with 5000.
 HitRecord CollisionTest(const TableLayout& layout, float sx, float sy, float bx, float by, double a);
+
+/// The travel a struck ball receives from a collision that left the moving ball `rest` pixels
+/// and turned it by `turn` (DeflectTurn): rest × |sin turn|^anglePower in single precision, of
+/// which it keeps kStruckShare.
+float StruckTravel(double rest, double turn, double anglePower);
+
+/// Gives the ball kept in ctx.travelLater the travel StepBall left unworked.
+void GiveStruckTravel(ShotContext& ctx);
 
 /// Advances `ball` by one segment: to the nearest object ball its path touches within its Power,
 /// to the cushion, or to its rest point. True when the segment ended at a contact (a ball struck or

@@ -466,6 +466,10 @@ TEST(PotMap, AimPixelsComeNearestTheDirectionFirst) {
       const double direction = step * turn;
       const std::vector<IntPoint> pixels = AimPixels(layout, cue.x, cue.y, direction);
       ASSERT_FALSE(pixels.empty());
+      for (const size_t limit : {size_t{1}, size_t{64}}) {
+        const std::vector<IntPoint> first(pixels.begin(), pixels.begin() + static_cast<long>(std::min(limit, pixels.size())));
+        ASSERT_EQ(AimPixels(layout, cue.x, cue.y, direction, limit), first) << "the first " << limit;
+      }
       for (size_t i = 0; i < pixels.size(); ++i) {
         ASSERT_TRUE(InAimArea(layout, pixels[i].x, pixels[i].y));
         if (i > 0) {
