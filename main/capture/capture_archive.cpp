@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "artwork/image_file.h"
+#include "picture_files/image_file.h"
 
 namespace vantelo::capture {
 
@@ -70,7 +70,7 @@ bool SaveCapture(platform::System& system, const std::string& appFolder, const c
     for (const std::string& old : CapturesToRemove(system.FilesIn(folder), kMaxSavedCaptures)) {
       system.RemoveFile(CaptureFilePath(appFolder, old));
     }
-    const std::vector<uint8_t> png = artwork::PngBytes(capture);
+    const std::vector<uint8_t> png = picture_files::PngBytes(capture);
     return !png.empty() && system.WriteWholeFile(CaptureFilePath(appFolder, CaptureFileName(layout, time)), png);
   } catch (...) {
     // Out of memory, or a port that throws: the aim does not care.

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/table_model.h"
-#include "text/utf8_text.h"
-#include "main/capture/reference_picture.h"
-#include "main/capture/table_learning.h"
+#include "recognition/reference_picture.h"
+#include "recognition/table_learning.h"
 #include "settings/program_settings.h"
+#include "text/utf8_text.h"
 #include "tools/cli/command.h"
 #include "tools/cli/picture_args.h"
 
@@ -30,8 +30,8 @@ std::string SizeText(const core::Image& picture) {
 
 // Reads every capture once to check it before learning: one layout, exactly its size.
 core::TableLayout CheckCaptures(const std::vector<std::string>& captures) {
-  if (captures.size() < vantelo::capture::kFewestLearningCaptures) {
-    throw UsageError("calibrate needs at least " + std::to_string(vantelo::capture::kFewestLearningCaptures) +
+  if (captures.size() < recognition::kFewestLearningCaptures) {
+    throw UsageError("calibrate needs at least " + std::to_string(recognition::kFewestLearningCaptures) +
                      " captures with the balls in different places, got " + std::to_string(captures.size()));
   }
   std::optional<core::TableLayout> layout;
@@ -58,7 +58,7 @@ core::TableLayout CheckCaptures(const std::vector<std::string>& captures) {
 
 // The names under which the programs pick the table up, and what would stand in its way.
 void NoteWhereItGoes(const std::string& out, const core::TableLayout& layout) {
-  const std::string stem = vantelo::capture::ReferenceFileStem(layout);
+  const std::string stem = recognition::ReferenceFileStem(layout);
   const std::filesystem::path path = text::PathFromUtf8(out);
   const std::string name = text::Utf8FromPath(path.filename());
   if (name != stem + ".png" && name != stem + ".bmp") {
@@ -85,10 +85,10 @@ void RunCalibrate(const CalibrateOptions& o, int& exitCode) {
   if (o.report) RequirePictureName(*o.report);
   const std::vector<std::string> captures = ExpandFilePatterns(o.captures);
   const core::TableLayout layout = CheckCaptures(captures);
-  const vantelo::capture::LearnedTable learned = vantelo::capture::LearnEmptyTable(
+  const recognition::LearnedTable learned = recognition::LearnEmptyTable(
       layout, captures.size(), [&](size_t i) { return std::make_shared<const core::Image>(ReadPicture(captures[i])); });
   WritePicture(o.out, learned.table);
-  if (o.report) WritePicture(*o.report, vantelo::capture::LearningReport(learned));
+  if (o.report) WritePicture(*o.report, recognition::LearningReport(learned));
 
   const std::string marks = o.report ? " (cyan in " + *o.report + ")" : "";
   if (learned.unknown.empty()) {
@@ -105,7 +105,7 @@ void RunCalibrate(const CalibrateOptions& o, int& exitCode) {
                 "picture keeps what stood there%s, and recognition would miss a ball there:\n",
                 o.out.c_str(), captures.size(), n, n == 1 ? "" : "s",
                 o.report ? (" (magenta in " + *o.report + ")").c_str() : "");
-    for (const vantelo::capture::UnknownArea& a : learned.unknown) {
+    for (const recognition::UnknownArea& a : learned.unknown) {
       std::printf("unknown area at %d,%d, %d x %d pixels, colour %s: add a capture with that ball off its spot (or "
                   "the balls there elsewhere) and calibrate again\n",
                   a.x, a.y, a.width, a.height, HexColour(a.colour).c_str());

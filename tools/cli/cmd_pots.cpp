@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "artwork/image_file.h"
 #include "artwork/picture_pen.h"
 #include "artwork/scene.h"
 #include "core/ball_markers.h"
@@ -24,8 +23,9 @@
 #include "core/pot_map_worker.h"
 #include "core/shot_advisor.h"
 #include "core/shot_simulation.h"
-#include "text/utf8_text.h"
+#include "picture_files/image_file.h"
 #include "settings/program_settings.h"
+#include "text/utf8_text.h"
 #include "tools/cli/arguments.h"
 #include "tools/cli/command.h"
 #include "tools/cli/picture_args.h"
@@ -243,7 +243,7 @@ ordered_json ShownJson(const core::PotPath& path, double turn) {
 }
 
 void RunPots(const PotsArgs& a) {
-  if (!a.annotate.empty() && !artwork::IsPngName(a.annotate)) {
+  if (!a.annotate.empty() && !picture_files::IsPngName(a.annotate)) {
     throw UsageError(a.annotate + ": --annotate writes a PNG; the name must end in .png");
   }
   Source s = ReadSource(a);

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "artwork/image_file.h"
 #include "main/capture/capture_writer.h"
+#include "picture_files/image_file.h"
 #include "platform/fake/fake_desktop.h"
 
 namespace vantelo::capture {
@@ -94,7 +94,7 @@ TEST_F(SavedCaptures, TheFolderIsMadeAndTheCaptureWrittenAsPng) {
   EXPECT_EQ(Names(), std::vector<std::string>{"capture800-20261214-211530-123.png"});
   const auto bytes = desktop.FileBytes(std::string(kFolder) + "\\capture800-20261214-211530-123.png");
   ASSERT_TRUE(bytes.has_value());
-  EXPECT_EQ(*bytes, artwork::PngBytes(capture));
+  EXPECT_EQ(*bytes, picture_files::PngBytes(capture));
   ASSERT_GT(bytes->size(), 8u);
   EXPECT_EQ((*bytes)[1], 'P');
 }
