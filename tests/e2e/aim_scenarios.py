@@ -474,6 +474,15 @@ class Aim:
         shown, of = self.ball_on_dots(grab, origin, aim=aim)
         return of >= 4 and shown == of
 
+    def while_held(self, key, box, ready, name, timeout=10):
+        """Holds `key` until a grab of `box` (x, y, w, h) satisfies `ready`, or `timeout` seconds;
+        keeps that grab as the picture file `name`, lets the key go and returns the grab."""
+        xdo("keydown", key)
+        grab = grab_when(box, ready, timeout)
+        grab.save(os.path.join(self.out, name))
+        xdo("keyup", key)
+        return grab
+
     def back_to_any_ball(self, key, grab, origin):
         """Two presses of the ball-on key `key` after a red: a colour, then any ball, once the dots
         are gone from `grab()` (Vantelo's rule outlives the aim, and later scenarios take any ball)."""
@@ -935,10 +944,8 @@ class Aim:
         points = [p for _, p in self.bar_ends(anything)]
         # A capture again, whose ball list gives Dovrel a fresh 80.5 s before it clears its table.
         self.start((450, 380))
-        xdo("keydown", DOVREL_KEYS["map"])
-        grab = grab_when(window, lambda g: len(self.cyan_at(g, origin, points)) == len(points), 10)
-        grab.save(os.path.join(self.out, "dovrel-margins.png"))
-        xdo("keyup", DOVREL_KEYS["map"])
+        grab = self.while_held(DOVREL_KEYS["map"], window, lambda g: len(self.cyan_at(g, origin, points)) == len(points),
+                               "dovrel-margins.png")
         self.check(len(self.cyan_at(grab, origin, points)) == len(points),
                    f"holding F6 Dovrel draws the same margin bars as Vantelo ({len(self.cyan_at(grab, origin, points))} "
                    f"of {len(points)} ends cyan)")
@@ -954,14 +961,11 @@ class Aim:
         colour_pots = [(p["pocket"], None, tuple(p["best"]["ghost"]), None) for p in anything["pockets"]
                        if p["best"] and p["object_ball"] not in reds["on"]]
         red_pots = self.shown_pots(reds)
-        xdo("keydown", DOVREL_KEYS["map"])
 
         def colour_ring_gone(g):
             rings = self.ghost_rings(g, base, origin, colour_pots + red_pots)
             return all(on[0] <= 4 for on, _, _ in rings[:len(colour_pots)]) and self.rings_shown(rings[len(colour_pots):])
-        grab = grab_when(window, colour_ring_gone, 10)
-        grab.save(os.path.join(self.out, "dovrel-ball-on-red.png"))
-        xdo("keyup", DOVREL_KEYS["map"])
+        grab = self.while_held(DOVREL_KEYS["map"], window, colour_ring_gone, "dovrel-ball-on-red.png")
         self.check(colour_ring_gone(grab), f"with a red on in Dovrel, F6 shows the reds' pots ({len(red_pots)}) and "
                                            f"not the colour's ({len(colour_pots)}), as Vantelo does")
         self.step_through(reds["order"], DOVREL_KEYS["step"], "with a red on in Dovrel, F7 steps through the reds' pots")
@@ -978,14 +982,11 @@ class Aim:
         base = grab_when(window, lambda g: self.dots_shown(g, origin, aim), 5)
         points = [p for what, p in self.bar_ends(out) if what.startswith("escape")]
         rings = [(f"escape {i}", None, tuple(e["ghost"]), None) for i, e in enumerate(escapes)]
-        xdo("keydown", DOVREL_KEYS["map"])
 
         def drawn(g):
             on, _, _ = self.ghost_rings(g, base, origin, rings)[0]
             return on[1] >= 8 and on[0] >= on[1] - 3 and len(self.cyan_at(g, origin, points)) == len(points)
-        grab = grab_when(window, drawn, 10)
-        grab.save(os.path.join(self.out, "dovrel-escapes.png"))
-        xdo("keyup", DOVREL_KEYS["map"])
+        grab = self.while_held(DOVREL_KEYS["map"], window, drawn, "dovrel-escapes.png")
         self.check(drawn(grab), f"Dovrel shows the same escapes with a red on ({len(self.cyan_at(grab, origin, points))} "
                                 f"of {len(points)} margin ends cyan, the widest one's ghost ball drawn)")
         self.step_through(out["order"], DOVREL_KEYS["step"], "snookered, F7 on Dovrel's side steps through the escapes first")
