@@ -4,8 +4,10 @@
 // loop, the keyboard fine tuning and the start and teardown of an aim.
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "core/image.h"
+#include "core/live_advisor.h"
 #include "core/pocket_aiming.h"
 #include "core/pot_map_worker.h"
 #include "core/table_model.h"
@@ -27,7 +29,7 @@ inline constexpr int16_t kFineHoldRadius = 2;         ///< search radius of a he
 /// Aiming (from a ScanForTargetBalls that found the cue ball until reset_all). The ports, the
 /// program state, the link reports and a potting map worker handed in belong to the program's
 /// entry and outlive the form. The shell meets it through state::AimControl only.
-class FrmRealTime final : public state::AimControl {
+class FrmRealTime final : public state::AimControl, public state::RemoteAim {
  public:
   /// Makes the form's timers, TimerDrawLines (10 ms) and TimerFineTurn (250 ms), both disabled;
   /// the window comes with Form_Load. Without `potMap` the form has a worker of its own, which
@@ -57,7 +59,10 @@ class FrmRealTime final : public state::AimControl {
   /// the link report the cursor and remembers it. A tick that drew ends with a flush. While the
   /// potting map's key is held, the update also asks for the map of the balls at the aim's
   /// power, draws the latest finished map of these balls over the prediction, and a pocket key
-  /// moves the cursor to that pocket's shown pot instead of locking on the best aim seen.
+  /// moves the cursor to that pocket's shown pot instead of locking on the best aim seen. The
+  /// ball-on key moves the rule on (shown at the cue ball; a prediction whose first ball is not
+  /// on is crossed out, and the map and the pocket search take only balls on); a press of the
+  /// stepping key moves the cursor to the next stop of the map's order once the map is there.
   void TimerDrawLines_Timer();
   /// Keyboard fine tuning: a tapped Z or X turns the aim by one careful step, a held one repeats
   /// small steps ever faster; with neither the timer returns to idle polling.
@@ -70,6 +75,8 @@ class FrmRealTime final : public state::AimControl {
   void Form_QueryUnload();
   /// Unloads the form: its unload event, then its window goes, and its timers with it.
   void Unload() override;
+
+  void AimPointFromLink(core::IntPoint point) override;
 
   /// The capture of the game window in window pixels; the capture writes it before a scan.
   core::Image& PicDeskCap() override { return picDeskCap_; }
@@ -111,6 +118,8 @@ class FrmRealTime final : public state::AimControl {
   std::shared_ptr<const core::FinishedPotMap> PotMapOfTheBalls();
   /// Moves the cursor to the shown pot of the chosen pocket, if the map has one.
   void MoveToShownPot(const core::FinishedPotMap* map);
+  /// The balls on under the player's rule.
+  core::BallMask BallsOn() const;
   core::PocketContext Pockets();
 
   // Fine tuning.
@@ -120,6 +129,8 @@ class FrmRealTime final : public state::AimControl {
   void FineHold(const core::IntPoint& cursor, bool clockwise);
 
   void MoveCursorToWindowPoint(core::IntPoint point);
+  /// Moves the cursor to the aim point that waits, if one does, as this tick's.
+  void TakePendingAimPoint();
 
   platform::Ports ports_;
   state::ProgramState& state_;
@@ -137,7 +148,10 @@ class FrmRealTime final : public state::AimControl {
   core::PotMapWorker& potMap_;
   uint64_t tableId_ = 0;  ///< a new one for every scan
   double otherBallSize_ = 0;  ///< of the latest scan, OtherBallSize
+  bool aimPointTaken_ = false;  ///< an aim point from the link moved the cursor since the latest tick
+  std::optional<core::IntPoint> pendingAimPoint_;  ///< the latest that waits for the next tick
   float aimPower_ = 0;    ///< Cue.Power of the latest prediction: the power gauge's
+  core::LiveAdvisor advisor_;  ///< the ball on and the stepping key; the rule outlives aims
 };
 
 }  // namespace vantelo::aim

@@ -20,6 +20,7 @@ VanteloSettings Scrambled() {
   s.ShowMenuReLoad = 5;
   s.HotKeyCode = s.HotHoleCodeQ = s.HotHoleCodeW = s.HotHoleCodeE = 1;
   s.HotHoleCodeA = s.HotHoleCodeS = s.HotHoleCodeD = s.PotMapKeyCode = 1;
+  s.PotStepKeyCode = s.BallOnKeyCode = 1;
   s.Diameter = s.DiameterMax = 1;
   s.FullPower = 1;
   s.FullPowerTime = 1;
@@ -34,7 +35,7 @@ TEST(ProgramSettings, VanteloReadsEveryKey) {
   ini.PutFile(kFile,
               "[SETTINGS]\r\nChkRemote=-1\r\nShowMenuReLoad=1\r\nHotKeyCode=113\r\nHotHoleCodeQ=49\r\n"
               "HotHoleCodeW=50\r\nHotHoleCodeE=51\r\nHotHoleCodeA=52\r\nHotHoleCodeS=53\r\nHotHoleCodeD=54\r\n"
-              "PotMapKeyCode=20\r\n[DEBUG]\r\nDiameter=21.5\r\nDiameterMax=27.25\r\nFullPower=3999.9\r\nFullPowerTime=2000\r\n"
+              "PotMapKeyCode=20\r\nPotStepKeyCode=55\r\nBallOnKeyCode=56\r\n[DEBUG]\r\nDiameter=21.5\r\nDiameterMax=27.25\r\nFullPower=3999.9\r\nFullPowerTime=2000\r\n"
               "ReboundRate=0.8\r\nAnglePower=1.5\r\nSaveCaptures=1\r\nLearnTable=0\r\n");
   VanteloSettings s;
   LoadKeySettings(ini, kFile, s);
@@ -49,6 +50,8 @@ TEST(ProgramSettings, VanteloReadsEveryKey) {
   EXPECT_EQ(s.HotHoleCodeS, 53);
   EXPECT_EQ(s.HotHoleCodeD, 54);
   EXPECT_EQ(s.PotMapKeyCode, 20);
+  EXPECT_EQ(s.PotStepKeyCode, 55);
+  EXPECT_EQ(s.BallOnKeyCode, 56);
   EXPECT_EQ(s.Diameter, 21.5);
   EXPECT_EQ(s.DiameterMax, 27.25);
   EXPECT_EQ(s.FullPower, 3999.9f);
@@ -74,6 +77,8 @@ TEST(ProgramSettings, VanteloAbsentKeysTakeDefaultsAndDiametersStay) {
   EXPECT_EQ(s.HotHoleCodeS, 83);
   EXPECT_EQ(s.HotHoleCodeD, 68);
   EXPECT_EQ(s.PotMapKeyCode, 9);
+  EXPECT_EQ(s.PotStepKeyCode, 113);
+  EXPECT_EQ(s.BallOnKeyCode, 114);
   EXPECT_EQ(s.Diameter, 1);
   EXPECT_EQ(s.DiameterMax, 1);
   EXPECT_EQ(s.FullPower, 4000.0f);
@@ -180,6 +185,7 @@ TEST(ProgramSettings, DovrelReadsItsOwnKeys) {
   MemoryIniService ini;
   ini.PutFile("Dovrel.ini",
               "[SETTINGS]\r\nHotKeyCode=&H72\r\nHotHoleCodeS=90\r\nChkRemote=-1\r\nPotMapKeyCode=0\r\n"
+              "BallOnKeyCode=&H75\r\n"
               "[DEBUG]\r\nDiameter=30\r\nDiameterMax=31\r\nDiameter_Min=21\r\nFullPowerTime=1\r\n"
               "FullPower=5000\r\nReboundRate=0.5\r\nAnglePower=2\r\n");
   DovrelSettings s;
@@ -190,6 +196,8 @@ TEST(ProgramSettings, DovrelReadsItsOwnKeys) {
   EXPECT_EQ(s.HotHoleCodeQ, 81);
   EXPECT_EQ(s.PotMapKeyCode, 0);
   EXPECT_EQ(DovrelSettings{}.PotMapKeyCode, 9);
+  EXPECT_EQ(s.PotStepKeyCode, 113);
+  EXPECT_EQ(s.BallOnKeyCode, 117);
   EXPECT_EQ(s.Diameter_Min, 21);
   EXPECT_EQ(s.Diameter_Max, kStartingDiameter1024);  // the main program's key names mean nothing here
   EXPECT_EQ(s.FullPower, 5000.0f);
@@ -222,12 +230,15 @@ TEST(LinkSettings, EmptyValuesTakeEachProgramsDefaults) {
   EXPECT_EQ(dovrel.RemoteIP, "127.0.0.1");
   EXPECT_EQ(dovrel.RemotePort, "3000");
   EXPECT_EQ(dovrel.LocalPort, "3001");
+  EXPECT_EQ(vantelo.LinkKey, "");
+  EXPECT_EQ(dovrel.LinkKey, "");
 
-  ini.PutFile(kFile, "[DOVREL]\r\nRemoteIP = 10.0.0.7 \r\nRemotePort=\r\nLocalPort=  abc\r\n");
+  ini.PutFile(kFile, "[DOVREL]\r\nRemoteIP = 10.0.0.7 \r\nRemotePort=\r\nLocalPort=  abc\r\nLinkKey= k3y with blanks \r\n");
   const LinkSettings read = ReadLinkSettings(ini, kFile, kVanteloLinkDefaults);
   EXPECT_EQ(read.RemoteIP, "10.0.0.7");
   EXPECT_EQ(read.RemotePort, "3001");
   EXPECT_EQ(read.LocalPort, "abc");  // stays text; PortFromText decides later
+  EXPECT_EQ(read.LinkKey, "k3y with blanks");
 }
 
 TEST(LinkSettings, PortFromTextAcceptsUsablePortsOnly) {
@@ -267,6 +278,37 @@ TEST(LinkSettings, RemoteAddressWrittenAsTypedOrNotAtAll) {
   const LinkSettings read = ReadLinkSettings(ini, kFile, kVanteloLinkDefaults);
   EXPECT_EQ(read.RemoteIP, "10.0.0.9");
   EXPECT_EQ(PortFromText(read.RemotePort), 4000);
+}
+
+TEST(LinkSettings, ALinkKeyIsStoredOnlyWhenItReadsBackAsTyped) {
+  struct Case {
+    const char* name;
+    std::string key;
+    bool storable;
+  };
+  const Case cases[] = {
+      {"none", "", true},
+      {"letters, digits and signs", "Tr4!n-Sp0tt;ng=#[x]", true},
+      {"a blank inside", "two words", true},
+      {"the longest", std::string(kLinkKeyMaxChars, 'k'), true},
+      {"one too long, cut by a read", std::string(kLinkKeyMaxChars + 1, 'k'), false},
+      {"a leading blank, trimmed by a read", " key", false},
+      {"a trailing blank", "key ", false},
+      {"wrapped in quotes, taken off by a read", "\"key\"", false},
+      {"wrapped in single quotes", "'key'", false},
+      {"one quote", "\"key", true},
+      {"a tab", "a\tb", false},
+      {"a line end", "a\r\n[SETTINGS]", false},
+      {"outside ASCII, which code pages hold differently", "\xE5\xAF\x86\xE9\x92\xA5", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsStorableLinkKey(c.key), c.storable);
+    MemoryIniService ini;
+    ini.PutFile(kFile, "[DOVREL]\r\nLinkKey=old\r\n");
+    EXPECT_EQ(WriteLinkKey(ini, kFile, c.key), c.storable);
+    EXPECT_EQ(ReadLinkSettings(ini, kFile, kVanteloLinkDefaults).LinkKey, c.storable ? c.key : "old");
+  }
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // lock, the icon switch and the power gauge as the form drives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "core/ball_on.h"
 #include "core/pocket_aiming.h"
 #include "core/pot_map_worker.h"
 #include "core/rounding.h"
@@ -73,6 +75,67 @@ TEST_F(LiveAimTest, AimsOnlyInsideTheAimAreaWhoseBoundsAreOutside) {
     EXPECT_EQ(Lines(desktop.DrawOps()).empty(), !c.inside) << "the prediction draws only inside";
     EXPECT_EQ(Arcs().size(), 2u) << "the markers are drawn everywhere over the game";
   }
+}
+
+// Dovrel's aim points steer a running aim and nothing else: inside the aim area of the captured
+// game window, at most one between two ticks of the live loop.
+TEST_F(LiveAimTest, AnAimPointFromTheLinkMovesTheCursorOnlyWithinAnAimAndOncePerTick) {
+  const artwork::SceneBall scene[] = {{400, 218, BallStyle::Cue}, {500, 150, BallStyle::Red}};
+  OpenGame(scene);
+  MoveMouseTo(600, 300);
+  form.AimPointFromLink({300, 200});
+  EXPECT_TRUE(ProgramMovesInGame().empty()) << "no aim yet";
+
+  CaptureAndScan();
+  ASSERT_TRUE(form.Aiming());
+  const core::TableLayout& t = state.layout;
+  struct Case {
+    const char* name;
+    core::IntPoint point;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"inside", {300, 200}, true},
+      {"the left bound", {t.InnerLeft - 21, 200}, false},
+      {"one in from the left", {t.InnerLeft - 20, 200}, true},
+      {"the bottom bound", {300, t.InnerBottom + 21}, false},
+      {"the screen's corner", {32767, 32767}, false},
+      {"off the window's top-left", {-1000, -1000}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tick();
+    const size_t before = ProgramMovesInGame().size();
+    form.AimPointFromLink(c.point);
+    ASSERT_EQ(ProgramMovesInGame().size(), before + (c.moves ? 1 : 0));
+    if (c.moves) {
+      EXPECT_EQ(ProgramMovesInGame().back(), c.point) << "on the captured game window";
+    }
+  }
+
+  // A flood between two ticks: the first point moves the cursor at once, the last waits for the
+  // next tick, and those between never move it.
+  Tick();
+  const size_t before = ProgramMovesInGame().size();
+  for (int i = 0; i < 50; ++i) form.AimPointFromLink({static_cast<int16_t>(300 + i), 200});
+  EXPECT_EQ(ProgramMovesInGame().size(), before + 1);
+  EXPECT_EQ(ProgramMovesInGame().back(), (core::IntPoint{300, 200}));
+  Tick();
+  EXPECT_EQ(ProgramMovesInGame().size(), before + 2);
+  EXPECT_EQ(ProgramMovesInGame().back(), (core::IntPoint{349, 200}));
+  EXPECT_EQ(state.aim.CursorPos, (core::IntPoint{349, 200})) << "the tick aims from where it put the cursor";
+  form.AimPointFromLink({320, 210});
+  EXPECT_EQ(ProgramMovesInGame().size(), before + 2) << "this tick has moved it";
+  Tick();
+  EXPECT_EQ(ProgramMovesInGame().back(), (core::IntPoint{320, 210}));
+
+  form.AimPointFromLink({325, 210});
+  form.AimPointFromLink({326, 210});  // waits for the next tick, which never comes
+  form.reset_all();
+  const size_t ended = ProgramMovesInGame().size();
+  form.AimPointFromLink({330, 210});
+  Tick();
+  EXPECT_EQ(ProgramMovesInGame().size(), ended) << "the aim ended, and what waited with it";
 }
 
 TEST_F(LiveAimTest, ForeignWindowOrNoWindowEndsTheTickAtOnce) {
@@ -350,6 +413,117 @@ TEST_F(PotMapKeyTest, KeyCodeZeroNamesNoKey) {
   EXPECT_FALSE(potMap.RunPending());
 }
 
+// The shot advisor's keys over a red on the diagonal to the top-left pocket and a yellow to the
+// cue ball's right: the ball-on key (F3) and the stepping key (F2).
+class AdvisorKeyTest : public LiveAimTest {
+ protected:
+  AdvisorKeyTest() {
+    const artwork::SceneBall scene[] = {
+        {233, 232, BallStyle::Cue}, {133, 132, BallStyle::Red}, {333, 232, BallStyle::Yellow}};
+    OpenGame(scene);
+    CaptureAndScan();
+  }
+  void Press(int32_t key) {
+    desktop.TapKey(key);
+    Tick();
+  }
+  core::PotMapRequest RequestAt(float power, core::BallMask on) const {
+    return {form.TableId(), state.layout, state.table, power, state.settings.ReboundRate, state.settings.AnglePower,
+            on};
+  }
+  // Whether every call of core's drawing `draw` (into the game window) is among this tick's.
+  template <typename Draw>
+  bool Drew(Draw draw) const {
+    ExpectedDrawing expected(game);
+    draw(expected);
+    if (expected.ops.empty()) return false;
+    for (const DrawOp& op : expected.ops) {
+      if (std::find(desktop.DrawOps().begin(), desktop.DrawOps().end(), op) == desktop.DrawOps().end()) return false;
+    }
+    return true;
+  }
+  bool DrewMagenta() const {
+    return std::any_of(desktop.DrawOps().begin(), desktop.DrawOps().end(),
+                       [](const DrawOp& op) { return op.colour == core::kFoulColour; });
+  }
+  static constexpr core::IntPoint kAtRed{183, 182};     ///< straight at the red
+  static constexpr core::IntPoint kAtYellow{400, 232};  ///< straight at the yellow
+};
+
+TEST_F(AdvisorKeyTest, BallOnKeyShowsTheRuleAndCrossesAFoul) {
+  ASSERT_EQ(state.table.HighestIndex, 1);
+  MoveMouseTo(kAtYellow.x, kAtYellow.y);
+  Tick();
+  EXPECT_FALSE(DrewMagenta()) << "any ball: no foul";
+  Press(core::kVkF3);
+  const core::BallMask reds = core::BallsOn(state.table, core::BallOn::ARed);
+  ASSERT_NE(reds, 0u);
+  EXPECT_TRUE(Drew([&](ExpectedDrawing& d) { core::DrawBallOnMarker(state.layout, state.table, core::BallOn::ARed, d); }))
+      << "six red dots round the cue ball";
+  Tick();  // the yellow struck first: a foul, crossed out
+  ASSERT_FALSE(core::IsOn(reds, state.shot.CueHits[0]));
+  EXPECT_TRUE(Drew([&](ExpectedDrawing& d) { core::DrawFoulMark(state.layout, state.table, state.shot, reds, d); }));
+  MoveMouseTo(kAtRed.x, kAtRed.y);
+  Tick();
+  Tick();
+  EXPECT_TRUE(core::IsOn(reds, state.shot.CueHits[0]));
+  EXPECT_FALSE(DrewMagenta()) << "the red is on";
+
+  // The pocket search takes no foul: a pot of the yellow would not lock, the red's does.
+  desktop.PressKey(kVkPocketQ);
+  MoveMouseTo(kAtYellow.x, kAtYellow.y);
+  Tick();
+  Tick();
+  EXPECT_TRUE(desktop.CursorMoves().empty());
+  MoveMouseTo(kAtRed.x, kAtRed.y);
+  Tick();
+  EXPECT_EQ(ProgramMovesInGame(), std::vector<core::IntPoint>{kAtRed});
+  desktop.ReleaseKey(kVkPocketQ);
+
+  // The map is asked for the reds only, and shown only as the map of the reds.
+  desktop.PressKey(core::kVkTab);
+  Tick();
+  ASSERT_TRUE(potMap.RunPending());
+  EXPECT_EQ(potMap.Latest()->request.onBalls, reds);
+  Press(core::kVkF3);  // a colour
+  EXPECT_FALSE(Drew([&](ExpectedDrawing& d) {
+    core::DrawPotMap(state.layout, potMap.Latest()->shown, d, d, d);
+  })) << "the reds' map is not shown with a colour on";
+  EXPECT_TRUE(Drew([&](ExpectedDrawing& d) { core::DrawBallOnMarker(state.layout, state.table, core::BallOn::AColour, d); }));
+  ASSERT_TRUE(potMap.RunPending());
+  EXPECT_EQ(potMap.Latest()->request.onBalls, core::BallsOn(state.table, core::BallOn::AColour));
+  desktop.ReleaseKey(core::kVkTab);
+  Press(core::kVkF3);  // any ball
+  EXPECT_FALSE(Drew([&](ExpectedDrawing& d) { core::DrawBallOnMarker(state.layout, state.table, core::BallOn::AColour, d); }));
+}
+
+TEST_F(AdvisorKeyTest, StepKeyVisitsTheMapsOrderAndGoesRound) {
+  MoveMouseTo(300, 300);
+  Press(core::kVkF2);
+  EXPECT_TRUE(desktop.CursorMoves().empty()) << "no map yet: the press waits";
+  ASSERT_TRUE(potMap.RunPending());
+  const core::FinishedPotMap done = core::ComputePotMap(RequestAt(4000, core::kEveryBall), 1);
+  ASSERT_GE(done.order.size(), 2u);
+  Tick();
+  std::vector<core::IntPoint> want{done.order[0].cursor};
+  EXPECT_EQ(ProgramMovesInGame(), want) << "the waiting press goes to the first stop";
+  Tick();
+  EXPECT_EQ(ProgramMovesInGame(), want) << "once per press";
+  for (size_t k = 1; k <= done.order.size(); ++k) {
+    desktop.PressKey(core::kVkF2);
+    Tick();
+    Tick();  // held: still one step
+    desktop.ReleaseKey(core::kVkF2);
+    Tick();
+    want.push_back(done.order[k % done.order.size()].cursor);
+    EXPECT_EQ(ProgramMovesInGame(), want) << "stop " << k;
+  }
+  state.settings.PotStepKeyCode = 0;
+  desktop.TapKey(0);
+  Tick();
+  EXPECT_EQ(ProgramMovesInGame(), want) << "key code 0 names no key";
+}
+
 TEST_F(LiveAimTest, PressAfterALongReleaseAlternatesZeroAndFullPower) {
   const artwork::SceneBall scene[] = {{400, 218, BallStyle::Cue}, {500, 150, BallStyle::Red}};
   OpenGame(scene);
@@ -396,6 +570,7 @@ class SteppingClock : public platform::System {
   std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
   int32_t Milliseconds() override { return 5000 + reads++; }
   platform::LocalTime Now() override { return inner_.Now(); }
+  int64_t UtcMicroseconds() override { return inner_.UtcMicroseconds(); }
   bool CreateFolder(const std::string& path) override { return inner_.CreateFolder(path); }
   std::vector<std::string> FilesIn(const std::string& folder) override { return inner_.FilesIn(folder); }
   bool RemoveFile(const std::string& path) override { return inner_.RemoveFile(path); }
