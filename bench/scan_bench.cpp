@@ -45,9 +45,8 @@ const ScanFixture& Fixture() {
   return fixture;
 }
 
-void BM_ScanTable1024With22Balls(benchmark::State& state) {
-  const ScanFixture& f = Fixture();
-  const recognition::ScanInput in{f.capture, f.reference, f.layout};
+// Scans of a capture of 22 balls, each of which must find them all.
+void ScanEveryTime(benchmark::State& state, const recognition::ScanInput& in) {
   for (auto _ : state) {
     core::BallTable table;
     recognition::ScanTable(in, table);
@@ -55,17 +54,16 @@ void BM_ScanTable1024With22Balls(benchmark::State& state) {
     if (table.HighestIndex != 20 || !table.Cue.OnTable) state.SkipWithError("scan missed a ball");
   }
 }
+
+void BM_ScanTable1024With22Balls(benchmark::State& state) {
+  const ScanFixture& f = Fixture();
+  ScanEveryTime(state, {f.capture, f.reference, f.layout});
+}
 BENCHMARK(BM_ScanTable1024With22Balls);
 
 void BM_ScanTable1024With22SoftShadowedBalls(benchmark::State& state) {
   const ScanFixture& f = Fixture();
-  const recognition::ScanInput in{f.soft, f.reference, f.layout};
-  for (auto _ : state) {
-    core::BallTable table;
-    recognition::ScanTable(in, table);
-    benchmark::DoNotOptimize(table);
-    if (table.HighestIndex != 20 || !table.Cue.OnTable) state.SkipWithError("scan missed a ball");
-  }
+  ScanEveryTime(state, {f.soft, f.reference, f.layout});
 }
 BENCHMARK(BM_ScanTable1024With22SoftShadowedBalls);
 
@@ -75,13 +73,7 @@ void BM_ScanTable1024BreakOffRack(benchmark::State& state) {
   const core::TableLayout layout = core::Layout1024(core::kBallGeometry.for1024.drawnDiameter);
   const core::Image reference = artwork::DrawTable(layout);
   const core::Image capture = artwork::RenderScene(layout, artwork::BreakOffScene(layout));
-  const recognition::ScanInput in{capture, reference, layout};
-  for (auto _ : state) {
-    core::BallTable table;
-    recognition::ScanTable(in, table);
-    benchmark::DoNotOptimize(table);
-    if (table.HighestIndex != 20 || !table.Cue.OnTable) state.SkipWithError("scan missed a ball");
-  }
+  ScanEveryTime(state, {capture, reference, layout});
 }
 BENCHMARK(BM_ScanTable1024BreakOffRack);
 

@@ -15,6 +15,7 @@
 #include "core/ball_geometry.h"
 #include "core/rounding.h"
 #include "recognition/disc_fit.h"
+#include "recognition/picture_pair.h"
 
 namespace recognition {
 namespace {
@@ -43,31 +44,21 @@ static_assert(WithinReach(core::kBallGeometry.for800) && WithinReach(core::kBall
 // Direct pixel access to both pictures; a point outside either counts as differing.
 class Pictures {
  public:
-  explicit Pictures(const ScanInput& in)
-      : cap_(in.capture.pixels.data()),
-        ref_(in.reference.pixels.data()),
-        capWidth_(in.capture.width),
-        refWidth_(in.reference.width),
-        width_(std::min(in.capture.width, in.reference.width)),
-        height_(std::min(in.capture.height, in.reference.height)) {}
+  explicit Pictures(const ScanInput& in) : pair_(in) {}
 
   bool Equal(int32_t x, int32_t y) const {
-    if (static_cast<uint32_t>(x) >= static_cast<uint32_t>(width_) ||
-        static_cast<uint32_t>(y) >= static_cast<uint32_t>(height_)) {
-      return false;
-    }
-    return !ColorDiffers(cap_[Index(y, capWidth_) + static_cast<size_t>(x)], ref_[Index(y, refWidth_) + static_cast<size_t>(x)]);
+    return pair_.Inside(x, y) && !ColorDiffers(pair_.CaptureRow(y)[x], pair_.ReferenceRow(y)[x]);
   }
 
   /// Bit i set where (left + i, y) differs from the empty table, for 0 <= i < 64. Inlined: the
   /// call would cost a tenth of the row.
   [[gnu::always_inline]] uint64_t DifferRow(int32_t left, int32_t y) const {
-    if (static_cast<uint32_t>(y) >= static_cast<uint32_t>(height_)) return ~uint64_t{0};
-    const int32_t from = std::max(left, 0), to = std::min(left + 64, width_);  // columns inside
+    if (static_cast<uint32_t>(y) >= static_cast<uint32_t>(pair_.Height())) return ~uint64_t{0};
+    const int32_t from = std::max(left, 0), to = std::min(left + 64, pair_.Width());  // columns inside
     uint64_t differ = ~uint64_t{0};
     if (from >= to) return differ;
-    const uint32_t* cap = cap_ + Index(y, capWidth_);
-    const uint32_t* ref = ref_ + Index(y, refWidth_);
+    const uint32_t* cap = pair_.CaptureRow(y);
+    const uint32_t* ref = pair_.ReferenceRow(y);
     uint64_t equal = 0;
     int32_t x = from;
 #if defined(__SSE2__)
@@ -84,7 +75,6 @@ class Pictures {
   }
 
  private:
-  static size_t Index(int32_t y, int32_t width) { return static_cast<size_t>(y) * static_cast<size_t>(width); }
 #if defined(__SSE2__)
   static __m128i Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
   // Bit i set where a[i] == b[i], 0 <= i < 16: the lanes of all ones or zeros packed to a byte each.
@@ -95,10 +85,7 @@ class Pictures {
   }
 #endif
 
-  const uint32_t* cap_;
-  const uint32_t* ref_;
-  int32_t capWidth_, refWidth_;
-  int32_t width_, height_;
+  PicturePair pair_;
 };
 
 // Bits lo ... hi of a row (clipped to 0 ... 63).

@@ -9,6 +9,7 @@
 
 #include "core/ball_geometry.h"
 #include "core/rounding.h"
+#include "recognition/picture_pair.h"
 
 namespace recognition {
 namespace {
@@ -51,32 +52,19 @@ namespace {
 
 class Pixels {
  public:
-  explicit Pixels(const ScanInput& in)
-      : cap_(in.capture.pixels.data()),
-        ref_(in.reference.pixels.data()),
-        capWidth_(in.capture.width),
-        refWidth_(in.reference.width),
-        width_(std::min(in.capture.width, in.reference.width)),
-        height_(std::min(in.capture.height, in.reference.height)),
-        eitherWay_(in.shadowsEitherWay) {}
+  explicit Pixels(const ScanInput& in) : pair_(in), eitherWay_(in.shadowsEitherWay) {}
 
-  bool Inside(int32_t x, int32_t y) const {
-    return static_cast<uint32_t>(x) < static_cast<uint32_t>(width_) && static_cast<uint32_t>(y) < static_cast<uint32_t>(height_);
-  }
-  uint32_t Capture(int32_t x, int32_t y) const { return cap_[Index(y, capWidth_) + static_cast<size_t>(x)]; }
+  bool Inside(int32_t x, int32_t y) const { return pair_.Inside(x, y); }
+  uint32_t Capture(int32_t x, int32_t y) const { return pair_.CaptureRow(y)[x]; }
   Seen At(int32_t x, int32_t y) const {
     if (!Inside(x, y)) return Seen::Cloth;
-    const uint32_t c = Capture(x, y), r = ref_[Index(y, refWidth_) + static_cast<size_t>(x)];
+    const uint32_t c = Capture(x, y), r = pair_.ReferenceRow(y)[x];
     if (c == r) return Seen::Cloth;
     return DarkerCopy(c, r) || (eitherWay_ && DarkerCopy(r, c)) ? Seen::Shadow : Seen::Object;
   }
 
  private:
-  static size_t Index(int32_t y, int32_t width) { return static_cast<size_t>(y) * static_cast<size_t>(width); }
-  const uint32_t* cap_;
-  const uint32_t* ref_;
-  int32_t capWidth_, refWidth_;
-  int32_t width_, height_;
+  PicturePair pair_;
   bool eitherWay_;
 };
 
