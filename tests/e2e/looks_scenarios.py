@@ -12,7 +12,7 @@ play with soft shadowed balls on that felt until it writes table800.png, equal t
 table; the next trigger over a new frame sends that frame's exact ball list.
 
 Vantelo.ini sets the link only (remote mode and the address of this script's listener). Runs
-inside an X display with WINEPREFIX set (see run_looks_e2e.sh). Screenshots and logs stay in the
+inside an X display with WINEPREFIX set (see run_table_e2e.sh). Screenshots and logs stay in the
 output folder. Exits non-zero when a check fails.
 """
 import argparse
@@ -22,9 +22,9 @@ import subprocess
 import sys
 import time
 
-from harness import (SCENES, Peer, Shot, balloons, ball_points, check, differing_pixels, drag, geometry, install,
-                     link_window, point, read_scene, report, scene_files, start_game, start_vantelo, stop, trigger,
-                     visible_window_ids, wait_for, xdo)
+from harness import (Peer, SCENES, Shot, ball_points, balloons, balloons_gone, capture_datagrams, check,
+                     differing_pixels, drag, geometry, install, link_window, read_scene, report, scene_files,
+                     start_game, start_vantelo, stop, trigger, visible_window_ids, wait_for, xdo)
 
 ORIGIN = (100, 50)  # the game window's client area on the screen
 LOCAL_PORT, PEER_PORT = 47360, 47361
@@ -33,18 +33,6 @@ LOOKS = ("crisp", "soft", "shadow", "large")
 LEARNING_LOOK = "shadow"
 PLAY = 8         # captures of play: the break-off twice, then six; the last completes the learning
 LEARN_WAIT = 60  # seconds the learning may take on a busy machine
-
-
-def gone(known):
-    """Waits until no balloon shows that is not among `known`; one that stays is clicked away, as a
-    player would."""
-    if wait_for(lambda: not balloons(known), 40):
-        return True
-    for window in balloons(known):
-        x, y, w, h = geometry(window)
-        point(x + w // 2, y + h // 2)
-        xdo("click", 1)
-    return bool(wait_for(lambda: not balloons(known), 10))
 
 
 def scanned(cli, out, name, balls, look, table):
@@ -70,15 +58,21 @@ def near_every_ball(got, balls):
     return near(got[0], balls[0]) and all(sum(near(p, b) for p in got[1]) == 1 for b in balls[1:])
 
 
-def captured(listener, timeout=15):
-    """The datagrams of one capture: "[END]" of the aim before it, then a ball list when the cue
-    ball was found."""
-    return [m for m, _ in listener.collect(first_within=timeout, quiet=1.0, limit=timeout)]
-
-
 def ini():
     return (f"[SETTINGS]\nChkRemote=-1\n[DOVREL]\nRemoteIP=127.0.0.1\nRemotePort={PEER_PORT}\n"
             f"LocalPort={LOCAL_PORT}\n")
+
+
+def started(folder, what):
+    """Vantelo.exe of `folder` started, its link settings window moved off the table: (process, the
+    windows shown before it, to tell its balloons by)."""
+    before = visible_window_ids()
+    vantelo, up = start_vantelo(folder)
+    check(bool(up), f"Vantelo starts {what}")
+    link = wait_for(link_window, 20)
+    if link:
+        check(bool(drag(link, (920, 560))), "the link settings window is moved off the table")
+    return vantelo, before
 
 
 def each_look(a, out, listener, felt):
@@ -87,12 +81,7 @@ def each_look(a, out, listener, felt):
     subprocess.run(["cp", felt, os.path.join(folder, "table800.png")], check=True)
     scene = os.path.join(SCENES, "scene22_800.txt")
     balls = read_scene(scene)
-    before = visible_window_ids()
-    vantelo, up = start_vantelo(folder)
-    check(bool(up), "Vantelo starts with the grainy felt's table beside it")
-    link = wait_for(link_window, 20)
-    if link:
-        check(bool(drag(link, (920, 560))), "the link settings window is moved off the table")
+    vantelo, before = started(folder, "with the grainy felt's table beside it")
     for look in LOOKS:
         game, ready = start_game(a.game, os.path.join(out, f"game-{look}.log"), ORIGIN, scene,
                                  options=("--look", look, "--grain", str(GRAIN)))
@@ -112,7 +101,7 @@ def each_look(a, out, listener, felt):
             check(bool(told) and scan["ball_size"]["other"],
                   f"{look}: a balloon says the balls are drawn larger than the setting, about "
                   f"{scan['ball_size']['seen_diameter']} pixels across")
-            check(gone(before), "the balloon goes again")
+            check(balloons_gone(before), "the balloon goes again")
         xdo("key", "Escape")
         stop(game)
     stop(vantelo)
@@ -124,12 +113,7 @@ def learns(a, out, listener, felt):
     folder = install(os.path.join(out, "run", "learning"), a.exe, ini())
     learned = os.path.join(folder, "table800.png")
     scenes = scene_files(out, PLAY, 2031)
-    before = visible_window_ids()
-    vantelo, up = start_vantelo(folder)
-    check(bool(up), "Vantelo starts with no table file beside it")
-    link = wait_for(link_window, 20)
-    if link:
-        check(bool(drag(link, (920, 560))), "the link settings window is moved off the table")
+    vantelo, before = started(folder, "with no table file beside it")
     options = ("--look", LEARNING_LOOK, "--grain", str(GRAIN))
     t0 = time.monotonic()
     for i, (path, balls) in enumerate(scenes[:PLAY]):
@@ -137,10 +121,10 @@ def learns(a, out, listener, felt):
         check(ready, f"play {i}: the stand-in game shows soft shadowed balls on the grainy felt")
         listener.drain()
         trigger(ORIGIN, balls)
-        check("[END]" in captured(listener), f"play {i}: Vantelo captures the game")
+        check("[END]" in capture_datagrams(listener), f"play {i}: Vantelo captures the game")
         if i == 0:
             check(bool(wait_for(lambda: balloons(before), 15)), "a balloon says Vantelo learns the game's table")
-            check(gone(before), "the balloon goes again")
+            check(balloons_gone(before), "the balloon goes again")
         xdo("key", "Escape")
         stop(game)
     appeared = wait_for(lambda: os.path.exists(learned), LEARN_WAIT)
@@ -149,7 +133,7 @@ def learns(a, out, listener, felt):
     diff = differing_pixels(learned, felt) if appeared else None
     check(diff == 0, f"the learned table is the game's grainy felt, pixel for pixel ({diff} pixels differ)")
     if wait_for(lambda: balloons(before), 15):
-        check(gone(before), "the balloon that the table was learned goes again")
+        check(balloons_gone(before), "the balloon that the table was learned goes again")
 
     path, balls = scenes[PLAY]
     game, ready = start_game(a.game, os.path.join(out, "play-new.log"), ORIGIN, path, options=options)

@@ -2,7 +2,7 @@
 # End-to-end scenarios under Wine on a virtual display: the stand-in game and our capture and
 # drawing code as real Windows processes, then Dovrel and Vantelo. Prints "N passed, N failed";
 # logs and screenshots are kept in build/e2e, build/e2e-dovrel, build/e2e-link, build/e2e-vantelo,
-# build/e2e-clean-capture, build/e2e-two-machines, build/e2e-table and build/e2e-looks.
+# build/e2e-clean-capture, build/e2e-two-machines and build/e2e-table.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 # shellcheck source=scripts/wine_env.sh
@@ -36,10 +36,7 @@ bash tests/e2e/run_clean_capture_e2e.sh || status=1
 bash tests/e2e/run_two_machines_e2e.sh || status=1
 
 # Learning the empty table: by hand (captures saved by Vantelo, vantelo-cli calibrate, Vantelo on
-# the result), and by itself (Vantelo triggered over play writes and uses table800.png).
+# the result), and by itself (Vantelo triggered over play writes and uses table800.png); balls as
+# other games draw them on a felt with grain, aimed on and learned under.
 bash tests/e2e/run_table_e2e.sh || status=1
-
-# Balls as other games draw them on a felt with grain: Vantelo aims on each look and learns the felt
-# under soft shadowed balls.
-bash tests/e2e/run_looks_e2e.sh || status=1
 exit $status
