@@ -400,6 +400,31 @@ TEST_F(PictureCommands, CalibrateLearnsTheTableOfItsCaptures) {
   EXPECT_EQ(found, want);
 }
 
+// The captures folder as a crash may leave it: one capture cut short among good ones is left
+// out with a line that names it, the summary says so, and the table is learned from the rest.
+TEST_F(PictureCommands, CalibrateLeavesOutACaptureThatCannotBeReadWhenEnoughRemain) {
+  const core::TableLayout layout = core::Layout800(artwork::DrawnDiameter(false));
+  const core::Image truth = vantelo::capture::scenes::VariantTable(layout);
+  std::mt19937 random(7);
+  for (int i = 0; i < 7; ++i) {
+    const std::string name = PathOf("capture800-" + std::to_string(i) + ".png");
+    const auto balls = vantelo::capture::scenes::SpreadBalls(random, layout, 22);
+    ASSERT_EQ(artwork::WriteImageFile(name, vantelo::capture::scenes::SceneOn(truth, layout, balls)), "");
+  }
+  const std::string cut = PathOf("capture800-6.png");
+  std::filesystem::resize_file(cut, std::filesystem::file_size(cut) / 3);
+  const RunResult r = Run("calibrate \"" + PathOf("capture800-*.png") + "\" -o " + PathOf("table800.png"));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "vantelo-cli: note: left out: " + cut +
+                       " ends before the pixels that its header promises: the file is cut short\n");
+  EXPECT_NE(r.out.find("learned from 6 captures, leaving out 1 that could not be read: the cloth showed"),
+            std::string::npos)
+      << r.out;
+  const artwork::ImageFileResult learned = artwork::ReadImageFile(PathOf("table800.png"));
+  ASSERT_TRUE(learned.image);
+  EXPECT_EQ(learned.image->pixels, truth.pixels);
+}
+
 // Captures as a frame gives them, and one colour never leaves its spot: the picture is written,
 // the area is named with what to do, no line says the table was learned, and the exit code is 3.
 // Also where the colour comes close to the cloth's, so that its lit side blends in.
