@@ -70,6 +70,12 @@ class Learner : public ::testing::Test {
     };
   }
   core::Image Shot(uint32_t colour) const { return core::Image(layout.LayoutWidth, layout.LayoutHeight, colour); }
+  // A learning that succeeds with its first capture, kept into `system`'s folder.
+  std::optional<LearnedResult> LearnOnce(platform::System& system) {
+    TableLearner learner(system, kAppFolder, layout, TableLearner::Threading::Manual, SucceedsWith(1));
+    if (!learner.Add(Shot(1)) || !learner.RunPending()) return std::nullopt;
+    return learner.TakeLearned();
+  }
 
   platform::fake::EventLoop loop;
   platform::fake::FakeNetwork network{loop};
@@ -134,10 +140,7 @@ TEST_F(Learner, PicturesItReplacesAreKeptUnderAnotherName) {
   desktop.AddFile(kLearnedFile, {3});
   desktop.AddFile(std::string(kFolder) + "\\table800-old.png", {5});
   desktop.AddFile(std::string(kFolder) + "\\table1024.png", {4});
-  TableLearner learner(desktop, kAppFolder, layout, TableLearner::Threading::Manual, SucceedsWith(1));
-  ASSERT_TRUE(learner.Add(Shot(1)));
-  ASSERT_TRUE(learner.RunPending());
-  const std::optional<LearnedResult> learned = learner.TakeLearned();
+  const std::optional<LearnedResult> learned = LearnOnce(desktop);
   ASSERT_TRUE(learned);
   EXPECT_TRUE(learned->kept);
   EXPECT_EQ(learned->movedAside, (std::vector<std::string>{"C:\\Games\\Vantelo\\table800-old.png",
@@ -185,10 +188,7 @@ TEST_F(Learner, AFolderInTheWayOfAnyRenameLeavesEveryPictureWhereItWas) {
       before[f] = {static_cast<uint8_t>(before.size() + 1), 7};
       desk.AddFile(f, before[f]);
     }
-    TableLearner learner(desk, kAppFolder, layout, TableLearner::Threading::Manual, SucceedsWith(1));
-    ASSERT_TRUE(learner.Add(Shot(1)));
-    ASSERT_TRUE(learner.RunPending());
-    const std::optional<LearnedResult> learned = learner.TakeLearned();
+    const std::optional<LearnedResult> learned = LearnOnce(desk);
     ASSERT_TRUE(learned);
     EXPECT_FALSE(learned->kept);
     EXPECT_TRUE(learned->movedAside.empty());
@@ -201,10 +201,7 @@ TEST_F(Learner, AFolderInTheWayOfAnyRenameLeavesEveryPictureWhereItWas) {
 TEST_F(Learner, AFolderThatCannotBeWrittenStillGivesTheTable) {
   desktop.AddFile(kLearnedFile, {3});
   desktop.FailFileWrites(true);
-  TableLearner learner(desktop, kAppFolder, layout, TableLearner::Threading::Manual, SucceedsWith(1));
-  ASSERT_TRUE(learner.Add(Shot(1)));
-  ASSERT_TRUE(learner.RunPending());
-  const std::optional<LearnedResult> learned = learner.TakeLearned();
+  const std::optional<LearnedResult> learned = LearnOnce(desktop);
   ASSERT_TRUE(learned);
   EXPECT_FALSE(learned->kept);
   EXPECT_EQ(learned->table.pixels, Shot(0x336699).pixels);
