@@ -17,10 +17,9 @@
 #include "text/utf8_text.h"
 
 // The PNG decoder and encoder are compiled into this file only. The decoder reads from memory
-// only, after the checks below; its own size limit is ours as well. It inflates a PNG's data into
-// a buffer that grows for as long as the data goes on, so that data is first inflated here into
-// a buffer of exactly the picture's bytes, which stops it there. BMP, which is simple, is decoded
-// here.
+// only, after the checks below; its own size limit is ours as well. Its inflation grows the
+// buffer for as long as the data goes on, so the data is first inflated here into a buffer of
+// exactly the picture's bytes, which stops there. BMP, which is simple, is decoded here.
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -419,8 +418,8 @@ PngHeader CheckPng(std::span<const uint8_t> b) {
 std::string CheckPngData(const PngHeader& h) {
   std::vector<uint8_t> compressed;
   for (const std::span<const uint8_t> chunk : h.data) compressed.insert(compressed.end(), chunk.begin(), chunk.end());
-  // Within the side limit the largest picture (16-bit RGBA, 4096 x 4096) needs 128 MB, and the
-  // file was read whole: both fit the decoder's int.
+  // Within the side limit the largest picture (16-bit RGBA, 4096 x 4096) inflates to about
+  // 134 MB, and the file was read whole: both fit the decoder's int.
   constexpr auto kMostInt = static_cast<uint64_t>(std::numeric_limits<int>::max());
   if (h.rawBytes > kMostInt || compressed.size() > kMostInt) return kDamaged;
   std::vector<uint8_t> raw(static_cast<size_t>(h.rawBytes));
