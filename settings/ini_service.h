@@ -7,9 +7,10 @@
 namespace settings {
 
 /// The largest settings file that is read or written at all. The programs' own are about 2 KB;
-/// the system's service holds the whole file in memory with the overhead of each line, and grows
-/// and slows with it (20 MB of empty lines took 125 MB and 1.7 s at Vantelo's start under Wine).
-inline constexpr uint64_t kMaxIniFileBytes = 1u << 20;
+/// the system's service holds the whole file in memory with the overhead of each line and looks
+/// each key up line by line, so it grows and slows with the file (under Wine 20 MB of empty lines
+/// cost Vantelo's start 57 MB and 1 s more, 1 MB of keys 26 MB and 0.8 s more).
+inline constexpr uint64_t kMaxIniFileBytes = 64u << 10;
 
 /// Access to INI files by full path. Section and key names match without regard to case.
 /// Implementations: PortableIniService (files), MemoryIniService (texts in memory) and, in the

@@ -81,8 +81,8 @@ bool FrmRealTime::InitShadow() {
   const std::string file = settings::AppFolder(ports_.system.ProcessFolder()) +
                            std::string(settings::kDovrelIniName);
   if (ini_.TooLarge(file)) {
-    Fail("Dovrel.ini is larger than " + std::to_string(settings::kMaxIniFileBytes >> 20) +
-         " MB, more than any settings file holds, and was not read.");
+    Fail("Dovrel.ini is larger than " + std::to_string(settings::kMaxIniFileBytes >> 10) +
+         " KB, more than any settings file holds, and was not read.");
     return false;
   }
   settings::LoadKeySettings(ini_, file, settings_);

@@ -78,7 +78,7 @@ std::string RefusedTableNotice(const core::TableLayout& layout);
 /// is neither read nor written, and the defaults serve.
 inline constexpr const char* kTooLargeSettingsCause = "settings file too large";
 inline constexpr const char* kTooLargeSettingsNotice =
-    "Vantelo 旁的 Vantelo.ini 大于 1 MB，不是设置文件，没有读取：现用默认设置，设置的改动也不能保存。";
+    "Vantelo 旁的 Vantelo.ini 大于 64 KB，不是设置文件，没有读取：现用默认设置，设置的改动也不能保存。";
 
 /// The notice that the table picture in use does not fit the game, told once per run: Vantelo
 /// learns the game's table from the next captures, or (`learning` false) says where to read how.

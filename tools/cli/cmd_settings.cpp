@@ -73,7 +73,7 @@ const cli::CommandRegistration kSettings{"settings", [](CLI::App& app, int&) {
     }
     if (settings::PortableIniService().TooLarge(*file)) {
       throw cli::UsageError("--ini " + *file + ": larger than any settings file (" +
-                            std::to_string(settings::kMaxIniFileBytes >> 20) + " MB at most)");
+                            std::to_string(settings::kMaxIniFileBytes >> 10) + " KB at most)");
     }
     // Read and parsed once: every key is then looked up in memory.
     settings::MemoryIniService ini;

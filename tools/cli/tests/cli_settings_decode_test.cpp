@@ -94,7 +94,7 @@ TEST_F(CliCommands, SettingsRefusesAFileBeyondAnySettingsFileInOneLine) {
   const RunResult run = RunArgs({"settings", "--program", "vantelo", "--ini", file});
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "vantelo-cli: --ini " + file + ": larger than any settings file (1 MB at most)\n");
+  EXPECT_EQ(run.err, "vantelo-cli: --ini " + file + ": larger than any settings file (64 KB at most)\n");
 }
 
 TEST_F(CliCommands, BadArgumentsExitWithTwo) {
