@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "artwork/ball_shape.h"
 #include "artwork/int_math.h"
 #include "artwork/table_artwork.h"
+#include "core/ball_geometry.h"
 
 namespace artwork {
 namespace {
@@ -79,41 +79,27 @@ void DrawBall(core::Image& picture, const core::Image& emptyTable, const core::T
 
 void DrawShadedBall(core::Image& picture, const core::Image& emptyTable, const core::TableLayout& layout,
                     int32_t x, int32_t y, uint32_t base) {
-  const BallShape& shape = BallShapeOf(layout);
+  const core::BallShape& shape = core::BallShapeOf(layout);
   const int32_t length256 = static_cast<int32_t>(IntSqrt(static_cast<uint64_t>(shape.diameterSquared) << 16));
-  for (int32_t dy = shape.minDy; dy <= shape.maxDy; ++dy) {
-    for (int32_t dx = shape.minDx; dx <= shape.maxDx; ++dx) {
-      if (!InBall(shape, dx, dy) || !picture.Contains(x + dx, y + dy)) continue;
-      const int32_t u = 2 * dx - shape.offsetX2;
-      const int32_t v = 2 * dy - shape.offsetY2;
-      const auto depth = static_cast<uint64_t>(shape.diameterSquared - u * u - v * v);
-      const auto w256 = static_cast<int32_t>(IntSqrt(depth << 16));
-      uint32_t c = Shade(base, u, v, w256, length256);
-      if (emptyTable.Contains(x + dx, y + dy) && emptyTable.At(x + dx, y + dy) == c) c ^= 1u;
-      picture.At(x + dx, y + dy) = c;
-    }
+  for (const auto& [dx, dy] : core::DiscPixels(shape, core::Across(shape))) {
+    if (!picture.Contains(x + dx, y + dy)) continue;
+    const int32_t u = 2 * dx - shape.offsetX2;
+    const int32_t v = 2 * dy - shape.offsetY2;
+    const auto depth = static_cast<uint64_t>(shape.diameterSquared - u * u - v * v);
+    const auto w256 = static_cast<int32_t>(IntSqrt(depth << 16));
+    uint32_t c = Shade(base, u, v, w256, length256);
+    if (emptyTable.Contains(x + dx, y + dy) && emptyTable.At(x + dx, y + dy) == c) c ^= 1u;
+    picture.At(x + dx, y + dy) = c;
   }
 }
 
 bool BallsOverlap(const core::TableLayout& layout, const SceneBall& a, const SceneBall& b) {
-  const BallShape& shape = BallShapeOf(layout);
-  const int64_t ox = static_cast<int64_t>(b.x) - a.x, oy = static_cast<int64_t>(b.y) - a.y;
-  if (ox < shape.minDx - shape.maxDx || ox > shape.maxDx - shape.minDx || oy < shape.minDy - shape.maxDy ||
-      oy > shape.maxDy - shape.minDy) {
-    return false;
-  }
-  // Every ball has the same shape, so a pixel of a's lies on b's when it lies on a's moved back.
-  for (int32_t dy = shape.minDy; dy <= shape.maxDy; ++dy) {
-    for (int32_t dx = shape.minDx; dx <= shape.maxDx; ++dx) {
-      if (InBall(shape, dx, dy) && InBall(shape, dx - static_cast<int32_t>(ox), dy - static_cast<int32_t>(oy))) return true;
-    }
-  }
-  return false;
+  return core::BallsOverlap(core::BallShapeOf(layout), {a.x, a.y}, {b.x, b.y});
 }
 
 SceneBall OnSpot(const core::TableLayout& layout, BallStyle style) {
   const TableGeometry g = GeometryOf(layout);
-  const BallShape& shape = BallShapeOf(layout);
+  const core::BallShape& shape = core::BallShapeOf(layout);
   // spots: green, brown, yellow, blue, pink, black
   size_t spot = 4;
   switch (style) {
@@ -133,7 +119,7 @@ SceneBall OnSpot(const core::TableLayout& layout, BallStyle style) {
 
 std::vector<SceneBall> BreakOffScene(const core::TableLayout& layout) {
   const TableGeometry g = GeometryOf(layout);
-  const auto across = static_cast<int32_t>(DrawnDiameter(layout.IsLargeLayout));
+  const auto across = static_cast<int32_t>(core::BallGeometryOf(layout).drawnDiameter);
   std::vector<SceneBall> balls;
   // The cue ball in the D, half its radius from the baulk line, a little off the middle.
   const SceneBall brown = OnSpot(layout, BallStyle::Brown);

@@ -31,7 +31,7 @@ std::string_view BallStyleName(BallStyle style);
 std::optional<BallStyle> BallStyleFromName(std::string_view name);
 
 /// Draws one shaded ball with its highlight at centre pixel (x, y), in the shape of the layout
-/// (artwork/ball_shape.h). Pixels outside the picture are left out. A ball pixel that would come
+/// (core/ball_geometry.h). Pixels outside the picture are left out. A ball pixel that would come
 /// out equal to `emptyTable` at the same place is changed by one level, so that every pixel of
 /// the ball differs from the empty table and no pixel around it does.
 void DrawBall(core::Image& picture, const core::Image& emptyTable, const core::TableLayout& layout,

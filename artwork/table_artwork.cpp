@@ -1,8 +1,8 @@
 #include "artwork/table_artwork.h"
 
 
-#include "artwork/ball_shape.h"
 #include "artwork/int_math.h"
+#include "core/ball_geometry.h"
 
 namespace artwork {
 namespace {
@@ -211,7 +211,7 @@ class TablePainter {
 }  // namespace
 
 TableGeometry GeometryOf(const core::TableLayout& layout) {
-  const BallShape& ball = BallShapeOf(layout);
+  const core::BallShape& ball = core::BallShapeOf(layout);
   TableGeometry g;
   g.clothLeft = layout.InnerLeft + ball.minDx;
   g.clothTop = layout.InnerTop + ball.minDy;
@@ -236,7 +236,8 @@ TableGeometry GeometryOf(const core::TableLayout& layout) {
                RoundMark{mid2, 2 * g.clothBottom + w + 4, middle2},
                RoundMark{right2, bottom2, corner2}};
 
-  const int32_t spot2 = layout.IsLargeLayout ? 4 : 3;
+  constexpr core::PerLayout<int32_t> kSpotRadius2{3, 4};  // half pixels
+  const int32_t spot2 = kSpotRadius2.Of(layout);
   const int32_t cy2 = g.clothTop + g.clothBottom;
   const int32_t face2 = 2 * g.clothRight + 1;  // the top cushion's nose, half pixels
   g.spots = {RoundMark{2 * g.baulkX, cy2 - g.dRadius2, spot2},
@@ -255,6 +256,12 @@ core::Image DrawTable(const core::TableLayout& layout) {
 
 core::Image DrawGreyTable(const core::TableLayout& layout) {
   return TablePainter(layout, kGreyPalette).Paint();
+}
+
+core::PerLayout<core::Image> DrawTables() { return {DrawTable(core::Layout800(0)), DrawTable(core::Layout1024(0))}; }
+
+core::PerLayout<core::Image> DrawGreyTables() {
+  return {DrawGreyTable(core::Layout800(0)), DrawGreyTable(core::Layout1024(0))};
 }
 
 uint64_t PictureHash(const core::Image& picture) {

@@ -36,6 +36,10 @@ core::Image DrawTable(const core::TableLayout& layout);
 /// The same table in grey, for the shadow display.
 core::Image DrawGreyTable(const core::TableLayout& layout);
 
+/// DrawTable and DrawGreyTable of both layouts (only their sizes matter, not a ball diameter).
+core::PerLayout<core::Image> DrawTables();
+core::PerLayout<core::Image> DrawGreyTables();
+
 /// 64-bit FNV-1a over the pixels' bytes (R, G, B of each pixel, rows top first): the fingerprint
 /// that pins the artwork.
 uint64_t PictureHash(const core::Image& picture);

@@ -99,7 +99,7 @@ struct LiveAimRig {
   } link;
   core::PotMapWorker potMap{core::PotMapWorker::Threading::Manual};
   vantelo::aim::FrmRealTime form{ports, state, link,
-                                 vantelo::aim::ReferencePictures{artwork::DrawTable(core::Layout800(0)), {}}, &potMap};
+                                 core::PerLayout<core::Image>{artwork::DrawTable(core::Layout800(0)), {}}, &potMap};
 
   /// Empty when the aim started; else why not.
   const char* Start() {

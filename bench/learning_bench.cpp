@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "main/capture/table_learner.h"
-#include "main/capture/tests/variant_table.h"
+#include "recognition/table_learning.h"
+#include "recognition/tests/variant_table.h"
 
 namespace {
 
@@ -16,17 +17,17 @@ namespace {
 void BM_LearnTableFromTheKeptCaptures(benchmark::State& state) {
   const bool large = state.range(0) == 1024;
   const core::TableLayout layout = large ? core::Layout1024(27.9) : core::Layout800(21.8);
-  const core::Image table = vantelo::capture::scenes::ShadedTable(layout, 1);
+  const core::Image table = recognition::scenes::ShadedTable(layout, 1);
   std::mt19937 random(40);
   const std::vector<std::vector<int>> leaves = {{2, 9, 17}, {3, 10, 21}, {4, 12, 25}, {5, 14, 29}, {6, 16, 33}, {7, 18, 37}};
   std::vector<std::shared_ptr<const core::Image>> captures;
-  for (const auto& balls : vantelo::capture::scenes::FrameOfPlay(
+  for (const auto& balls : recognition::scenes::FrameOfPlay(
            random, layout, static_cast<int>(vantelo::capture::kMaxLearningCaptures), leaves)) {
-    captures.push_back(std::make_shared<const core::Image>(vantelo::capture::scenes::SceneOn(table, layout, balls)));
+    captures.push_back(std::make_shared<const core::Image>(recognition::scenes::SceneOn(table, layout, balls)));
   }
   const std::atomic<bool> stop = false;
   for (auto _ : state) {
-    const std::optional<core::Image> learned = vantelo::capture::LearnFromCaptures(layout, captures, stop);
+    const std::optional<core::Image> learned = recognition::LearnFromCaptures(layout, captures, stop);
     if (!learned || learned->pixels != table.pixels) state.SkipWithError("the table was not learned");
     benchmark::DoNotOptimize(learned);
   }

@@ -3,10 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "artwork/ball_shape.h"
-#include "artwork/image_file.h"
 #include "artwork/scene.h"
-#include "artwork/table_artwork.h"
+#include "core/ball_geometry.h"
+#include "picture_files/image_file.h"
 
 namespace {
 
@@ -14,10 +13,10 @@ namespace {
 // programs read a picture file: the compressed data inflated once into a buffer of the
 // picture's bytes to check it, then decoded.
 void BM_DecodeCapturePng1024(benchmark::State& state) {
-  const core::TableLayout layout = core::Layout1024(artwork::DrawnDiameter(true));
-  const std::vector<uint8_t> png = artwork::PngBytes(artwork::RenderScene(layout, artwork::BreakOffScene(layout)));
+  const core::TableLayout layout = core::Layout1024(core::kBallGeometry.for1024.drawnDiameter);
+  const std::vector<uint8_t> png = picture_files::PngBytes(artwork::RenderScene(layout, artwork::BreakOffScene(layout)));
   for (auto _ : state) {
-    const artwork::ImageFileResult read = artwork::DecodeImage(png.data(), png.size(), "capture");
+    const picture_files::ImageFileResult read = picture_files::DecodeImage(png.data(), png.size(), "capture");
     if (!read.image) state.SkipWithError("the capture was refused");
     benchmark::DoNotOptimize(read.image);
   }

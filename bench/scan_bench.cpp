@@ -5,16 +5,16 @@
 #include <random>
 #include <vector>
 
-#include "artwork/ball_shape.h"
 #include "artwork/scene.h"
 #include "artwork/table_artwork.h"
-#include "main/capture/ball_recognition.h"
+#include "core/ball_geometry.h"
+#include "recognition/ball_recognition.h"
 
 namespace {
 
 // A 1024-layout capture with 22 balls (the cue ball and 21 object balls) and its empty table.
 struct ScanFixture {
-  ScanFixture() : layout(core::Layout1024(artwork::DrawnDiameter(true))), reference(artwork::DrawTable(layout)) {
+  ScanFixture() : layout(core::Layout1024(core::kBallGeometry.for1024.drawnDiameter)), reference(artwork::DrawTable(layout)) {
     std::mt19937 random(1024);
     std::vector<artwork::SceneBall> balls;
     while (balls.size() < 22) {
@@ -41,10 +41,10 @@ const ScanFixture& Fixture() {
 
 void BM_ScanTable1024With22Balls(benchmark::State& state) {
   const ScanFixture& f = Fixture();
-  const vantelo::capture::ScanInput in{f.capture, f.reference, f.layout};
+  const recognition::ScanInput in{f.capture, f.reference, f.layout};
   for (auto _ : state) {
     core::BallTable table;
-    vantelo::capture::ScanTable(in, table);
+    recognition::ScanTable(in, table);
     benchmark::DoNotOptimize(table);
     if (table.HighestIndex != 20 || !table.Cue.OnTable) state.SkipWithError("scan missed a ball");
   }
@@ -54,13 +54,13 @@ BENCHMARK(BM_ScanTable1024With22Balls);
 // The break-off: the colours on their spots and the fifteen reds racked, most of them touching
 // others on three sides or more, which the scan's second pass finds.
 void BM_ScanTable1024BreakOffRack(benchmark::State& state) {
-  const core::TableLayout layout = core::Layout1024(artwork::DrawnDiameter(true));
+  const core::TableLayout layout = core::Layout1024(core::kBallGeometry.for1024.drawnDiameter);
   const core::Image reference = artwork::DrawTable(layout);
   const core::Image capture = artwork::RenderScene(layout, artwork::BreakOffScene(layout));
-  const vantelo::capture::ScanInput in{capture, reference, layout};
+  const recognition::ScanInput in{capture, reference, layout};
   for (auto _ : state) {
     core::BallTable table;
-    vantelo::capture::ScanTable(in, table);
+    recognition::ScanTable(in, table);
     benchmark::DoNotOptimize(table);
     if (table.HighestIndex != 20 || !table.Cue.OnTable) state.SkipWithError("scan missed a ball");
   }

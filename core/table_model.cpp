@@ -1,13 +1,15 @@
 #include "core/table_model.h"
 
+#include "core/ball_geometry.h"
+
 namespace core {
 
 TableLayout Layout800(double diameter) {
-  return TableLayout{800, 436, 33, 32, 766, 404, 10, diameter, false};
+  return TableLayout{800, 436, 33, 32, 766, 404, kBallGeometry.for800.radius, diameter, false};
 }
 
 TableLayout Layout1024(double diameter) {
-  return TableLayout{1024, 559, 43, 41, 981, 517, 13, diameter, true};
+  return TableLayout{1024, 559, 43, 41, 981, 517, kBallGeometry.for1024.radius, diameter, true};
 }
 
 std::optional<TableLayout> LayoutForWidth(int32_t width, double diameter800, double diameter1024) {

@@ -30,9 +30,21 @@ struct TableLayout {
   int16_t InnerTop = 0;      ///< y of the top cushion line, window pixels
   int16_t InnerRight = 0;    ///< x of the right cushion line, window pixels
   int16_t InnerBottom = 0;   ///< y of the bottom cushion line, window pixels
-  int16_t BallRadius = 0;    ///< ball radius for drawing and recognition, pixels
+  int16_t BallRadius = 0;    ///< ball radius for drawing and recognition, pixels (core/ball_geometry.h)
   double BallDiameter = 0;   ///< ball diameter D of all collision geometry, pixels
   bool IsLargeLayout = false;  ///< the 1024 layout (reference picture and message tag)
+};
+
+/// One value for each of the two layouts, chosen by IsLargeLayout.
+template <typename T>
+struct PerLayout {
+  T for800{};   ///< the 800 layout's
+  T for1024{};  ///< the 1024 layout's
+
+  constexpr T& Of(bool isLargeLayout) { return isLargeLayout ? for1024 : for800; }
+  constexpr const T& Of(bool isLargeLayout) const { return isLargeLayout ? for1024 : for800; }
+  constexpr T& Of(const TableLayout& layout) { return Of(layout.IsLargeLayout); }
+  constexpr const T& Of(const TableLayout& layout) const { return Of(layout.IsLargeLayout); }
 };
 
 /// The 800 x 436 layout with ball diameter `diameter` (setting Diameter).

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <variant>
 
+#include "core/ball_geometry.h"
 #include "core/pocket_aiming.h"
 #include "core/virtual_keys.h"
 #include "settings/ini_service.h"
@@ -34,19 +35,10 @@ inline constexpr std::string_view kKeySection = "SETTINGS";
 inline constexpr std::string_view kTuningSection = "DEBUG";
 inline constexpr std::string_view kLinkSection = "DOVREL";
 
-// Starting ball diameters, in force until a settings file gives one.
-//
-// The recognition ring tests bound the radius of the balls the game draws. 800 layout: the drawn
-// ball is centred on a pixel; all eight inner-ring points (distance sqrt(117) = 10.82) lie on the
-// ball and the nearest outer-ring points (distance 11, the diagonal ones 11.31) on the cloth, so
-// the drawn radius lies in (10.82, 11). 1024 layout: the ring tables are symmetric about the pixel
-// corner (+0.5, -0.5), where the drawn ball is centred; the inner points are at sqrt(188.5) =
-// 13.73 and the nearest outer points at sqrt(200.5) = 14.16, so the radius lies in (13.73, 14.16).
-// Two touching balls have their centres one diameter apart, so D is twice the radius; the middle
-// of each interval gives D = 21.82 and 27.89, rounded to a tenth. Their ratio, 1.280, matches the
-// ratio of the two inner table widths (938 / 733 = 1.280), as one ball scaled with the table should.
-inline constexpr double kStartingDiameter800 = 21.8;
-inline constexpr double kStartingDiameter1024 = 27.9;
+// Starting ball diameters, in force until a settings file gives one: the ball's own
+// (core/ball_geometry.h, where the ring tests bound them).
+inline constexpr double kStartingDiameter800 = core::kBallGeometry.for800.startingDiameter;
+inline constexpr double kStartingDiameter1024 = core::kBallGeometry.for1024.startingDiameter;
 
 /// The keys both programs read from section "SETTINGS", as virtual-key codes: the trigger, the six
 /// pocket keys and the potting map's key. A default-constructed value holds what a missing file

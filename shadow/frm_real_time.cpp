@@ -23,12 +23,11 @@ constexpr int32_t kExitFailure = 1;
 
 }  // namespace
 
-FrmRealTime::FrmRealTime(const platform::Ports& ports, settings::IniService& ini, TablePictures pictures,
+FrmRealTime::FrmRealTime(const platform::Ports& ports, settings::IniService& ini, core::PerLayout<core::Image> pictures,
                          core::PotMapWorker* potMap)
     : ports_(ports),
       ini_(ini),
-      picDeskMin_(std::move(pictures.PicDeskMin)),
-      picDeskMax_(std::move(pictures.PicDeskMax)),
+      tablePictures_(std::move(pictures)),
       timerDrawLines_(ports.timers.CreateTimer()),
       timerExit_(ports.timers.CreateTimer()),
       timerHotkey_(ports.timers.CreateTimer()),
@@ -126,7 +125,7 @@ void FrmRealTime::Fail(const std::string& text) {
 
 void FrmRealTime::SelectLayout(bool large) {
   layout_ = large ? core::Layout1024(settings_.Diameter_Max) : core::Layout800(settings_.Diameter_Min);
-  ports_.drawing.SetPictureImage(picDesk_, large ? picDeskMax_ : picDeskMin_);
+  ports_.drawing.SetPictureImage(picDesk_, tablePictures_.Of(large));
   ports_.windows.ResizeWindow(window_, layout_.LayoutWidth + kFrameWidth,
                               layout_.LayoutHeight + kFrameHeight);
   // The same balls on the other table are another table: the map of this one is not shown there.

@@ -19,12 +19,6 @@ namespace shadow {
 /// The caption of the window and the name by which a second instance finds the first.
 inline constexpr const char* kProgramName = "Dovrel";
 
-/// The grey pictures of the empty table that the view shows, one per layout.
-struct TablePictures {
-  core::Image PicDeskMin;  ///< 800 x 436, the 800-wide layout
-  core::Image PicDeskMax;  ///< 1024 x 559, the 1024-wide layout
-};
-
 /// How start-up ended.
 enum class StartResult {
   Running,           ///< the window is shown and the socket bound
@@ -48,9 +42,10 @@ inline constexpr int32_t kFrameHeight = 25;         ///< outer height minus the 
 /// before the next event.
 class FrmRealTime {
  public:
-  /// Without `potMap` the form has a worker of its own, which starts its thread when the map is
-  /// first asked for.
-  FrmRealTime(const platform::Ports& ports, settings::IniService& ini, TablePictures pictures,
+  /// `pictures` are the grey empty tables that the view shows: PicDeskMin for the 800-wide
+  /// layout, PicDeskMax for the 1024-wide one. Without `potMap` the form has a worker of its own,
+  /// which starts its thread when the map is first asked for.
+  FrmRealTime(const platform::Ports& ports, settings::IniService& ini, core::PerLayout<core::Image> pictures,
               core::PotMapWorker* potMap = nullptr);
   ~FrmRealTime();
   FrmRealTime(const FrmRealTime&) = delete;
@@ -137,8 +132,7 @@ class FrmRealTime {
   // Controls.
   platform::WindowHandle window_;
   platform::WindowHandle picDesk_;
-  core::Image picDeskMin_;
-  core::Image picDeskMax_;
+  core::PerLayout<core::Image> tablePictures_;  ///< PicDeskMin (800 x 436) and PicDeskMax (1024 x 559)
   std::unique_ptr<platform::Timer> timerDrawLines_;
   std::unique_ptr<platform::Timer> timerExit_;
   std::unique_ptr<platform::Timer> timerHotkey_;

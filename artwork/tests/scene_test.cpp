@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "artwork/ball_shape.h"
 #include "artwork/table_artwork.h"
+#include "core/ball_geometry.h"
 
 namespace artwork {
 namespace {
@@ -13,15 +13,16 @@ namespace {
 struct LayoutCase {
   const char* name;
   core::TableLayout layout;
+  int32_t ballPixels;  ///< the pixels of a drawn ball
 };
-const LayoutCase kLayouts[] = {{"800", core::Layout800(22)}, {"1024", core::Layout1024(28)}};
+const LayoutCase kLayouts[] = {{"800", core::Layout800(22), 373}, {"1024", core::Layout1024(28), 616}};
 
 // Exactly the pixels of the ball's shape differ from the empty table: no shadow or glow
 // around it, and no pixel of it that happens to equal the cloth.
 TEST(Scene, BallChangesExactlyItsShape) {
   for (const LayoutCase& c : kLayouts) {
     SCOPED_TRACE(c.name);
-    const BallShape& shape = BallShapeOf(c.layout);
+    const core::BallShape& shape = core::BallShapeOf(c.layout);
     const core::Image table = DrawTable(c.layout);
     for (int s = 0; s < kBallStyleCount; ++s) {
       const auto style = static_cast<BallStyle>(s);
@@ -33,11 +34,11 @@ TEST(Scene, BallChangesExactlyItsShape) {
       for (int32_t dy = -20; dy <= 20; ++dy) {
         for (int32_t dx = -20; dx <= 20; ++dx) {
           const bool differs = picture.At(x + dx, y + dy) != table.At(x + dx, y + dy);
-          ASSERT_EQ(differs, InBall(shape, dx, dy)) << dx << "," << dy;
+          ASSERT_EQ(differs, core::InBall(shape, dx, dy)) << dx << "," << dy;
           changed += differs ? 1 : 0;
         }
       }
-      EXPECT_EQ(changed, c.layout.IsLargeLayout ? 616 : 373);
+      EXPECT_EQ(changed, c.ballPixels);
     }
   }
 }
@@ -52,7 +53,7 @@ TEST(Scene, BallPixelsNeverEqualTheEmptyTable) {
   DrawBall(twice, once, layout, 300, 200, BallStyle::Green);  // `once` as the empty table
   for (int32_t dy = -10; dy <= 10; ++dy) {
     for (int32_t dx = -10; dx <= 10; ++dx) {
-      if (InBall(kBallShape800, dx, dy)) {
+      if (core::InBall(core::kBallGeometry.for800.shape, dx, dy)) {
         ASSERT_NE(twice.At(300 + dx, 200 + dy), once.At(300 + dx, 200 + dy));
       }
     }

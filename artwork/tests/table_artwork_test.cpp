@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "artwork/ball_shape.h"
+#include "core/ball_geometry.h"
 
 namespace artwork {
 namespace {
@@ -56,7 +56,7 @@ TEST(TableArtwork, CushionNosesTouchBallsOnTheCushionLines) {
   for (const LayoutCase& c : kLayouts) {
     SCOPED_TRACE(c.name);
     const core::TableLayout& t = c.layout;
-    const BallShape& ball = BallShapeOf(t);
+    const core::BallShape& ball = core::BallShapeOf(t);
     const TableGeometry g = GeometryOf(t);
     EXPECT_EQ(g.clothLeft, t.InnerLeft + ball.minDx);
     EXPECT_EQ(g.clothRight, t.InnerRight + ball.maxDx);

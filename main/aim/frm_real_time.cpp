@@ -13,7 +13,7 @@
 #include "core/virtual_keys.h"
 #include "main/aim/aim_keys.h"
 #include "main/aim/power_gauge.h"
-#include "main/capture/ball_recognition.h"
+#include "recognition/ball_recognition.h"
 
 namespace vantelo::aim {
 
@@ -27,7 +27,7 @@ int16_t Saturate16(int32_t v) {
 }  // namespace
 
 FrmRealTime::FrmRealTime(const platform::Ports& ports, state::ProgramState& state,
-                         state::LinkReports& link, ReferencePictures pictures, core::PotMapWorker* potMap)
+                         state::LinkReports& link, core::PerLayout<core::Image> pictures, core::PotMapWorker* potMap)
     : ports_(ports),
       state_(state),
       link_(link),
@@ -89,17 +89,17 @@ void FrmRealTime::Unload() {
 // ------------------------------------------------------------------ start and teardown
 
 const core::Image& FrmRealTime::Reference(const core::TableLayout& layout) const {
-  return layout.IsLargeLayout ? references_.PicDeskMax : references_.PicDesk;
+  return references_.Of(layout);
 }
 
 void FrmRealTime::ReplaceReference(const core::TableLayout& layout, core::Image table) {
-  (layout.IsLargeLayout ? references_.PicDeskMax : references_.PicDesk) = std::move(table);
+  references_.Of(layout) = std::move(table);
 }
 
 void FrmRealTime::ScanForTargetBalls() {
   reset_all();
   overlay_.BeginOverlayDrawing(state_.gameWindow.GameWindow());
-  capture::ScanTable(capture::ScanInput{picDeskCap_, Reference(state_.layout), state_.layout}, state_.table);
+  recognition::ScanTable(recognition::ScanInput{picDeskCap_, Reference(state_.layout), state_.layout}, state_.table);
   ++tableId_;
   // The power gauge starts at rest: full power until the left button is pressed.
   aimPower_ = state_.settings.FullPower;

@@ -8,6 +8,7 @@
 #include "core/image.h"
 #include "core/pocket_aiming.h"
 #include "core/pot_map_worker.h"
+#include "core/table_model.h"
 #include "main/aim/overlay_drawing.h"
 #include "main/state/program_state.h"
 #include "main/state/seams.h"
@@ -22,12 +23,6 @@ inline constexpr int32_t kFineTurnHoldLimit = 25;     ///< FineTuneHoldCount sto
 inline constexpr int16_t kFineTapRadius = 50;         ///< search radius of a tapped key, pixels
 inline constexpr int16_t kFineHoldRadius = 2;         ///< search radius of a held key, pixels
 
-/// The empty tables that recognition compares a capture with, one per layout.
-struct ReferencePictures {
-  core::Image PicDesk;     ///< 800 layout
-  core::Image PicDeskMax;  ///< 1024 layout
-};
-
 /// States: Idle (no drawing context, no hot keys, both timers off, the ball table empty) and
 /// Aiming (from a ScanForTargetBalls that found the cue ball until reset_all). The ports, the
 /// program state, the link reports and a potting map worker handed in belong to the program's
@@ -38,7 +33,7 @@ class FrmRealTime final : public state::AimControl {
   /// the window comes with Form_Load. Without `potMap` the form has a worker of its own, which
   /// starts its thread when the map is first asked for.
   FrmRealTime(const platform::Ports& ports, state::ProgramState& state, state::LinkReports& link,
-              ReferencePictures pictures, core::PotMapWorker* potMap = nullptr);
+              core::PerLayout<core::Image> pictures, core::PotMapWorker* potMap = nullptr);
   /// Unloads the form if that has not happened yet.
   ~FrmRealTime() override;
   FrmRealTime(const FrmRealTime&) = delete;
@@ -88,7 +83,11 @@ class FrmRealTime final : public state::AimControl {
   const platform::Timer& TimerDrawLines() const { return *timerDrawLines_; }
   const platform::Timer& TimerFineTurn() const { return *timerFineTurn_; }
   const OverlayDrawing& Overlay() const { return overlay_; }
-  const ReferencePictures& References() const { return references_; }
+  /// The empty tables that recognition compares a capture with: PicDesk for the 800 layout,
+  /// PicDeskMax for the 1024 layout.
+  const core::PerLayout<core::Image>& References() const { return references_; }
+  const core::Image& PicDesk() const { return references_.for800; }
+  const core::Image& PicDeskMax() const { return references_.for1024; }
   const core::PotMapWorker& PotMap() const { return potMap_; }
   /// Counts the ball tables of the scans; a map is shown only for the current one.
   uint64_t TableId() const { return tableId_; }
@@ -128,7 +127,7 @@ class FrmRealTime final : public state::AimControl {
   // Controls.
   platform::WindowHandle window_;
   core::Image picDeskCap_;
-  ReferencePictures references_;
+  core::PerLayout<core::Image> references_;  ///< PicDesk and PicDeskMax
   std::unique_ptr<platform::Timer> timerDrawLines_;
   std::unique_ptr<platform::Timer> timerFineTurn_;
   OverlayDrawing overlay_;

@@ -7,21 +7,21 @@
 
 #include "core/table_model.h"
 #include "main/aim/frm_real_time.h"
-#include "main/capture/reference_picture.h"
 #include "main/link/vantelo_link.h"
 #include "main/shell/frm_tray.h"
 #include "main/state/program_state.h"
 #include "platform/win32/win32_ini_service.h"
 #include "platform/win32/win32_platform.h"
+#include "recognition/reference_picture.h"
 
 namespace vantelo::app {
 
 /// The empty table of one layout: a picture file beside the executable, else the built-in
 /// artwork. Only the size of a layout matters here, not its ball diameter.
-capture::ReferencePicture LoadReferencePicture(const std::string& utf8Folder, const core::TableLayout& layout) {
+recognition::ReferencePicture LoadReferencePicture(const std::string& utf8Folder, const core::TableLayout& layout) {
   // The platform names folders in UTF-8; a plain string path would be read in the ANSI code page.
   const std::filesystem::path folder(std::u8string(utf8Folder.begin(), utf8Folder.end()));
-  return capture::LoadReferencePicture(folder, layout);
+  return recognition::LoadReferencePicture(folder, layout);
 }
 
 }  // namespace vantelo::app
@@ -33,19 +33,20 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   vantelo::state::ProgramState state(ports);
   vantelo::link::VanteloLink link(ports, ini, state);
   const std::string folder = ports.system.ProcessFolder();
-  const core::TableLayout layouts[] = {core::Layout800(0), core::Layout1024(0)};
-  vantelo::capture::ReferencePicture pictures[] = {vantelo::app::LoadReferencePicture(folder, layouts[0]),
-                                                   vantelo::app::LoadReferencePicture(folder, layouts[1])};
-  vantelo::aim::FrmRealTime aim(ports, state, link,
-                                vantelo::aim::ReferencePictures{std::move(pictures[0].image), std::move(pictures[1].image)});
+  const core::PerLayout<core::TableLayout> layouts{core::Layout800(0), core::Layout1024(0)};
+  core::PerLayout<recognition::ReferencePicture> pictures{vantelo::app::LoadReferencePicture(folder, layouts.for800),
+                                                          vantelo::app::LoadReferencePicture(folder, layouts.for1024)};
+  vantelo::aim::FrmRealTime aim(
+      ports, state, link,
+      core::PerLayout<core::Image>{std::move(pictures.for800.image), std::move(pictures.for1024.image)});
   aim.Form_Load();
   vantelo::shell::FrmTray tray(ports, ini, state, aim, link);
   link.ConnectCapture(tray);
   link.ConnectNotices(tray);
   // Told before the icon is there: it comes out once start-up has added it.
-  for (size_t i = 0; i < 2; ++i) {
-    if (pictures[i].problem.empty()) continue;
-    tray.Tell(vantelo::shell::RefusedTableCause(layouts[i]), vantelo::shell::RefusedTableNotice(layouts[i]),
+  for (const bool large : {false, true}) {
+    if (pictures.Of(large).problem.empty()) continue;
+    tray.Tell(vantelo::shell::RefusedTableCause(layouts.Of(large)), vantelo::shell::RefusedTableNotice(layouts.Of(large)),
               vantelo::state::NoticeLevel::Warning);
   }
   if (tray.Form_Load() != vantelo::shell::StartResult::Running) return 0;

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "artwork/image_file.h"
+#include "picture_files/image_file.h"
 
 namespace vantelo::capture {
 
@@ -81,7 +81,7 @@ bool SaveCapture(platform::System& system, const std::string& appFolder, const c
         system.RemoveFile(CaptureFilePath(appFolder, name));
       }
     }
-    const std::vector<uint8_t> png = artwork::PngBytes(capture);
+    const std::vector<uint8_t> png = picture_files::PngBytes(capture);
     if (png.empty()) return false;
     // Written under another name and renamed once whole, so that a write cut short (a crash, the
     // power) never leaves a broken picture under a capture's name for calibrate to stumble on.

@@ -1,15 +1,12 @@
 #include "main/capture/table_learner.h"
 
 #include <exception>
-#include <stdexcept>
 #include <system_error>
 #include <utility>
 
-#include "artwork/image_file.h"
-#include "main/capture/ball_recognition.h"
-#include "main/capture/reference_fit.h"
-#include "main/capture/reference_picture.h"
-#include "main/capture/table_learning.h"
+#include "picture_files/image_file.h"
+#include "recognition/reference_picture.h"
+#include "recognition/table_learning.h"
 
 namespace vantelo::capture {
 
@@ -25,33 +22,13 @@ int64_t ChangedPixels(const core::Image& a, const core::Image& b) {
 
 bool FitForLearning(const CaptureVerdict& verdict) { return verdict.Clean() && verdict.ownWindowsHidden == 0; }
 
-std::string LearnedTableFileName(const core::TableLayout& layout) { return ReferenceFileStem(layout) + ".png"; }
-
-std::optional<core::Image> LearnFromCaptures(const core::TableLayout& layout,
-                                             const std::vector<std::shared_ptr<const core::Image>>& captures,
-                                             const std::atomic<bool>& stop) {
-  if (captures.size() < kFewestLearningCaptures) return std::nullopt;
-  // A learning of many large captures takes seconds; the program's exit does not wait for it.
-  LearnedTable learned = LearnEmptyTable(layout, captures.size(), [&](size_t i) {
-    if (stop) throw std::runtime_error("the learning was stopped");
-    return captures[i];
-  });
-  if (!learned.unknown.empty()) return std::nullopt;
-  // The table must serve what the player sees now: the newest capture holds the cue ball.
-  const ScanInput newest{*captures.back(), learned.table, layout};
-  core::BallTable found;
-  ScanTable(newest, found);
-  if (!found.Cue.OnTable || !AssessReference(newest, found).fits) return std::nullopt;
-  return std::move(learned.table);
-}
-
 TableLearner::TableLearner(platform::System& system, std::string appFolder, const core::TableLayout& layout,
                            Threading threading, TableLearning learning)
     : system_(system),
       appFolder_(std::move(appFolder)),
       layout_(layout),
       threading_(threading),
-      learning_(learning ? std::move(learning) : TableLearning(LearnFromCaptures)) {}
+      learning_(learning ? std::move(learning) : TableLearning(recognition::LearnFromCaptures)) {}
 
 TableLearner::~TableLearner() {
   {
@@ -156,12 +133,12 @@ void TableLearner::Learn(std::unique_lock<std::mutex>& lock, std::unique_ptr<Sna
 }
 
 void TableLearner::Keep(LearnedResult& result) {
-  const std::string stem = appFolder_ + ReferenceFileStem(layout_);
-  result.file = appFolder_ + LearnedTableFileName(layout_);
+  const std::string stem = appFolder_ + recognition::ReferenceFileStem(layout_);
+  result.file = appFolder_ + recognition::LearnedTableFileName(layout_);
   // Written under another name first: a file cut short would be refused at the next start, and
   // the earlier pictures stay as they were until the new one is whole.
   const std::string fresh = result.file + ".new";
-  const std::vector<uint8_t> png = artwork::PngBytes(result.table);
+  const std::vector<uint8_t> png = picture_files::PngBytes(result.table);
   if (png.empty() || !system_.WriteWholeFile(fresh, png)) return;
 
   // A picture of the layout beside the program did not fit this game; the .bmp would even be

@@ -38,9 +38,6 @@ inline constexpr int64_t kFewestChangedPixels = 50;
 /// hidden for the copy (what the game repainted there is not trusted for learning).
 bool FitForLearning(const CaptureVerdict& verdict);
 
-/// The file that a learned table of `layout` is kept as: "table800.png" or "table1024.png".
-std::string LearnedTableFileName(const core::TableLayout& layout);
-
 /// A learning that left no area unknown.
 struct LearnedResult {
   core::TableLayout layout;
@@ -56,17 +53,11 @@ struct LearnedResult {
   std::vector<std::string> movedAside;
 };
 
-/// The learning itself, replaceable by tests: the result for these captures, or nothing while
-/// an area is still unknown. It gives up (throws) once `stop` is set.
+/// The learning itself (recognition::LearnFromCaptures), replaceable by tests: the result for
+/// these captures, or nothing while an area is still unknown. It gives up (throws) once `stop`
+/// is set.
 using TableLearning = std::function<std::optional<core::Image>(
     const core::TableLayout& layout, const std::vector<std::shared_ptr<const core::Image>>&, const std::atomic<bool>& stop)>;
-
-/// LearnEmptyTable over the captures, oldest first. A result that leaves an area unknown is none;
-/// neither is one against which the newest capture shows no cue ball or plainly does not fit.
-/// Throws std::runtime_error when `stop` is set before the captures have all been read.
-std::optional<core::Image> LearnFromCaptures(const core::TableLayout& layout,
-                                             const std::vector<std::shared_ptr<const core::Image>>& captures,
-                                             const std::atomic<bool>& stop);
 
 /// Keeps the clean captures of one layout and learns its table from them.
 ///

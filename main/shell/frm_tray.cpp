@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "core/virtual_keys.h"
-#include "main/capture/ball_recognition.h"
-#include "main/capture/reference_fit.h"
 #include "platform/ports/previous_instance.h"
+#include "recognition/ball_recognition.h"
+#include "recognition/reference_fit.h"
+#include "recognition/reference_picture.h"
 #include "settings/program_settings.h"
 #include "settings/settings_access.h"
 
@@ -82,7 +83,7 @@ std::string LearnedTableCause(const core::TableLayout& layout) {
 }
 
 std::string LearnedTableNotice(const capture::LearnedResult& learned) {
-  const std::string name = capture::LearnedTableFileName(learned.layout);
+  const std::string name = recognition::LearnedTableFileName(learned.layout);
   std::string text = "Vantelo 已从 " + std::to_string(learned.captures) + " 次截图学会这个游戏的球台，现在就用它";
   if (learned.kept) {
     text += "，并已存为 Vantelo.exe 旁的 " + name + "。";
@@ -265,8 +266,8 @@ void FrmTray::mnuTrayReload_Click() {
   settings::LoadTuningSettings(ini_, SettingsFile(), state_.settings);
   if (state_.settings.LearnTable != 0) return;
   // Switched off: a learning still under way stops and keeps nothing.
-  for (size_t slot = 0; slot < 2; ++slot) {
-    if (!learnedTaken_[slot]) learners_[slot].reset();
+  for (const bool large : {false, true}) {
+    if (!learners_.Of(large).taken) learners_.Of(large).learner.reset();
   }
 }
 
@@ -344,14 +345,13 @@ void FrmTray::SaveCaptureCopy() {
 void FrmTray::LearnFromCapture() {
   // Only the game's own pixels tell whether the picture fits.
   if (!lastVerdict_.Clean()) return;
-  const size_t slot = state_.layout.IsLargeLayout ? 1 : 0;
-  std::unique_ptr<capture::TableLearner>& learner = learners_[slot];
+  std::unique_ptr<capture::TableLearner>& learner = learners_.Of(state_.layout).learner;
   const bool learning = state_.settings.LearnTable != 0;
   if (!learner) {
-    const capture::ScanInput in{aim_.PicDeskCap(), aim_.Reference(state_.layout), state_.layout};
+    const recognition::ScanInput in{aim_.PicDeskCap(), aim_.Reference(state_.layout), state_.layout};
     core::BallTable found;
-    capture::ScanTable(in, found);
-    if (capture::AssessReference(in, found).fits) return;
+    recognition::ScanTable(in, found);
+    if (recognition::AssessReference(in, found).fits) return;
     Tell(kTableMisfitCause, TableMisfitNotice(learning), state::NoticeLevel::Information);
     if (!learning) return;
     learner = std::make_unique<capture::TableLearner>(ports_.system, appFolder_, state_.layout, learning_);
@@ -369,14 +369,15 @@ void FrmTray::LearnFromCapture() {
 
 void FrmTray::TimerLearn_Timer() {
   bool learning = false;
-  for (size_t slot = 0; slot < 2; ++slot) {
-    if (!learners_[slot] || learnedTaken_[slot]) continue;
-    std::optional<capture::LearnedResult> learned = learners_[slot]->TakeLearned();
+  for (const bool large : {false, true}) {
+    LayoutLearner& slot = learners_.Of(large);
+    if (!slot.learner || slot.taken) continue;
+    std::optional<capture::LearnedResult> learned = slot.learner->TakeLearned();
     if (!learned) {
       learning = true;
       continue;
     }
-    learnedTaken_[slot] = true;
+    slot.taken = true;
     Tell(LearnedTableCause(learned->layout), LearnedTableNotice(*learned), state::NoticeLevel::Information);
     aim_.ReplaceReference(learned->layout, std::move(learned->table));
   }

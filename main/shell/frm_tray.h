@@ -173,7 +173,7 @@ class FrmTray final : public state::CaptureRequests, public state::PlayerNotices
   const platform::Timer& TimerLearn() const { return *timerLearn_; }
   /// The learning of the layout's table; none before a clean capture of it did not fit. Not
   /// const, so that tests can run a Manual learner.
-  capture::TableLearner* Learner(bool largeLayout) { return learners_[largeLayout ? 1 : 0].get(); }
+  capture::TableLearner* Learner(bool largeLayout) { return learners_.Of(largeLayout).learner.get(); }
   int16_t ExitTicks() const { return exitTicks_; }
   int16_t DelayTicks() const { return delayTicks_; }
   core::IntPoint ClickPoint() const { return clickPoint_; }
@@ -236,8 +236,11 @@ class FrmTray final : public state::CaptureRequests, public state::PlayerNotices
   std::unique_ptr<capture::CaptureWriter> captureWriter_;  ///< started by the first saved capture
   capture::CaptureVerdict lastVerdict_;
   const capture::TableLearner::Threading learning_;
-  std::unique_ptr<capture::TableLearner> learners_[2];  ///< 800 and 1024 layout
-  bool learnedTaken_[2] = {false, false};
+  struct LayoutLearner {
+    std::unique_ptr<capture::TableLearner> learner;
+    bool taken = false;  ///< its table was taken into the aim
+  };
+  core::PerLayout<LayoutLearner> learners_;
 
   struct Notice {
     std::string text;

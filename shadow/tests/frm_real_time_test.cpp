@@ -30,7 +30,7 @@ constexpr int32_t kF1 = core::kVkF1;
 constexpr int32_t kQ = core::kVkQ;
 constexpr int32_t kTab = core::kVkTab;  // the potting map's key
 
-shadow::TablePictures Pictures() {
+core::PerLayout<core::Image> Pictures() {
   return {core::Image(800, 436, kGreyMin), core::Image(1024, 559, kGreyMax)};
 }
 

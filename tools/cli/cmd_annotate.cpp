@@ -7,7 +7,6 @@
 #include <optional>
 #include <string_view>
 
-#include "artwork/image_file.h"
 #include "artwork/legend.h"
 #include "artwork/picture_pen.h"
 #include "core/ball_markers.h"
@@ -15,6 +14,7 @@
 #include "core/pocket_aiming.h"
 #include "core/rounding.h"
 #include "core/shot_simulation.h"
+#include "picture_files/image_file.h"
 #include "settings/program_settings.h"
 #include "tools/cli/command.h"
 #include "tools/cli/picture_args.h"
@@ -58,7 +58,7 @@ struct AnnotateOptions {
 void RunAnnotate(const AnnotateOptions& o) {
   const PixelPoint aimPoint = ParsePoint(o.aim, "--aim");
   const std::optional<core::Pocket> pocket = o.pocket ? std::optional(ParsePocket(*o.pocket)) : std::nullopt;
-  if (!artwork::IsPngName(o.out)) throw UsageError(o.out + ": annotate writes a PNG; the name must end in .png");
+  if (!picture_files::IsPngName(o.out)) throw UsageError(o.out + ": annotate writes a PNG; the name must end in .png");
   Recognition r = RecogniseFile(o.capture, o.reference, o.diameter);
   if (!r.warning.empty()) std::fprintf(stderr, "vantelo-cli: %s\n", r.warning.c_str());
   if (!r.fit.fits) std::fprintf(stderr, "vantelo-cli: %s\n", r.fit.advice.c_str());

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "artwork/image_file.h"
 #include "core/table_model.h"
-#include "text/utf8_text.h"
-#include "main/capture/reference_picture.h"
-#include "main/capture/table_learning.h"
+#include "picture_files/image_file.h"
+#include "recognition/reference_picture.h"
+#include "recognition/table_learning.h"
 #include "settings/program_settings.h"
+#include "text/utf8_text.h"
 #include "tools/cli/command.h"
 #include "tools/cli/picture_args.h"
 
@@ -29,7 +29,7 @@ std::string SizeText(const core::Image& picture) {
   return std::to_string(picture.width) + " x " + std::to_string(picture.height);
 }
 
-std::string FewestText() { return std::to_string(vantelo::capture::kFewestLearningCaptures); }
+std::string FewestText() { return std::to_string(recognition::kFewestLearningCaptures); }
 
 struct CheckedCaptures {
   core::TableLayout layout;
@@ -41,7 +41,7 @@ struct CheckedCaptures {
 // that cannot be read (one cut short when Vantelo was ended while writing it, say) is left out
 // with a note, as long as enough remain; one of another size is the player's mistake and stops.
 CheckedCaptures CheckCaptures(const std::vector<std::string>& captures) {
-  if (captures.size() < vantelo::capture::kFewestLearningCaptures) {
+  if (captures.size() < recognition::kFewestLearningCaptures) {
     throw UsageError("calibrate needs at least " + FewestText() + " captures with the balls in different places, got " +
                      std::to_string(captures.size()));
   }
@@ -49,7 +49,7 @@ CheckedCaptures CheckCaptures(const std::vector<std::string>& captures) {
   std::optional<core::TableLayout> layout;
   std::string first;
   for (const std::string& path : captures) {
-    artwork::ImageFileResult read = artwork::ReadImageFile(path);
+    picture_files::ImageFileResult read = picture_files::ReadImageFile(path);
     if (!read.image) {
       std::fprintf(stderr, "vantelo-cli: note: left out: %s\n", read.error.c_str());
       ++checked.leftOut;
@@ -70,7 +70,7 @@ CheckedCaptures CheckCaptures(const std::vector<std::string>& captures) {
     }
     checked.readable.push_back(path);
   }
-  if (checked.readable.size() < vantelo::capture::kFewestLearningCaptures) {
+  if (checked.readable.size() < recognition::kFewestLearningCaptures) {
     throw UsageError("calibrate needs at least " + FewestText() + " captures that can be read, got " +
                      std::to_string(checked.readable.size()) + " of " + std::to_string(captures.size()));
   }
@@ -80,7 +80,7 @@ CheckedCaptures CheckCaptures(const std::vector<std::string>& captures) {
 
 // The names under which the programs pick the table up, and what would stand in its way.
 void NoteWhereItGoes(const std::string& out, const core::TableLayout& layout) {
-  const std::string stem = vantelo::capture::ReferenceFileStem(layout);
+  const std::string stem = recognition::ReferenceFileStem(layout);
   const std::filesystem::path path = text::PathFromUtf8(out);
   const std::string name = text::Utf8FromPath(path.filename());
   if (name != stem + ".png" && name != stem + ".bmp") {
@@ -108,10 +108,10 @@ void RunCalibrate(const CalibrateOptions& o, int& exitCode) {
   const CheckedCaptures checked = CheckCaptures(ExpandFilePatterns(o.captures));
   const std::vector<std::string>& captures = checked.readable;
   const core::TableLayout& layout = checked.layout;
-  const vantelo::capture::LearnedTable learned = vantelo::capture::LearnEmptyTable(
+  const recognition::LearnedTable learned = recognition::LearnEmptyTable(
       layout, captures.size(), [&](size_t i) { return std::make_shared<const core::Image>(ReadPicture(captures[i])); });
   WritePicture(o.out, learned.table);
-  if (o.report) WritePicture(*o.report, vantelo::capture::LearningReport(learned));
+  if (o.report) WritePicture(*o.report, recognition::LearningReport(learned));
 
   const std::string marks = o.report ? " (cyan in " + *o.report + ")" : "";
   std::string from = std::to_string(captures.size()) + " captures";
@@ -130,7 +130,7 @@ void RunCalibrate(const CalibrateOptions& o, int& exitCode) {
                 "picture keeps what stood there%s, and recognition would miss a ball there:\n",
                 o.out.c_str(), from.c_str(), n, n == 1 ? "" : "s",
                 o.report ? (" (magenta in " + *o.report + ")").c_str() : "");
-    for (const vantelo::capture::UnknownArea& a : learned.unknown) {
+    for (const recognition::UnknownArea& a : learned.unknown) {
       std::printf("unknown area at %d,%d, %d x %d pixels, colour %s: add a capture with that ball off its spot (or "
                   "the balls there elsewhere) and calibrate again\n",
                   a.x, a.y, a.width, a.height, HexColour(a.colour).c_str());

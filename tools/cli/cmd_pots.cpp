@@ -17,15 +17,15 @@
 #include <thread>
 #include <vector>
 
-#include "artwork/image_file.h"
 #include "artwork/picture_pen.h"
 #include "artwork/scene.h"
 #include "core/ball_markers.h"
 #include "core/pocket_aiming.h"
 #include "core/pot_map.h"
 #include "core/shot_simulation.h"
-#include "text/utf8_text.h"
+#include "picture_files/image_file.h"
 #include "settings/program_settings.h"
+#include "text/utf8_text.h"
 #include "tools/cli/arguments.h"
 #include "tools/cli/command.h"
 #include "tools/cli/picture_args.h"
@@ -282,7 +282,7 @@ ordered_json ShownJson(const core::PotPath& path) {
 }
 
 void RunPots(const PotsArgs& a) {
-  if (!a.annotate.empty() && !artwork::IsPngName(a.annotate)) {
+  if (!a.annotate.empty() && !picture_files::IsPngName(a.annotate)) {
     throw UsageError(a.annotate + ": --annotate writes a PNG; the name must end in .png");
   }
   Source s = ReadSource(a);

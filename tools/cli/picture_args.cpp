@@ -9,9 +9,9 @@
 #include <system_error>
 #include <vector>
 
-#include "artwork/image_file.h"
-#include "text/utf8_text.h"
+#include "picture_files/image_file.h"
 #include "settings/program_settings.h"
+#include "text/utf8_text.h"
 #include "tools/cli/arguments.h"
 #include "tools/cli/command.h"
 
@@ -121,13 +121,13 @@ void RequireOnTable(const core::TableLayout& layout, int32_t x, int32_t y, const
 }
 
 core::Image ReadPicture(const std::string& path) {
-  artwork::ImageFileResult read = artwork::ReadImageFile(path);
+  picture_files::ImageFileResult read = picture_files::ReadImageFile(path);
   if (!read.image) throw UsageError(read.error);
   return std::move(*read.image);
 }
 
 void RequirePictureName(const std::string& path) {
-  if (!artwork::IsSupportedImageName(path)) throw UsageError(path + ": the file name must end in .bmp or .png");
+  if (!picture_files::IsSupportedImageName(path)) throw UsageError(path + ": the file name must end in .bmp or .png");
 }
 
 std::vector<std::string> ExpandFilePatterns(const std::vector<std::string>& args) {
@@ -155,7 +155,7 @@ std::vector<std::string> ExpandFilePatterns(const std::vector<std::string>& args
 }
 
 void WritePicture(const std::string& path, const core::Image& picture) {
-  const std::string error = artwork::WriteImageFile(path, picture);
+  const std::string error = picture_files::WriteImageFile(path, picture);
   if (!error.empty()) throw UsageError(error);
 }
 

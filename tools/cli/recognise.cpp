@@ -1,7 +1,7 @@
 #include "tools/cli/recognise.h"
 
-#include "main/capture/ball_recognition.h"
-#include "main/capture/reference_picture.h"
+#include "recognition/ball_recognition.h"
+#include "recognition/reference_picture.h"
 #include "tools/cli/command.h"
 #include "tools/cli/picture_args.h"
 #include "tools/cli/program_folder.h"
@@ -32,19 +32,19 @@ Recognition RecogniseFile(const std::string& capturePath, const std::optional<st
   core::Image reference;
   if (referencePath) {
     reference = ReadPicture(*referencePath);
-    const std::string problem = vantelo::capture::CheckReferenceSize(reference, r.layout);
+    const std::string problem = recognition::CheckReferenceSize(reference, r.layout);
     if (!problem.empty()) throw UsageError(*referencePath + ": " + problem);
   } else {
-    vantelo::capture::ReferencePicture loaded = vantelo::capture::LoadReferencePicture(ProgramFolder(), r.layout);
+    recognition::ReferencePicture loaded = recognition::LoadReferencePicture(ProgramFolder(), r.layout);
     reference = std::move(loaded.image);
     r.warning = loaded.problem;
   }
 
   core::AimState aim;
   core::ResetTable(r.table, aim);
-  const vantelo::capture::ScanInput in{r.capture, reference, r.layout};
-  r.passes = vantelo::capture::ScanTable(in, r.table);
-  r.fit = vantelo::capture::AssessReference(in, r.table);
+  const recognition::ScanInput in{r.capture, reference, r.layout};
+  r.passes = recognition::ScanTable(in, r.table);
+  r.fit = recognition::AssessReference(in, r.table);
   return r;
 }
 

@@ -6,8 +6,8 @@
 
 #include "core/image.h"
 #include "core/table_model.h"
-#include "main/capture/ball_recognition.h"
-#include "main/capture/reference_fit.h"
+#include "recognition/ball_recognition.h"
+#include "recognition/reference_fit.h"
 
 namespace cli {
 
@@ -16,9 +16,9 @@ struct Recognition {
   core::TableLayout layout;  ///< chosen by the capture's width
   core::Image capture;       ///< the capture's top LayoutHeight rows
   core::BallTable table;     ///< the balls found
-  vantelo::capture::ScanPasses passes;  ///< which pass of the scan found each
+  recognition::ScanPasses passes;  ///< which pass of the scan found each
   std::string warning;       ///< for stderr: why a reference file beside the program was not used
-  vantelo::capture::ReferenceFit fit;  ///< whether the reference plainly belongs to the capture
+  recognition::ReferenceFit fit;  ///< whether the reference plainly belongs to the capture
 };
 
 /// Reads the capture and recognises its balls. The layout follows the width (800 or 1024, any

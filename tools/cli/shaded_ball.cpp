@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "artwork/scene.h"
-#include "main/capture/ball_recognition.h"
+#include "recognition/ball_recognition.h"
 
 namespace cli {
 namespace {
@@ -34,7 +34,7 @@ class Trials {
   /// What a scan reports for the ball shaded from `base`.
   uint32_t Shows(uint32_t base) {
     artwork::DrawShadedBall(picture_, emptyTable_, layout_, x_, y_, base);
-    return static_cast<uint32_t>(vantelo::capture::BallColour(vantelo::capture::CensusAt(picture_, x_, y_)));
+    return static_cast<uint32_t>(recognition::BallColour(recognition::CensusAt(picture_, x_, y_)));
   }
 
  private:

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "artwork/image_file.h"
 #include "artwork/table_artwork.h"
 #include "core/table_model.h"
+#include "picture_files/image_file.h"
 
 namespace standin {
 
@@ -131,7 +131,7 @@ ParseResult ParseStandinOptions(const std::vector<std::string>& args) {
     }
   }
   if (!tablePath.empty()) {
-    artwork::ImageFileResult read = artwork::ReadImageFile(tablePath);
+    picture_files::ImageFileResult read = picture_files::ReadImageFile(tablePath);
     if (!read.image) return fail("--table: " + read.error);
     if (read.image->width != layout.LayoutWidth || read.image->height != layout.LayoutHeight) {
       return fail("--table: the picture is " + std::to_string(read.image->width) + " x " +

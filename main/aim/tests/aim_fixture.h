@@ -84,8 +84,7 @@ class AimTest : public ::testing::Test {
   /// The potting map's worker computes only when a test calls RunPending.
   core::PotMapWorker potMap{core::PotMapWorker::Threading::Manual};
   FrmRealTime form{desktop.ports(), state, link,
-                   ReferencePictures{artwork::DrawTable(core::Layout800(0)), artwork::DrawTable(core::Layout1024(0))},
-                   &potMap};
+                   artwork::DrawTables(), &potMap};
   platform::WindowHandle game;
 };
 

@@ -108,7 +108,7 @@ TEST_F(AimStartTest, ScanComparesWithTheReferenceOfTheActiveLayout) {
   }
   // The pictures swapped: no ball can be told from the table, so no aim starts.
   FrmRealTime swapped(desktop.ports(), state, link,
-                      ReferencePictures{form.References().PicDeskMax, form.References().PicDesk});
+                      core::PerLayout<core::Image>{form.PicDeskMax(), form.PicDesk()});
   swapped.Form_Load();
   OpenGame(StandInScene800());
   Capture();

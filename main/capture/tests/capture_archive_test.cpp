@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "artwork/image_file.h"
 #include "main/capture/capture_writer.h"
+#include "picture_files/image_file.h"
 #include "platform/fake/fake_desktop.h"
 
 namespace vantelo::capture {
@@ -94,7 +94,7 @@ TEST_F(SavedCaptures, TheFolderIsMadeAndTheCaptureWrittenAsPng) {
   EXPECT_EQ(Names(), std::vector<std::string>{"capture800-20261214-211530-123.png"});
   const auto bytes = desktop.FileBytes(std::string(kFolder) + "\\capture800-20261214-211530-123.png");
   ASSERT_TRUE(bytes.has_value());
-  EXPECT_EQ(*bytes, artwork::PngBytes(capture));
+  EXPECT_EQ(*bytes, picture_files::PngBytes(capture));
   ASSERT_GT(bytes->size(), 8u);
   EXPECT_EQ((*bytes)[1], 'P');
 }
@@ -147,7 +147,7 @@ TEST_F(SavedCaptures, AWriteCutShortNeverBearsACapturesName) {
   ASSERT_TRUE(SaveCapture(disk, kAppFolder, Capture(2), layout, {2026, 12, 14, 21, 0, 0, 2}));
   EXPECT_EQ(disk.FilesIn(kFolder), std::vector<std::string>{"capture800-20261214-210000-002.png"})
       << "what the cut write left is gone";
-  EXPECT_EQ(disk.FileBytes(std::string(kFolder) + "\\capture800-20261214-210000-002.png"), artwork::PngBytes(Capture(2)));
+  EXPECT_EQ(disk.FileBytes(std::string(kFolder) + "\\capture800-20261214-210000-002.png"), picture_files::PngBytes(Capture(2)));
 }
 
 // Holds every write until the test opens the gate, so that captures pile up behind it.

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "artwork/image_file.h"
-#include "main/capture/ball_recognition.h"
-#include "main/capture/tests/variant_table.h"
+#include "picture_files/image_file.h"
 #include "platform/fake/fake_desktop.h"
+#include "recognition/table_learning.h"
+#include "recognition/tests/variant_table.h"
 
 namespace vantelo::capture {
 namespace {
@@ -125,7 +125,7 @@ TEST_F(Learner, ASuccessIsKeptBesideTheProgramHandedOutOnceAndEndsTheLearning) {
   EXPECT_TRUE(learned->kept);
   EXPECT_EQ(learned->file, kLearnedFile);
   EXPECT_TRUE(learned->movedAside.empty());
-  EXPECT_EQ(desktop.FileBytes(kLearnedFile), artwork::PngBytes(learned->table));
+  EXPECT_EQ(desktop.FileBytes(kLearnedFile), picture_files::PngBytes(learned->table));
   EXPECT_EQ(desktop.FilesIn(kFolder), std::vector<std::string>{"table800.png"}) << "nothing half-written left";
 
   EXPECT_FALSE(learner.TakeLearned()) << "handed out once";
@@ -149,7 +149,7 @@ TEST_F(Learner, PicturesItReplacesAreKeptUnderAnotherName) {
   EXPECT_EQ(desktop.FileBytes(std::string(kFolder) + "\\table800-old.png"), std::vector<uint8_t>{3})
       << "the one set aside before gives way";
   EXPECT_FALSE(desktop.FileExists(std::string(kFolder) + "\\table800.bmp")) << "it would be taken first";
-  EXPECT_EQ(desktop.FileBytes(kLearnedFile), artwork::PngBytes(learned->table));
+  EXPECT_EQ(desktop.FileBytes(kLearnedFile), picture_files::PngBytes(learned->table));
   EXPECT_EQ(desktop.FileBytes(std::string(kFolder) + "\\table1024.png"), std::vector<uint8_t>{4}) << "another layout's";
   std::vector<std::string> names = desktop.FilesIn(kFolder);
   std::sort(names.begin(), names.end());
@@ -235,7 +235,7 @@ TEST_F(Learner, LeavingStopsALearningInProgress) {
 
   const std::vector<std::shared_ptr<const core::Image>> shots(3, std::make_shared<const core::Image>(Shot(1)));
   const std::atomic<bool> stopped = true;
-  EXPECT_THROW(LearnFromCaptures(layout, shots, stopped), std::runtime_error);
+  EXPECT_THROW(recognition::LearnFromCaptures(layout, shots, stopped), std::runtime_error);
 }
 
 // The real learning on captures as a frame gives them, on a table the programs never draw: the
@@ -246,10 +246,10 @@ TEST(LearnFromCaptures, GivesTheTableOnceTheClothShowedEverywhereTwice) {
   for (const bool large : {false, true}) {
     SCOPED_TRACE(large ? "1024" : "800");
     const core::TableLayout layout = large ? core::Layout1024(27.9) : core::Layout800(21.8);
-    const core::Image truth = scenes::ShadedTable(layout, 1);
+    const core::Image truth = recognition::scenes::ShadedTable(layout, 1);
     std::mt19937 random(7);
     const std::vector<std::vector<int>> leaves = {{2, 5}, {3, 6}, {4, 7}, {5, 2}, {6, 3}, {7, 4}};
-    const auto frames = scenes::FrameOfPlay(random, layout, 8, leaves);
+    const auto frames = recognition::scenes::FrameOfPlay(random, layout, 8, leaves);
     platform::fake::EventLoop loop;
     platform::fake::FakeNetwork network{loop};
     platform::fake::FakeDesktop desktop{loop, network};
@@ -257,7 +257,7 @@ TEST(LearnFromCaptures, GivesTheTableOnceTheClothShowedEverywhereTwice) {
     TableLearner learner(desktop, kAppFolder, layout);
     for (size_t i = 0; i < frames.size(); ++i) {
       // The break-off shows twice, the second time as a repeat.
-      EXPECT_EQ(learner.Add(scenes::SceneOn(truth, layout, frames[i])), i != 1) << "capture " << i;
+      EXPECT_EQ(learner.Add(recognition::scenes::SceneOn(truth, layout, frames[i])), i != 1) << "capture " << i;
       ASSERT_TRUE(learner.WaitUntilIdle(std::chrono::minutes(2)));
       if (i + 1 < frames.size()) {
         EXPECT_FALSE(learner.Succeeded()) << "after capture " << i;

@@ -26,9 +26,7 @@ struct CycleRig : LinkRig {
   CycleRig() {
     Start(DovrelSection("127.0.0.1", "3001"));
     state.RemoteMode = true;
-    form = std::make_unique<vantelo::aim::FrmRealTime>(
-        desk.ports(), state, *link,
-        vantelo::aim::ReferencePictures{artwork::DrawTable(core::Layout800(0)), artwork::DrawTable(core::Layout1024(0))});
+    form = std::make_unique<vantelo::aim::FrmRealTime>(desk.ports(), state, *link, artwork::DrawTables());
     form->Form_Load();
   }
   /// A game window at (kGameLeft, kGameTop) showing `balls`, captured and scanned.

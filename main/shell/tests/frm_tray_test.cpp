@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "artwork/image_file.h"
 #include "core/virtual_keys.h"
 #include "main/shell/tests/tray_fixture.h"
+#include "picture_files/image_file.h"
 
 namespace vantelo::shell::testing {
 namespace {
@@ -501,7 +501,7 @@ TEST_F(TrayTest, SaveCapturesWritesEveryCaptureBesideTheProgram) {
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(names[0].rfind("capture800-20261214-2115", 0), 0u) << names[0];
   EXPECT_EQ(names[0].size(), std::string("capture800-20261214-211530-123.png").size()) << names[0];
-  EXPECT_EQ(desk.FileBytes(folder + "\\" + names[0]), artwork::PngBytes(artwork::RenderScene(core::Layout800(0), SceneWithCue())));
+  EXPECT_EQ(desk.FileBytes(folder + "\\" + names[0]), picture_files::PngBytes(artwork::RenderScene(core::Layout800(0), SceneWithCue())));
 
   desk.SetWindowPixels(game, artwork::RenderScene(core::Layout800(0), SceneWithoutCue()));
   loop.RunFor(1000);
@@ -511,7 +511,7 @@ TEST_F(TrayTest, SaveCapturesWritesEveryCaptureBesideTheProgram) {
   names = desk.FilesIn(folder);
   std::sort(names.begin(), names.end());
   ASSERT_EQ(names.size(), 2u);
-  EXPECT_EQ(desk.FileBytes(folder + "\\" + names[1]), artwork::PngBytes(artwork::RenderScene(core::Layout800(0), SceneWithoutCue())));
+  EXPECT_EQ(desk.FileBytes(folder + "\\" + names[1]), picture_files::PngBytes(artwork::RenderScene(core::Layout800(0), SceneWithoutCue())));
 }
 
 TEST_F(TrayTest, SaveCapturesOffOrFailingLeavesTheAimAlone) {

@@ -116,9 +116,7 @@ Program::Program() {
 
 StartResult Program::Start(const std::string& iniText, const std::function<void()>& beforeLoad) {
   if (!iniText.empty()) files.PutFile(kIniPath, iniText);
-  aim = std::make_unique<aim::FrmRealTime>(
-      ports, state, reports,
-      aim::ReferencePictures{artwork::DrawTable(core::Layout800(0)), artwork::DrawTable(core::Layout1024(0))});
+  aim = std::make_unique<aim::FrmRealTime>(ports, state, reports, artwork::DrawTables());
   aim->Form_Load();
   tray = std::make_unique<FrmTray>(ports, ini, state, *aim, linkWindow, learning);
   reports.tray = tray.get();

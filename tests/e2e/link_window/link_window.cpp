@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "artwork/image_file.h"
 #include "core/image.h"
 #include "main/link/vantelo_link.h"
 #include "main/state/program_state.h"
+#include "picture_files/image_file.h"
 #include "platform/win32/win32_ini_service.h"
 #include "platform/win32/win32_platform.h"
 
@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
   Check(IniValue(iniFile, L"RemoteIP") == "127.0.0.1", "Vantelo.ini RemoteIP=" + IniValue(iniFile, L"RemoteIP"));
   Check(link.WSVantelo().RemotePort() == savePort, "the socket sends to the saved port");
   win.PumpFor(200);
-  const std::string shot = artwork::WriteImageFile(args["--shot"], Screen());
+  const std::string shot = picture_files::WriteImageFile(args["--shot"], Screen());
   Check(shot.empty(), "screenshot written " + shot);
 
   // Dovrel's side: a socket on the saved port of this machine.

@@ -20,15 +20,15 @@
 #include <tuple>
 #include <vector>
 
-#include "artwork/image_file.h"
 #include "artwork/scene.h"
 #include "artwork/table_artwork.h"
 #include "core/table_model.h"
 #include "main/aim/aim_keys.h"
 #include "main/aim/overlay_drawing.h"
-#include "main/capture/ball_recognition.h"
 #include "main/capture/game_window.h"
+#include "picture_files/image_file.h"
 #include "platform/win32/win32_platform.h"
+#include "recognition/ball_recognition.h"
 #include "settings/program_settings.h"
 #include "tools/standin-game/standin_options.h"
 
@@ -116,7 +116,7 @@ int Copy(const Args& a) {
   const DWORD t0 = GetTickCount();
   s.capture.CopyTableImage(pic);
   std::printf("copy %dx%d in about %lu ms\n", pic.width, pic.height, GetTickCount() - t0);
-  if (!a.Get("--out").empty()) artwork::WriteImageFile(a.Get("--out"), pic);
+  if (!a.Get("--out").empty()) picture_files::WriteImageFile(a.Get("--out"), pic);
 
   const core::Image want = artwork::RenderScene(s.layout, balls);
   int64_t differing = 0;
@@ -135,7 +135,7 @@ int Copy(const Args& a) {
   core::AimState aim;
   core::ResetTable(table, aim);
   const core::Image reference = artwork::DrawTable(s.layout);
-  vantelo::capture::ScanTable(vantelo::capture::ScanInput{pic, reference, s.layout}, table);
+  recognition::ScanTable(recognition::ScanInput{pic, reference, s.layout}, table);
   int found = 0;
   int missing = 0;
   for (const artwork::SceneBall& b : balls) {
@@ -646,7 +646,7 @@ int Frame(const Args& a) {
   }
   const standin::ParseResult parsed = standin::ParseStandinOptions(options);
   if (!parsed.error.empty()) return Result(false, parsed.error);
-  const std::string error = artwork::WriteImageFile(a.Get("--out"), standin::TablePicture(parsed.options));
+  const std::string error = picture_files::WriteImageFile(a.Get("--out"), standin::TablePicture(parsed.options));
   return Result(error.empty(), error.empty() ? "the frame is written" : error);
 }
 

@@ -13,13 +13,13 @@
 #include <sstream>
 #include <string>
 
-#include "artwork/ball_shape.h"
-#include "artwork/image_file.h"
 #include "artwork/scene.h"
 #include "artwork/table_artwork.h"
+#include "core/ball_geometry.h"
 #include "core/table_model.h"
-#include "main/capture/ball_recognition.h"
-#include "main/capture/tests/variant_table.h"
+#include "picture_files/image_file.h"
+#include "recognition/ball_recognition.h"
+#include "recognition/tests/variant_table.h"
 #include "tools/cli/tests/cli_run.h"
 
 namespace {
@@ -172,7 +172,7 @@ TEST_F(PictureCommands, ScanUsesTheGivenReference) {
   EXPECT_EQ(j["balls"][0]["y"], 41);
   EXPECT_EQ(j["message"].get<std::string>().rfind("[VLM][0][981,517][43,41,", 0), 0u);
   // render-table wrote exactly the built-in table.
-  const artwork::ImageFileResult read = artwork::ReadImageFile(table);
+  const picture_files::ImageFileResult read = picture_files::ReadImageFile(table);
   ASSERT_TRUE(read.image.has_value());
   EXPECT_EQ(read.image->pixels, artwork::DrawTable(core::Layout1024(28)).pixels);
 }
@@ -202,7 +202,7 @@ TEST_F(PictureCommands, ScanSaysWhenTheReferenceDoesNotFit) {
   EXPECT_EQ(nlohmann::json::parse(good.out)["reference"]["fits"], true);
 
   // The same capture ten percent brighter, as a screenshot tool with a colour profile gives it.
-  artwork::ImageFileResult read = artwork::ReadImageFile(scene);
+  picture_files::ImageFileResult read = picture_files::ReadImageFile(scene);
   ASSERT_TRUE(read.image.has_value());
   for (uint32_t& p : read.image->pixels) {
     uint32_t out = 0;
@@ -210,7 +210,7 @@ TEST_F(PictureCommands, ScanSaysWhenTheReferenceDoesNotFit) {
     p = out;
   }
   const std::string bright = PathOf("bright.png");
-  ASSERT_EQ(artwork::WriteImageFile(bright, *read.image), "");
+  ASSERT_EQ(picture_files::WriteImageFile(bright, *read.image), "");
   const RunResult bad = Run("scan " + bright);
   ASSERT_EQ(bad.exitCode, 0) << bad.err;
   EXPECT_NE(bad.err.find("does not fit"), std::string::npos) << bad.err;
@@ -224,7 +224,7 @@ TEST_F(PictureCommands, RenderTableWritesBothVariants) {
     SCOPED_TRACE(variant);
     const std::string out = PathOf("t.png");
     ASSERT_EQ(Run(std::string("render-table --layout 800") + variant + " --out " + out).exitCode, 0);
-    const artwork::ImageFileResult read = artwork::ReadImageFile(out);
+    const picture_files::ImageFileResult read = picture_files::ReadImageFile(out);
     ASSERT_TRUE(read.image.has_value());
     const core::Image want = *variant ? artwork::DrawGreyTable(core::Layout800(22)) : artwork::DrawTable(core::Layout800(22));
     EXPECT_EQ(read.image->pixels, want.pixels);
@@ -242,7 +242,7 @@ TEST_F(PictureCommands, AnnotateDrawsMarkersPocketAndPredictedPaths) {
   EXPECT_EQ(j["predicted"], true);
   EXPECT_EQ(j["first_object_ball"], 1);  // the red, found after the black
   EXPECT_TRUE(j.contains("pocket_score"));
-  const artwork::ImageFileResult read = artwork::ReadImageFile(out);
+  const picture_files::ImageFileResult read = picture_files::ReadImageFile(out);
   ASSERT_TRUE(read.image.has_value());
   const core::Image& picture = *read.image;
   // The cue ball's path towards the red is white; so is the red's marker, the first ball struck.
@@ -263,7 +263,7 @@ TEST_F(PictureCommands, AnnotateLegendIsAStripBelowTheSamePicture) {
   const std::string plain = PathOf("plain.png"), legend = PathOf("legend.png");
   ASSERT_EQ(Run("annotate " + scene + " --aim 420,230 --out " + plain).exitCode, 0);
   ASSERT_EQ(Run("annotate " + scene + " --aim 420,230 --legend --out " + legend).exitCode, 0);
-  const artwork::ImageFileResult a = artwork::ReadImageFile(plain), b = artwork::ReadImageFile(legend);
+  const picture_files::ImageFileResult a = picture_files::ReadImageFile(plain), b = picture_files::ReadImageFile(legend);
   ASSERT_TRUE(a.image && b.image);
   ASSERT_EQ(b.image->width, a.image->width);
   ASSERT_GT(b.image->height, a.image->height);
@@ -286,25 +286,25 @@ TEST_F(PictureCommands, AnnotateWithoutCueBallDrawsObjectMarkersOnly) {
   const nlohmann::json j = nlohmann::json::parse(r.out);
   EXPECT_EQ(j["predicted"], false);
   EXPECT_EQ(j["first_object_ball"], -2);
-  const artwork::ImageFileResult read = artwork::ReadImageFile(out);
+  const picture_files::ImageFileResult read = picture_files::ReadImageFile(out);
   ASSERT_TRUE(read.image.has_value());
   EXPECT_EQ(read.image->pixels, artwork::DrawTable(core::Layout1024(28)).pixels);
 }
 
 TEST_F(PictureCommands, BadInputExitsTwoWithOneLineAndNoOutput) {
   const std::string narrow = PathOf("narrow.png");
-  ASSERT_EQ(artwork::WriteImageFile(narrow, core::Image(640, 436)), "");
+  ASSERT_EQ(picture_files::WriteImageFile(narrow, core::Image(640, 436)), "");
   const std::string small = PathOf("small.bmp");
-  ASSERT_EQ(artwork::WriteImageFile(small, core::Image(800, 400)), "");
+  ASSERT_EQ(picture_files::WriteImageFile(small, core::Image(800, 400)), "");
   const std::string strip = PathOf("strip.png");
-  ASSERT_EQ(artwork::WriteImageFile(strip, core::Image(800, 5)), "");
+  ASSERT_EQ(picture_files::WriteImageFile(strip, core::Image(800, 5)), "");
   const std::string scene = PathOf("scene.png");
   ASSERT_EQ(Run("render-scene --layout 800 --cue 400,218 --out " + scene).exitCode, 0);
   // Pictures that promise more than they hold, or are damaged: a BMP header of 800 x 436000
   // pixels with none after it, a BMP cut after half its rows, a PNG whose data chunk's name is
   // bytes that are no text.
   const std::string capture = PathOf("capture.bmp");
-  ASSERT_EQ(artwork::WriteImageFile(capture, core::Image(800, 436, core::Rgb(30, 110, 60))), "");
+  ASSERT_EQ(picture_files::WriteImageFile(capture, core::Image(800, 436, core::Rgb(30, 110, 60))), "");
   const std::string tall = PathOf("tall.bmp"), half = PathOf("half.bmp"), damaged = PathOf("damaged.png");
   {
     std::ifstream in(capture, std::ios::binary);
@@ -362,14 +362,14 @@ TEST_F(PictureCommands, BadInputExitsTwoWithOneLineAndNoOutput) {
 // wherever most of them show it, marks the rest in its report, a scan with the learned table
 // finds every ball of a new scene, and a capture cut short among them is left out.
 TEST_F(PictureCommands, CalibrateLearnsTheTableOfItsCaptures) {
-  const core::TableLayout layout = core::Layout800(artwork::DrawnDiameter(false));
-  const core::Image truth = vantelo::capture::scenes::VariantTable(layout);
+  const core::TableLayout layout = core::Layout800(core::kBallGeometry.for800.drawnDiameter);
+  const core::Image truth = recognition::scenes::VariantTable(layout);
   std::mt19937 random(7);
   for (int i = 0; i < 6; ++i) {
     // BMP: quick to write, and calibrate reads both kinds.
     const std::string name = PathOf("capture800-" + std::to_string(i) + ".bmp");
-    const auto balls = vantelo::capture::scenes::SpreadBalls(random, layout, 22);
-    ASSERT_EQ(artwork::WriteImageFile(name, vantelo::capture::scenes::SceneOn(truth, layout, balls)), "");
+    const auto balls = recognition::scenes::SpreadBalls(random, layout, 22);
+    ASSERT_EQ(picture_files::WriteImageFile(name, recognition::scenes::SceneOn(truth, layout, balls)), "");
   }
   // A pattern, as the player types it: the program expands it itself.
   const RunResult r =
@@ -379,16 +379,16 @@ TEST_F(PictureCommands, CalibrateLearnsTheTableOfItsCaptures) {
   EXPECT_NE(r.out.find("learned from 6 captures: the cloth showed in two of them or more at every pixel"),
             std::string::npos)
       << r.out;
-  const artwork::ImageFileResult learned = artwork::ReadImageFile(PathOf("table800.png"));
-  const artwork::ImageFileResult report = artwork::ReadImageFile(PathOf("open.png"));
+  const picture_files::ImageFileResult learned = picture_files::ReadImageFile(PathOf("table800.png"));
+  const picture_files::ImageFileResult report = picture_files::ReadImageFile(PathOf("open.png"));
   ASSERT_TRUE(learned.image && report.image);
   ASSERT_EQ(learned.image->width, 800);
   ASSERT_EQ(learned.image->height, 436);
   EXPECT_EQ(learned.image->pixels, truth.pixels);
   EXPECT_EQ(std::count(report.image->pixels.begin(), report.image->pixels.end(), core::Rgb(255, 0, 255)), 0);
 
-  const auto scene = vantelo::capture::scenes::SpreadBalls(random, layout, 22);
-  ASSERT_EQ(artwork::WriteImageFile(PathOf("new.bmp"), vantelo::capture::scenes::SceneOn(truth, layout, scene)), "");
+  const auto scene = recognition::scenes::SpreadBalls(random, layout, 22);
+  ASSERT_EQ(picture_files::WriteImageFile(PathOf("new.bmp"), recognition::scenes::SceneOn(truth, layout, scene)), "");
   const RunResult scan = Run("scan " + PathOf("new.bmp") + " --reference " + PathOf("table800.png"));
   ASSERT_EQ(scan.exitCode, 0) << scan.err;
   const nlohmann::json j = nlohmann::json::parse(scan.out);
@@ -402,7 +402,7 @@ TEST_F(PictureCommands, CalibrateLearnsTheTableOfItsCaptures) {
   // One more, cut short as a crash while it was written would leave it: it is left out with a
   // line that names it, the summary says so, and the same table is learned from the rest.
   const std::string cut = PathOf("capture800-6.bmp");
-  ASSERT_EQ(artwork::WriteImageFile(cut, vantelo::capture::scenes::SceneOn(truth, layout, scene)), "");
+  ASSERT_EQ(picture_files::WriteImageFile(cut, recognition::scenes::SceneOn(truth, layout, scene)), "");
   std::filesystem::resize_file(cut, std::filesystem::file_size(cut) / 3);
   const RunResult again = Run("calibrate \"" + PathOf("capture800-*.bmp") + "\" -o " + PathOf("table800.png"));
   ASSERT_EQ(again.exitCode, 0) << again.err;
@@ -411,7 +411,7 @@ TEST_F(PictureCommands, CalibrateLearnsTheTableOfItsCaptures) {
   EXPECT_NE(again.out.find("learned from 6 captures, leaving out 1 that could not be read: the cloth showed"),
             std::string::npos)
       << again.out;
-  const artwork::ImageFileResult relearned = artwork::ReadImageFile(PathOf("table800.png"));
+  const picture_files::ImageFileResult relearned = picture_files::ReadImageFile(PathOf("table800.png"));
   ASSERT_TRUE(relearned.image);
   EXPECT_EQ(relearned.image->pixels, truth.pixels);
 }
@@ -440,16 +440,16 @@ TEST_F(PictureCommands, CalibrateNamesAnAreaWhereTheClothNeverShowed) {
     const std::string stem = PathOf("case" + std::to_string(&c - cases));
     const core::TableLayout layout = c.large ? core::Layout1024(27.9) : core::Layout800(21.8);
     const std::string width = std::to_string(layout.LayoutWidth);
-    const core::Image truth = vantelo::capture::scenes::ShadedTable(layout, c.cloth);
+    const core::Image truth = recognition::scenes::ShadedTable(layout, c.cloth);
     std::mt19937 random(3);
     std::vector<std::vector<int>> leaves = {{2, 6}, {3, 7}, {4, 6}, {5, 7}, {2, 5}, {3, 4}};
     leaves[static_cast<size_t>(std::find(std::begin(colours), std::end(colours), c.stays) - std::begin(colours))].clear();
     std::vector<core::Image> shots;
-    for (const auto& balls : vantelo::capture::scenes::FrameOfPlay(random, layout, 8, leaves)) {
+    for (const auto& balls : recognition::scenes::FrameOfPlay(random, layout, 8, leaves)) {
       core::Image shot = truth;
-      for (const artwork::SceneBall& b : balls) vantelo::capture::scenes::DrawSceneBall(shot, truth, layout, b, c.ours);
+      for (const artwork::SceneBall& b : balls) recognition::scenes::DrawSceneBall(shot, truth, layout, b, c.ours);
       const std::string name = stem + "-capture" + width + "-" + std::to_string(shots.size()) + ".bmp";
-      ASSERT_EQ(artwork::WriteImageFile(name, shot), "");
+      ASSERT_EQ(picture_files::WriteImageFile(name, shot), "");
       shots.push_back(shot);
     }
     const std::string out = stem + "-table" + width + ".png";
@@ -460,7 +460,7 @@ TEST_F(PictureCommands, CalibrateNamesAnAreaWhereTheClothNeverShowed) {
     const artwork::SceneBall spot = artwork::OnSpot(layout, c.stays);
     const int32_t middleY = spot.y - (c.large ? 1 : 0);
     const uint32_t colour =
-        static_cast<uint32_t>(vantelo::capture::BallColour(vantelo::capture::CensusAt(shots[2], spot.x, middleY)));
+        static_cast<uint32_t>(recognition::BallColour(recognition::CensusAt(shots[2], spot.x, middleY)));
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%06X", colour);
     const std::string line = "unknown area at " + std::to_string(spot.x) + "," + std::to_string(middleY) + ", " + c.size +
@@ -468,8 +468,8 @@ TEST_F(PictureCommands, CalibrateNamesAnAreaWhereTheClothNeverShowed) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     EXPECT_NE(r.out.find("in 1 area the cloth showed in fewer than two of them"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("at every pixel"), std::string::npos) << r.out;
-    const artwork::ImageFileResult learned = artwork::ReadImageFile(out);
-    const artwork::ImageFileResult marks = artwork::ReadImageFile(report);
+    const picture_files::ImageFileResult learned = picture_files::ReadImageFile(out);
+    const picture_files::ImageFileResult marks = picture_files::ReadImageFile(report);
     ASSERT_TRUE(learned.image && marks.image);
     EXPECT_EQ(marks.image->At(spot.x, spot.y), core::Rgb(255, 0, 255));
     const artwork::SceneBall blue = artwork::OnSpot(layout, artwork::BallStyle::Blue);
@@ -481,10 +481,10 @@ TEST_F(PictureCommands, CalibrateRefusesCapturesItCannotLearnFrom) {
   const std::string a = PathOf("a.bmp"), b = PathOf("b.bmp"), c = PathOf("c.bmp");
   const std::string big = PathOf("big.bmp"), odd = PathOf("odd.bmp"), junk = PathOf("junk.png");
   for (const std::string& name : {a, b, c}) {
-    ASSERT_EQ(artwork::WriteImageFile(name, artwork::DrawTable(core::Layout800(21.8))), "");
+    ASSERT_EQ(picture_files::WriteImageFile(name, artwork::DrawTable(core::Layout800(21.8))), "");
   }
-  ASSERT_EQ(artwork::WriteImageFile(big, artwork::DrawTable(core::Layout1024(27.9))), "");
-  ASSERT_EQ(artwork::WriteImageFile(odd, core::Image(800, 600)), "");
+  ASSERT_EQ(picture_files::WriteImageFile(big, artwork::DrawTable(core::Layout1024(27.9))), "");
+  ASSERT_EQ(picture_files::WriteImageFile(odd, core::Image(800, 600)), "");
   std::ofstream(junk) << "not a picture";
   const std::string out = " -o " + PathOf("x.png");
   struct Case {

@@ -10,9 +10,9 @@
 #include <sstream>
 #include <string>
 
-#include "artwork/image_file.h"
 #include "core/pot_map.h"
 #include "core/table_model.h"
+#include "picture_files/image_file.h"
 #include "tools/cli/tests/cli_run.h"
 
 namespace {
@@ -108,8 +108,8 @@ TEST_F(CliPots, CaptureJsonTableAndNumbersAgreeAndTheMapIsDrawn) {
   EXPECT_EQ(capture, json::parse(fromNumbers.out));
 
   // The map is drawn over the capture: same size, and the pocket markers and paths changed it.
-  const auto original = artwork::ReadImageFile(scene);
-  const auto annotated = artwork::ReadImageFile(drawn);
+  const auto original = picture_files::ReadImageFile(scene);
+  const auto annotated = picture_files::ReadImageFile(drawn);
   ASSERT_TRUE(original.image && annotated.image);
   ASSERT_EQ(annotated.image->width, original.image->width);
   ASSERT_EQ(annotated.image->height, original.image->height);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "artwork/image_file.h"
 #include "artwork/table_artwork.h"
+#include "picture_files/image_file.h"
 
 namespace standin {
 namespace {
@@ -93,8 +93,8 @@ TEST(StandinOptions, TableFromAPictureCarriesTheBalls) {
   core::Image table(layout.LayoutWidth, layout.LayoutHeight, core::Rgb(30, 40, 150));
   const std::string file = (dir / "table.png").string();
   const std::string wrong = (dir / "wrong.png").string();
-  ASSERT_EQ(artwork::WriteImageFile(file, table), "");
-  ASSERT_EQ(artwork::WriteImageFile(wrong, core::Image(1024, 559)), "");
+  ASSERT_EQ(picture_files::WriteImageFile(file, table), "");
+  ASSERT_EQ(picture_files::WriteImageFile(wrong, core::Image(1024, 559)), "");
 
   const ParseResult r = ParseStandinOptions({"--table", file, "--ball", "400,200,red"});
   ASSERT_EQ(r.error, "");

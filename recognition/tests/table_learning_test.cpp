@@ -1,7 +1,7 @@
 // Learning the empty table: the per-pixel vote, and the whole learning on tables the programs never
 // draw, from captures as a frame of snooker gives them: the rack first, the colours on their spots
 // in most captures, the reds and the cue ball elsewhere later.
-#include "main/capture/table_learning.h"
+#include "recognition/table_learning.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 #include <stdexcept>
 #include <vector>
 
-#include "artwork/ball_shape.h"
 #include "artwork/scene.h"
 #include "artwork/table_artwork.h"
-#include "main/capture/ball_recognition.h"
-#include "main/capture/tests/variant_table.h"
+#include "core/ball_geometry.h"
+#include "recognition/ball_recognition.h"
+#include "recognition/tests/variant_table.h"
 
-namespace vantelo::capture {
+namespace recognition {
 namespace {
 
 using artwork::BallStyle;
@@ -275,7 +275,7 @@ TEST(LearnEmptyTable, AColourThatNeverLeavesItsSpotIsAnUnknownArea) {
     const SceneBall black = artwork::OnSpot(layout, BallStyle::Black);
     EXPECT_NEAR(area.x, black.x, 2);
     EXPECT_NEAR(area.y, black.y, 2);
-    const artwork::BallShape& shape = artwork::BallShapeOf(layout);
+    const core::BallShape& shape = core::BallShapeOf(layout);
     const int32_t across = shape.maxDx - shape.minDx + 1;
     EXPECT_GE(area.width, across);
     EXPECT_LE(area.width, across + 6);
@@ -362,8 +362,8 @@ TEST(LearnEmptyTable, LearnsATableNeverDrawnBeforeFromSpreadBalls) {
   std::mt19937 random(16);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const core::TableLayout layout = c.large ? core::Layout1024(artwork::DrawnDiameter(true))
-                                             : core::Layout800(artwork::DrawnDiameter(false));
+    const core::TableLayout layout = c.large ? core::Layout1024(core::kBallGeometry.for1024.drawnDiameter)
+                                             : core::Layout800(core::kBallGeometry.for800.drawnDiameter);
     const core::Image truth = scenes::VariantTable(layout);
     ASSERT_NE(truth.pixels, artwork::DrawTable(layout).pixels);
     std::vector<core::Image> captures;
@@ -404,4 +404,4 @@ TEST(LearnEmptyTable, LearnsATableNeverDrawnBeforeFromSpreadBalls) {
 }
 
 }  // namespace
-}  // namespace vantelo::capture
+}  // namespace recognition

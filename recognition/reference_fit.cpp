@@ -1,22 +1,19 @@
-#include "main/capture/reference_fit.h"
+#include "recognition/reference_fit.h"
 
 #include <algorithm>
 
-#include "artwork/ball_shape.h"
+#include "core/ball_geometry.h"
+#include "recognition/reference_picture.h"
 
-namespace vantelo::capture {
+namespace recognition {
 namespace {
 
 constexpr int64_t kBallsInAFrame = 22;
 constexpr int16_t kManyBalls = 15;  // HighestIndex of 16 object balls
 
 int64_t PixelsOfOneBall(const core::TableLayout& layout) {
-  const artwork::BallShape& shape = artwork::BallShapeOf(layout);
-  int64_t n = 0;
-  for (int32_t dy = shape.minDy; dy <= shape.maxDy; ++dy) {
-    for (int32_t dx = shape.minDx; dx <= shape.maxDx; ++dx) n += artwork::InBall(shape, dx, dy) ? 1 : 0;
-  }
-  return n;
+  const core::BallShape& shape = core::BallShapeOf(layout);
+  return static_cast<int64_t>(core::DiscPixels(shape, core::Across(shape)).size());
 }
 
 }  // namespace
@@ -40,9 +37,9 @@ ReferenceFit AssessReference(const ScanInput& in, const core::BallTable& found) 
                  " pixels differ, and 22 balls cover at most " + std::to_string(fit.ballPixels) +
                  ". Recognition compares pixel for pixel: use a capture of this table's own empty picture, at the "
                  "window's exact size and saved without loss (PNG or BMP, not JPEG), as --reference or as " +
-                 (in.layout.IsLargeLayout ? "table1024.png" : "table800.png") + " beside the program";
+                 LearnedTableFileName(in.layout) + " beside the program";
   }
   return fit;
 }
 
-}  // namespace vantelo::capture
+}  // namespace recognition

@@ -1,4 +1,4 @@
-#include "main/capture/ball_recognition.h"
+#include "recognition/ball_recognition.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "artwork/scene.h"
 #include "core/rounding.h"
 
-namespace vantelo::capture {
+namespace recognition {
 namespace {
 
 constexpr uint32_t kFelt = core::Rgb(0, 128, 0);
@@ -20,9 +20,11 @@ constexpr uint32_t kMark = core::Rgb(200, 30, 30);
 struct Offset {
   int32_t dx, dy;
 };
-const std::array<Offset, 8> kInner800{{{-9, -6}, {9, 6}, {6, -9}, {-6, 9}, {9, -6}, {-9, 6}, {-6, -9}, {6, 9}}};
+const core::PerLayout<std::array<Offset, 8>> kInner{
+    {{{-9, -6}, {9, 6}, {6, -9}, {-6, 9}, {9, -6}, {-9, 6}, {-6, -9}, {6, 9}}},
+    {{{-11, -8}, {12, 7}, {8, -12}, {-7, 11}, {12, -8}, {-11, 7}, {-7, -12}, {8, 11}}}};
+const std::array<Offset, 8>& kInner800 = kInner.for800;
 const std::array<Offset, 8> kOuter800{{{-8, -8}, {8, -8}, {8, 8}, {-8, 8}, {-11, 0}, {0, -11}, {11, 0}, {0, 11}}};
-const std::array<Offset, 8> kInner1024{{{-11, -8}, {12, 7}, {8, -12}, {-7, 11}, {12, -8}, {-11, 7}, {-7, -12}, {8, 11}}};
 
 // A flat empty table and a capture of it on which single pixels can be marked.
 struct Pictures {
@@ -34,7 +36,7 @@ struct Pictures {
   // The least a ball can be for the ring test: its centre and its inner ring differ.
   void MarkBall(int32_t x, int32_t y) {
     Mark(x, y);
-    for (const Offset& o : layout.IsLargeLayout ? kInner1024 : kInner800) Mark(x + o.dx, y + o.dy);
+    for (const Offset& o : kInner.Of(layout)) Mark(x + o.dx, y + o.dy);
   }
   ScanInput In() const { return ScanInput{capture, reference, layout}; }
 
@@ -394,4 +396,4 @@ TEST(RingTestScan, DecidesAsThePlainProcedureDoes) {
 }
 
 }  // namespace
-}  // namespace vantelo::capture
+}  // namespace recognition

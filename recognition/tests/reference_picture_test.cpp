@@ -1,4 +1,4 @@
-#include "main/capture/reference_picture.h"
+#include "recognition/reference_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "artwork/image_file.h"
 #include "artwork/table_artwork.h"
+#include "picture_files/image_file.h"
 #include "text/utf8_text.h"
 
-namespace vantelo::capture {
+namespace recognition {
 namespace {
 
 class ReferencePictureFolder : public testing::Test {
@@ -68,7 +68,7 @@ TEST_F(ReferencePictureFolder, FileBesideTheProgramReplacesTheBuiltInTable) {
     std::filesystem::create_directories(dir_);
     const core::Image own(c.width, c.height, core::Rgb(1, 2, 3));
     if (c.file != nullptr && c.width > 0) {
-      ASSERT_EQ(artwork::WriteImageFile(text::Utf8FromPath(dir_ / c.file), own), "");
+      ASSERT_EQ(picture_files::WriteImageFile(text::Utf8FromPath(dir_ / c.file), own), "");
       if (c.spoil != nullptr) {
         std::vector<uint8_t> bytes;
         {
@@ -108,4 +108,4 @@ TEST(CheckReferenceSize, NamesBothSizes) {
 }
 
 }  // namespace
-}  // namespace vantelo::capture
+}  // namespace recognition

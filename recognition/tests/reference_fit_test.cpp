@@ -1,6 +1,6 @@
 // The reference check: a scene on its own table fits; the damage a user's capture typically
 // suffers (lossy saving, a one-pixel shift, noise, brightening, another table) is called out.
-#include "main/capture/reference_fit.h"
+#include "recognition/reference_fit.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 #include "artwork/scene.h"
 #include "artwork/table_artwork.h"
 
-namespace vantelo::capture {
+namespace recognition {
 namespace {
 
 // A full frame: the cue ball, 15 reds in a pack and the six colours on their spots, roughly.
 std::vector<artwork::SceneBall> FullFrame(const core::TableLayout& t) {
   std::vector<artwork::SceneBall> balls{{t.InnerLeft + 120, t.InnerTop + 150, artwork::BallStyle::Cue}};
-  const int32_t step = t.IsLargeLayout ? 30 : 24;
+  const int32_t step = core::PerLayout<int32_t>{24, 30}.Of(t);
   for (int32_t row = 0, n = 0; row < 5; ++row) {
     for (int32_t i = 0; i <= row && n < 15; ++i, ++n) {
       balls.push_back({t.InnerRight - 200 + row * step, t.InnerTop + 120 + (2 * i - row) * step / 2, artwork::BallStyle::Red});
@@ -106,4 +106,4 @@ TEST(ReferenceFit, NoCueBallAmongManyBallsWithExtraDifferencesDoesNotFit) {
 }
 
 }  // namespace
-}  // namespace vantelo::capture
+}  // namespace recognition

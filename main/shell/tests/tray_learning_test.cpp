@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "artwork/image_file.h"
 #include "artwork/table_artwork.h"
 #include "core/virtual_keys.h"
-#include "main/capture/ball_recognition.h"
-#include "main/capture/tests/variant_table.h"
 #include "main/shell/tests/tray_fixture.h"
+#include "picture_files/image_file.h"
 #include "platform/fake/game_window.h"
+#include "recognition/ball_recognition.h"
+#include "recognition/tests/variant_table.h"
 
 namespace vantelo::shell::testing {
 namespace {
@@ -27,17 +27,17 @@ constexpr const char* kLearnedFile = "C:\\Games\\Vantelo\\table800.png";
 const std::vector<std::vector<int>> kLeaves = {{2, 5}, {3, 6}, {4, 7}, {5, 2}, {6, 3}, {7, 4}};
 constexpr size_t kDecisive = 7;
 
-class TableLearning : public ::testing::Test, public Program {
+class TrayLearning : public ::testing::Test, public Program {
  protected:
-  TableLearning() : truth(capture::scenes::ShadedTable(layout, 1)) {
+  TrayLearning() : truth(recognition::scenes::ShadedTable(layout, 1)) {
     desk.AddFolder(kFolder);
     std::mt19937 random(5);
-    frames = capture::scenes::FrameOfPlay(random, layout, static_cast<int>(kDecisive) + 2, kLeaves);
+    frames = recognition::scenes::FrameOfPlay(random, layout, static_cast<int>(kDecisive) + 2, kLeaves);
   }
 
   /// The game shows `balls` on its own table.
   void Show(const std::vector<SceneBall>& balls) {
-    core::Image picture = capture::scenes::SceneOn(truth, layout, balls);
+    core::Image picture = recognition::scenes::SceneOn(truth, layout, balls);
     if (game) {
       desk.SetWindowPixels(game, std::move(picture));
       return;
@@ -64,7 +64,7 @@ class TableLearning : public ::testing::Test, public Program {
   void ExpectEveryBallOf(const std::vector<SceneBall>& balls) {
     ASSERT_FALSE(reports.ballListTexts.empty());
     core::BallTable want;
-    capture::ScanTable(capture::ScanInput{capture::scenes::SceneOn(truth, layout, balls), truth, layout}, want);
+    recognition::ScanTable(recognition::ScanInput{recognition::scenes::SceneOn(truth, layout, balls), truth, layout}, want);
     ASSERT_EQ(want.HighestIndex + 2, static_cast<int>(balls.size())) << "the game's own table finds every ball";
     EXPECT_EQ(reports.ballListTexts.back(), BallListText(want));
   }
@@ -74,7 +74,7 @@ class TableLearning : public ::testing::Test, public Program {
   std::vector<std::vector<SceneBall>> frames;
 };
 
-TEST_F(TableLearning, LearnsTheGamesTableFromPlayKeepsItAndUsesItAtOnce) {
+TEST_F(TrayLearning, LearnsTheGamesTableFromPlayKeepsItAndUsesItAtOnce) {
   ASSERT_EQ(Start("[SETTINGS]\nChkRemote=-1\n"), StartResult::Running);
   for (size_t i = 0; i < kDecisive; ++i) {
     Show(frames[i]);
@@ -89,10 +89,10 @@ TEST_F(TableLearning, LearnsTheGamesTableFromPlayKeepsItAndUsesItAtOnce) {
   Show(frames[kDecisive]);
   Trigger();
   ASSERT_TRUE(desk.FileExists(kLearnedFile));
-  EXPECT_EQ(desk.FileBytes(kLearnedFile), artwork::PngBytes(truth)) << "the game's table, pixel for pixel";
+  EXPECT_EQ(desk.FileBytes(kLearnedFile), picture_files::PngBytes(truth)) << "the game's table, pixel for pixel";
   ASSERT_EQ(Balloons().size(), 2u);
   EXPECT_EQ(Balloons()[1], "Vantelo 已从 7 次截图学会这个游戏的球台，现在就用它，并已存为 Vantelo.exe 旁的 table800.png。");
-  EXPECT_EQ(aim->References().PicDesk.pixels, truth.pixels);
+  EXPECT_EQ(aim->PicDesk().pixels, truth.pixels);
   EXPECT_FALSE(tray->TimerLearn().Enabled()) << "nothing more to learn";
 
   Show(frames[kDecisive + 1]);  // every colour on its spot
@@ -101,7 +101,7 @@ TEST_F(TableLearning, LearnsTheGamesTableFromPlayKeepsItAndUsesItAtOnce) {
   EXPECT_EQ(Balloons().size(), 2u);
 }
 
-TEST_F(TableLearning, ACaptureWithAWindowOverTheTableNeverGoesIn) {
+TEST_F(TrayLearning, ACaptureWithAWindowOverTheTableNeverGoesIn) {
   ASSERT_EQ(Start(), StartResult::Running);
   for (size_t i = 0; i < kDecisive; ++i) {
     Show(frames[i]);
@@ -127,10 +127,10 @@ TEST_F(TableLearning, ACaptureWithAWindowOverTheTableNeverGoesIn) {
 
   Trigger();
   EXPECT_EQ(Kept(), 0u) << "learned, and the captures freed";
-  EXPECT_EQ(desk.FileBytes(kLearnedFile), artwork::PngBytes(truth));
+  EXPECT_EQ(desk.FileBytes(kLearnedFile), picture_files::PngBytes(truth));
 }
 
-TEST_F(TableLearning, OurWindowOverTheTableFromTheStartIsToldAndLearnsOnceItGoes) {
+TEST_F(TrayLearning, OurWindowOverTheTableFromTheStartIsToldAndLearnsOnceItGoes) {
   ASSERT_EQ(Start(), StartResult::Running);
   const platform::WindowHandle ours = OpenOwnWindowOverTable(420, 150);  // clear of the trigger's point
   Show(frames[0]);
@@ -143,7 +143,7 @@ TEST_F(TableLearning, OurWindowOverTheTableFromTheStartIsToldAndLearnsOnceItGoes
   EXPECT_EQ(Balloons().size(), 2u);
 }
 
-TEST_F(TableLearning, ATableThatFitsLearnsNothing) {
+TEST_F(TrayLearning, ATableThatFitsLearnsNothing) {
   ASSERT_EQ(Start(), StartResult::Running);
   OpenGame(SceneWithCue());  // our own table
   Trigger();
@@ -152,7 +152,7 @@ TEST_F(TableLearning, ATableThatFitsLearnsNothing) {
   EXPECT_FALSE(tray->TimerLearn().Enabled());
 }
 
-TEST_F(TableLearning, SwitchedOffItOnlyTellsWhereToReadHow) {
+TEST_F(TrayLearning, SwitchedOffItOnlyTellsWhereToReadHow) {
   ASSERT_EQ(Start("[DEBUG]\nLearnTable=0\n"), StartResult::Running);
   for (size_t i = 0; i <= kDecisive; ++i) {
     Show(frames[i]);
@@ -163,7 +163,7 @@ TEST_F(TableLearning, SwitchedOffItOnlyTellsWhereToReadHow) {
   EXPECT_FALSE(desk.FileExists(kLearnedFile));
 }
 
-TEST_F(TableLearning, SwitchedOffByReloadALearningUnderWayStops) {
+TEST_F(TrayLearning, SwitchedOffByReloadALearningUnderWayStops) {
   ASSERT_EQ(Start("[SETTINGS]\nShowMenuReLoad=1\n"), StartResult::Running);
   for (size_t i = 0; i < kDecisive; ++i) {
     Show(frames[i]);
@@ -176,7 +176,7 @@ TEST_F(TableLearning, SwitchedOffByReloadALearningUnderWayStops) {
   Show(frames[kDecisive]);
   Trigger();
   EXPECT_FALSE(desk.FileExists(kLearnedFile));
-  EXPECT_EQ(aim->References().PicDesk.pixels, artwork::DrawTable(layout).pixels) << "the built-in table stays";
+  EXPECT_EQ(aim->PicDesk().pixels, artwork::DrawTable(layout).pixels) << "the built-in table stays";
 
   files.PutFile(kIniPath, "[SETTINGS]\nShowMenuReLoad=1\n");
   Choose(kIdReload);
@@ -185,7 +185,7 @@ TEST_F(TableLearning, SwitchedOffByReloadALearningUnderWayStops) {
   EXPECT_EQ(Balloons().size(), 1u) << "told once per run";
 }
 
-TEST_F(TableLearning, AFolderThatCannotBeWrittenKeepsTheTableForThisRun) {
+TEST_F(TrayLearning, AFolderThatCannotBeWrittenKeepsTheTableForThisRun) {
   ASSERT_EQ(Start("[SETTINGS]\nChkRemote=-1\n"), StartResult::Running);
   desk.FailFileWrites(true);
   for (size_t i = 0; i <= kDecisive; ++i) {

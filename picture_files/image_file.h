@@ -7,7 +7,7 @@
 
 #include "core/image.h"
 
-namespace artwork {
+namespace picture_files {
 
 /// A picture read from a file, or the reason it could not be read.
 struct ImageFileResult {
@@ -58,4 +58,4 @@ bool IsSupportedImageName(const std::string& path);
 /// True when `path` ends in ".png" (any case).
 bool IsPngName(const std::string& path);
 
-}  // namespace artwork
+}  // namespace picture_files

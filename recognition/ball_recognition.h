@@ -7,7 +7,7 @@
 #include "core/image.h"
 #include "core/table_model.h"
 
-namespace vantelo::capture {
+namespace recognition {
 
 /// What one scan reads: the capture of the game window, the empty table of the same layout and
 /// the active layout. Both pictures are normally LayoutWidth x LayoutHeight; a sample that lies
@@ -23,7 +23,7 @@ constexpr bool ColorDiffers(uint32_t a, uint32_t b) { return a != b; }
 
 /// The ring test at candidate centre (x, y): all eight inner points differ from the empty table
 /// (read in order, stopping at the first that does not) and more than three of the eight outer
-/// points equal it. Uses the ring table of the layout (IsLargeLayout).
+/// points equal it. Uses the rings of the layout's ball (core::BallGeometryOf).
 bool TestBallRing(const ScanInput& in, int16_t x, int16_t y);
 
 /// The 15 x 15 colour census around a ball's centre pixel.
@@ -98,4 +98,4 @@ ScanPasses ScanTable(const ScanInput& in, core::BallTable& table);
 /// provisional one by more than the balls of a frame.
 std::vector<core::IntPoint> FindBallCentres(const ScanInput& in);
 
-}  // namespace vantelo::capture
+}  // namespace recognition

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "core/table_model.h"
-#include "main/capture/ball_recognition.h"
+#include "recognition/ball_recognition.h"
 
-namespace vantelo::capture {
+namespace recognition {
 
 /// The verdict on one scan.
 struct ReferenceFit {
@@ -23,4 +23,4 @@ struct ReferenceFit {
 /// `found` is the table that ScanTable filled from `in`.
 ReferenceFit AssessReference(const ScanInput& in, const core::BallTable& found);
 
-}  // namespace vantelo::capture
+}  // namespace recognition

@@ -1,4 +1,4 @@
-#include "artwork/image_file.h"
+#include "picture_files/image_file.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 
 #include "text/utf8_text.h"
 
-namespace artwork {
+namespace picture_files {
 namespace {
 
 class ImageFile : public testing::Test {
@@ -438,4 +438,4 @@ TEST_F(ImageFile, FailuresComeBackWithAReason) {
 }
 
 }  // namespace
-}  // namespace artwork
+}  // namespace picture_files

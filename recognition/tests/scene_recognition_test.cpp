@@ -6,20 +6,20 @@
 #include <random>
 #include <vector>
 
-#include "artwork/ball_shape.h"
 #include "artwork/scene.h"
 #include "artwork/table_artwork.h"
-#include "main/capture/ball_recognition.h"
+#include "core/ball_geometry.h"
+#include "recognition/ball_recognition.h"
 
-namespace vantelo::capture {
+namespace recognition {
 namespace {
 
 struct LayoutCase {
   const char* name;
   core::TableLayout layout;
 };
-const LayoutCase kLayouts[] = {{"800", core::Layout800(artwork::DrawnDiameter(false))},
-                               {"1024", core::Layout1024(artwork::DrawnDiameter(true))}};
+const LayoutCase kLayouts[] = {{"800", core::Layout800(core::kBallGeometry.for800.drawnDiameter)},
+                               {"1024", core::Layout1024(core::kBallGeometry.for1024.drawnDiameter)}};
 
 // Puts the empty table back where a ball was drawn.
 void Erase(core::Image& picture, const core::Image& table, int32_t x, int32_t y) {
@@ -192,4 +192,4 @@ TEST(SceneRecognition, FindsEveryBallOfRandomTablesAtItsCentre) {
 }
 
 }  // namespace
-}  // namespace vantelo::capture
+}  // namespace recognition

@@ -13,19 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "artwork/ball_shape.h"
 #include "artwork/picture_pen.h"
 #include "artwork/scene.h"
 #include "artwork/table_artwork.h"
+#include "core/ball_geometry.h"
 #include "core/ball_markers.h"
 #include "core/geometry.h"
 #include "core/pocket_aiming.h"
 #include "core/shot_simulation.h"
-#include "main/capture/ball_recognition.h"
-#include "main/capture/tests/variant_table.h"
+#include "recognition/ball_recognition.h"
+#include "recognition/tests/variant_table.h"
 #include "settings/program_settings.h"
 
-namespace vantelo::capture {
+namespace recognition {
 namespace {
 
 using artwork::BallStyle;
@@ -305,7 +305,7 @@ std::vector<SceneBall> RandomClusters(std::mt19937& random, const core::TableLay
   const auto pick = [&random](int32_t lo, int32_t hi) {
     return lo + static_cast<int32_t>(random() % static_cast<uint32_t>(hi - lo + 1));
   };
-  const double d = artwork::DrawnDiameter(t.IsLargeLayout) - squeeze;
+  const double d = core::BallGeometryOf(t).drawnDiameter - squeeze;
   std::vector<SceneBall> balls;
   for (int attempt = 0; attempt < 5000 && balls.size() < 22; ++attempt) {
     SceneBall b{pick(t.InnerLeft, t.InnerRight), pick(t.InnerTop, t.InnerBottom), BallStyle::Red};
@@ -353,7 +353,7 @@ std::vector<SceneBall> CloseBalls(std::mt19937& random, const core::TableLayout&
   const auto pick = [&random](int32_t lo, int32_t hi) {
     return lo + static_cast<int32_t>(random() % static_cast<uint32_t>(hi - lo + 1));
   };
-  const double d = artwork::DrawnDiameter(t.IsLargeLayout);
+  const double d = core::BallGeometryOf(t).drawnDiameter;
   std::vector<SceneBall> balls;
   int32_t group = 0, size = 0;  // balls in the current group, and how many it gets
   for (int attempt = 0; attempt < 5000 && balls.size() < 22; ++attempt) {
@@ -622,4 +622,4 @@ TEST(TouchingBalls, InventsNoBallFromRingsTouchingOrRoundBalls) {
 }
 
 }  // namespace
-}  // namespace vantelo::capture
+}  // namespace recognition

@@ -7,7 +7,7 @@
 #include "core/image.h"
 #include "core/table_model.h"
 
-namespace vantelo::capture {
+namespace recognition {
 
 /// The empty table of one layout and where it came from.
 struct ReferencePicture {
@@ -23,6 +23,10 @@ std::string ReferenceFileStem(const core::TableLayout& layout);
 /// The endings of that file, in the order they are looked for.
 inline constexpr std::array<const char*, 2> kReferenceFileEndings = {".bmp", ".png"};
 
+/// The file that a table learned from captures is kept as, beside the program: "table800.png" or
+/// "table1024.png".
+std::string LearnedTableFileName(const core::TableLayout& layout);
+
 /// Empty when `picture` has the layout's size, else one line that says what is wrong.
 std::string CheckReferenceSize(const core::Image& picture, const core::TableLayout& layout);
 
@@ -33,4 +37,4 @@ std::string CheckReferenceSize(const core::Image& picture, const core::TableLayo
 /// decoded.
 ReferencePicture LoadReferencePicture(const std::filesystem::path& folder, const core::TableLayout& layout);
 
-}  // namespace vantelo::capture
+}  // namespace recognition

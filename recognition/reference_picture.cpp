@@ -1,16 +1,19 @@
-#include "main/capture/reference_picture.h"
+#include "recognition/reference_picture.h"
 
 #include <system_error>
 
-#include "artwork/image_file.h"
 #include "artwork/table_artwork.h"
+#include "picture_files/image_file.h"
 #include "text/utf8_text.h"
 
-namespace vantelo::capture {
+namespace recognition {
 
 std::string ReferenceFileStem(const core::TableLayout& layout) {
-  return layout.IsLargeLayout ? "table1024" : "table800";
+  constexpr core::PerLayout<const char*> kStems{"table800", "table1024"};
+  return kStems.Of(layout);
 }
+
+std::string LearnedTableFileName(const core::TableLayout& layout) { return ReferenceFileStem(layout) + ".png"; }
 
 std::string CheckReferenceSize(const core::Image& picture, const core::TableLayout& layout) {
   if (picture.width == layout.LayoutWidth && picture.height == layout.LayoutHeight) return {};
@@ -30,8 +33,8 @@ ReferencePicture LoadReferencePicture(const std::filesystem::path& folder, const
     const std::string file = text::Utf8FromPath(candidate);
     // Nothing larger than the layout is decoded: a file that claims more is refused from its
     // header, before it costs memory at start-up.
-    artwork::ImageFileResult read =
-        artwork::ReadImageFile(file, artwork::PictureLimits{layout.LayoutWidth, layout.LayoutHeight});
+    picture_files::ImageFileResult read =
+        picture_files::ReadImageFile(file, picture_files::PictureLimits{layout.LayoutWidth, layout.LayoutHeight});
     std::string problem = read.image ? CheckReferenceSize(*read.image, layout) : read.error;
     if (problem.empty()) {
       result.image = std::move(*read.image);
@@ -45,4 +48,4 @@ ReferencePicture LoadReferencePicture(const std::filesystem::path& folder, const
   return result;
 }
 
-}  // namespace vantelo::capture
+}  // namespace recognition

@@ -1,4 +1,4 @@
-#include "main/capture/table_learning.h"
+#include "recognition/table_learning.h"
 
 #include <algorithm>
 #include <array>
@@ -8,11 +8,11 @@
 #include <string>
 #include <utility>
 
-#include "artwork/ball_shape.h"
-#include "artwork/scene.h"
-#include "main/capture/ball_recognition.h"
+#include "core/ball_geometry.h"
+#include "recognition/ball_recognition.h"
+#include "recognition/reference_fit.h"
 
-namespace vantelo::capture {
+namespace recognition {
 
 namespace {
 
@@ -39,12 +39,12 @@ struct EdgePair {
 constexpr int kEdgePairs = 24;
 
 std::array<EdgePair, kEdgePairs> EdgePairsOf(const core::TableLayout& layout) {
-  const artwork::BallShape& shape = artwork::BallShapeOf(layout);
-  const double radius = std::sqrt(static_cast<double>(shape.diameterSquared)) / 2;  // pixels
+  const core::BallShape& shape = core::BallShapeOf(layout);
+  const double radius = core::Across(shape) / 2;  // pixels
   const double cx = shape.offsetX2 / 2.0, cy = shape.offsetY2 / 2.0;
   std::array<EdgePair, kEdgePairs> pairs{};
   for (int k = 0; k < kEdgePairs; ++k) {
-    const double a = 2 * 3.14159265358979 * k / kEdgePairs;
+    const double a = core::kTwoPi * k / kEdgePairs;
     const auto at = [&](double r, double c, double s) { return static_cast<int32_t>(std::lround(c + r * s)); };
     pairs[static_cast<size_t>(k)] = {at(radius - 2.5, cx, std::cos(a)), at(radius - 2.5, cy, std::sin(a)),
                                      at(radius + 2.5, cx, std::cos(a)), at(radius + 2.5, cy, std::sin(a))};
@@ -53,17 +53,9 @@ std::array<EdgePair, kEdgePairs> EdgePairsOf(const core::TableLayout& layout) {
 }
 
 // The pixels of a ball with a pixel of rim around it, as offsets from its centre pixel.
-std::vector<std::pair<int32_t, int32_t>> RimmedBall(const core::TableLayout& layout) {
-  const artwork::BallShape& shape = artwork::BallShapeOf(layout);
-  const double across = std::sqrt(static_cast<double>(shape.diameterSquared)) + 2;  // half pixels
-  std::vector<std::pair<int32_t, int32_t>> pixels;
-  for (int32_t dy = shape.minDy - 1; dy <= shape.maxDy + 1; ++dy) {
-    for (int32_t dx = shape.minDx - 1; dx <= shape.maxDx + 1; ++dx) {
-      const double u = 2 * dx - shape.offsetX2, v = 2 * dy - shape.offsetY2;
-      if (u * u + v * v <= across * across) pixels.emplace_back(dx, dy);
-    }
-  }
-  return pixels;
+std::vector<core::IntPoint> RimmedBall(const core::TableLayout& layout) {
+  const core::BallShape& shape = core::BallShapeOf(layout);
+  return core::DiscPixels(shape, core::Across(shape) + 2);
 }
 
 // Colours across an edge that differ by more than this stand out: a ball's shaded rim against the
@@ -73,6 +65,7 @@ constexpr int32_t kStandsOut = 48;
 // other as the one that continues the cloth.
 constexpr int32_t kVoteMargin = 8;
 
+// What a disc that recognition found against the provisional table is.
 enum class Found { Ball, Hole, Undecided };
 
 // The colour a capture showed where the provisional table holds a ball that had left.
@@ -107,7 +100,7 @@ Found JudgeDisc(const core::Image& shot, const core::Image& table, const std::ar
 // capture's colour.
 void CollectHoles(const core::Image& shot, const core::Image& table, const core::TableLayout& layout,
                   const std::array<EdgePair, kEdgePairs>& pairs,
-                  const std::vector<std::pair<int32_t, int32_t>>& rimmed,
+                  const std::vector<core::IntPoint>& rimmed,
                   std::vector<HoleSample>& seen) {
   const std::vector<core::IntPoint> centres = FindBallCentres(ScanInput{shot, table, layout});
   std::vector<Found> verdicts;
@@ -115,7 +108,7 @@ void CollectHoles(const core::Image& shot, const core::Image& table, const core:
   for (const core::IntPoint& c : centres) verdicts.push_back(JudgeDisc(shot, table, pairs, c));
   // A disc surrounded by others (inside the rack) has no pair outside all of them: it goes with
   // the decided discs it touches.
-  const double touching = 1.2 * artwork::DrawnDiameter(layout.IsLargeLayout);
+  const double touching = 1.2 * core::BallGeometryOf(layout).drawnDiameter;
   for (bool changed = true; changed;) {
     changed = false;
     for (size_t i = 0; i < centres.size(); ++i) {
@@ -130,10 +123,10 @@ void CollectHoles(const core::Image& shot, const core::Image& table, const core:
     }
   }
   // A pixel of a hole that a ball of the shot covers shows that ball, not the cloth.
-  const artwork::BallShape& shape = artwork::BallShapeOf(layout);
+  const core::BallShape& shape = core::BallShapeOf(layout);
   const auto onABall = [&](int32_t x, int32_t y) {
     for (size_t j = 0; j < centres.size(); ++j) {
-      if (verdicts[j] != Found::Hole && artwork::InBall(shape, x - centres[j].x, y - centres[j].y)) return true;
+      if (verdicts[j] != Found::Hole && core::InBall(shape, x - centres[j].x, y - centres[j].y)) return true;
     }
     return false;
   };
@@ -143,7 +136,7 @@ void CollectHoles(const core::Image& shot, const core::Image& table, const core:
     for (const auto& [dx, dy] : rimmed) {
       const int32_t x = centres[i].x + dx, y = centres[i].y + dy;
       if (!shot.Contains(x, y) || shot.At(x, y) == table.At(x, y) || onABall(x, y)) continue;
-      const bool inBall = artwork::InBall(shape, dx, dy);
+      const bool inBall = core::InBall(shape, dx, dy);
       seen.push_back({static_cast<uint32_t>(y * shot.width + x), shot.At(x, y), inBall});
     }
   }
@@ -167,29 +160,19 @@ void CollectHoles(const core::Image& shot, const core::Image& table, const core:
 // three pixels off its centre); and the cloth, the pixels that a ball in the inner rectangle can
 // cover: the cushions and rails beyond it never count as the cloth round a disc.
 struct Disc {
-  std::vector<std::pair<int32_t, int32_t>> ball, rim, ring;
+  std::vector<core::IntPoint> ball, rim, ring;
   int32_t left = 0, top = 0, right = 0, bottom = 0;  ///< the cloth, window pixels
 
   bool OnCloth(int32_t x, int32_t y) const { return x >= left && x <= right && y >= top && y <= bottom; }
 };
 
 Disc DiscOf(const core::TableLayout& layout) {
-  const artwork::BallShape& shape = artwork::BallShapeOf(layout);
-  const double across = std::sqrt(static_cast<double>(shape.diameterSquared));  // half pixels
-  const double inner = across + 6, outer = across + 14;
-  const auto reach = static_cast<int32_t>(outer / 2) + 2;
+  const core::BallShape& shape = core::BallShapeOf(layout);
+  const double across = core::Across(shape);  // half pixels
   Disc d;
-  for (int32_t dy = -reach; dy <= reach; ++dy) {
-    for (int32_t dx = -reach; dx <= reach; ++dx) {
-      const double u = 2 * dx - shape.offsetX2, v = 2 * dy - shape.offsetY2;
-      if (artwork::InBall(shape, dx, dy)) {
-        d.ball.emplace_back(dx, dy);
-      } else if (u * u + v * v <= (across + 4) * (across + 4)) {
-        d.rim.emplace_back(dx, dy);
-      }
-      if (u * u + v * v >= inner * inner && u * u + v * v <= outer * outer) d.ring.emplace_back(dx, dy);
-    }
-  }
+  d.ball = core::DiscPixels(shape, across);
+  d.rim = core::DiscPixels(shape, across + 4, across);
+  d.ring = core::DiscPixels(shape, across + 14, across + 6);
   d.left = layout.InnerLeft + shape.minDx, d.right = layout.InnerRight + shape.maxDx;
   d.top = layout.InnerTop + shape.minDy, d.bottom = layout.InnerBottom + shape.maxDy;
   return d;
@@ -292,11 +275,11 @@ std::vector<core::IntPoint> StandingBalls(const core::Image& picture, const core
     }
   }
   const Disc disc = DiscOf(layout);
-  struct Found {
+  struct BestFit {
     core::IntPoint at;
     int64_t score;
   };
-  std::vector<Found> found;
+  std::vector<BestFit> found;
   // Candidates within two pixels of each other are one group: found through a map of the inner
   // rectangle from each centre to its candidate.
   const int32_t innerWidth = layout.InnerRight - layout.InnerLeft + 1;
@@ -360,12 +343,11 @@ std::vector<core::IntPoint> StandingBalls(const core::Image& picture, const core
   }
   // A disc found beside a ball, half on it, covers it worse than the ball's own; balls never
   // overlap.
-  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.score > b.score; });
+  std::stable_sort(found.begin(), found.end(), [](const BestFit& a, const BestFit& b) { return a.score > b.score; });
   std::vector<core::IntPoint> balls;
-  for (const Found& f : found) {
-    const artwork::SceneBall here{f.at.x, f.at.y, artwork::BallStyle::Red};
+  for (const BestFit& f : found) {
     const bool overlaps = std::any_of(balls.begin(), balls.end(), [&](core::IntPoint b) {
-      return artwork::BallsOverlap(layout, artwork::SceneBall{b.x, b.y, artwork::BallStyle::Red}, here);
+      return core::BallsOverlap(core::BallShapeOf(layout), b, f.at);
     });
     if (!overlaps) balls.push_back(f.at);
   }
@@ -503,7 +485,7 @@ LearnedTable LearnEmptyTable(const core::TableLayout& layout, size_t count, cons
 
   // The cloth where the vote kept a ball: each capture against the voted table.
   const std::array<EdgePair, kEdgePairs> pairs = EdgePairsOf(layout);
-  const std::vector<std::pair<int32_t, int32_t>> rimmed = RimmedBall(layout);
+  const std::vector<core::IntPoint> rimmed = RimmedBall(layout);
   std::vector<HoleSample> seen;
   for (size_t i = 0; i < count; ++i) {
     const std::shared_ptr<const core::Image> held = capture(i);
@@ -537,10 +519,11 @@ LearnedTable LearnEmptyTable(const core::TableLayout& layout, size_t count, cons
   }
 
   // A ball that never left (or left once) stands out from the cloth round it.
-  const artwork::BallShape& shape = artwork::BallShapeOf(layout);
+  const core::BallShape& shape = core::BallShapeOf(layout);
+  const std::vector<core::IntPoint> ball = core::DiscPixels(shape, core::Across(shape));
   for (const core::IntPoint& c : StandingBalls(learned.table, layout, pairs)) {
-    for (const auto& [dx, dy] : rimmed) {
-      if (!artwork::InBall(shape, dx, dy) || !learned.table.Contains(c.x + dx, c.y + dy)) continue;
+    for (const auto& [dx, dy] : ball) {
+      if (!learned.table.Contains(c.x + dx, c.y + dy)) continue;
       learned.knowledge[static_cast<size_t>(c.y + dy) * static_cast<size_t>(learned.table.width) +
                         static_cast<size_t>(c.x + dx)] = PixelKnowledge::Unknown;
     }
@@ -574,4 +557,22 @@ core::Image LearningReport(const LearnedTable& learned) {
   return picture;
 }
 
-}  // namespace vantelo::capture
+std::optional<core::Image> LearnFromCaptures(const core::TableLayout& layout,
+                                             const std::vector<std::shared_ptr<const core::Image>>& captures,
+                                             const std::atomic<bool>& stop) {
+  if (captures.size() < kFewestLearningCaptures) return std::nullopt;
+  // A learning of many large captures takes seconds; the program's exit does not wait for it.
+  LearnedTable learned = LearnEmptyTable(layout, captures.size(), [&](size_t i) {
+    if (stop) throw std::runtime_error("the learning was stopped");
+    return captures[i];
+  });
+  if (!learned.unknown.empty()) return std::nullopt;
+  // The table must serve what the player sees now: the newest capture holds the cue ball.
+  const ScanInput newest{*captures.back(), learned.table, layout};
+  core::BallTable found;
+  ScanTable(newest, found);
+  if (!found.Cue.OnTable || !AssessReference(newest, found).fits) return std::nullopt;
+  return std::move(learned.table);
+}
+
+}  // namespace recognition

@@ -2,16 +2,18 @@
 // Learning the picture of the empty table from ordinary captures of one layout. Most pixels show
 // the bare cloth in most captures; where a ball stood in most of them (a colour on its spot, the
 // rack, a ball that stayed put), the captures in which it had left tell the cloth.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/image.h"
 #include "core/table_model.h"
 
-namespace vantelo::capture {
+namespace recognition {
 
 /// The fewest captures that can outvote a ball: with two, one ball over a pixel already leaves it
 /// without a majority.
@@ -78,4 +80,12 @@ LearnedTable LearnEmptyTable(const core::TableLayout& layout, size_t count, cons
 /// ball had left in cyan, the rest as the learned table in dim grey, so that they stand out.
 core::Image LearningReport(const LearnedTable& learned);
 
-}  // namespace vantelo::capture
+/// LearnEmptyTable over the captures, oldest first, as Vantelo learns its table: fewer than
+/// kFewestLearningCaptures give none; so does a result that leaves an area unknown, or one against
+/// which the newest capture shows no cue ball or plainly does not fit. Throws std::runtime_error
+/// when `stop` is set before the captures have all been read.
+std::optional<core::Image> LearnFromCaptures(const core::TableLayout& layout,
+                                             const std::vector<std::shared_ptr<const core::Image>>& captures,
+                                             const std::atomic<bool>& stop);
+
+}  // namespace recognition

@@ -12,10 +12,11 @@
 
 #include "artwork/scene.h"
 #include "artwork/table_artwork.h"
+#include "core/ball_geometry.h"
 #include "core/image.h"
 #include "core/table_model.h"
 
-namespace vantelo::capture::scenes {
+namespace recognition::scenes {
 
 /// Our table with its channels turned round (green cloth to blue), darkened towards the right
 /// and shaded by a fine diagonal weave, so that hardly a pixel keeps its built-in colour.
@@ -67,7 +68,8 @@ inline core::Image ShadedTable(const core::TableLayout& layout, int turn, int gr
 /// forced to differ from the cloth.
 inline void DrawOtherBall(core::Image& picture, const core::TableLayout& layout, int32_t x, int32_t y, uint32_t colour) {
   const double radius = layout.BallDiameter / 2;
-  const double cx = x + (layout.IsLargeLayout ? 0.5 : 0.0), cy = y - (layout.IsLargeLayout ? 0.5 : 0.0);
+  const core::BallShape& shape = core::BallShapeOf(layout);
+  const double cx = x + shape.offsetX2 / 2.0, cy = y + shape.offsetY2 / 2.0;
   const double lx = 0.45, ly = -0.55, lz = std::sqrt(1 - lx * lx - ly * ly);
   const auto reach = static_cast<int32_t>(radius) + 2;
   for (int32_t py = y - reach; py <= y + reach; ++py) {
@@ -190,4 +192,4 @@ inline std::vector<std::vector<artwork::SceneBall>> FrameOfPlay(std::mt19937& ra
   return frames;
 }
 
-}  // namespace vantelo::capture::scenes
+}  // namespace recognition::scenes

@@ -1,4 +1,4 @@
-#include "artwork/image_file.h"
+#include "picture_files/image_file.h"
 
 #include <algorithm>
 #include <bit>
@@ -29,9 +29,9 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
-static_assert(STBI_MAX_DIMENSIONS == artwork::kMaxPictureSide);
+static_assert(STBI_MAX_DIMENSIONS == picture_files::kMaxPictureSide);
 
-namespace artwork {
+namespace picture_files {
 namespace {
 
 std::string LowerExtension(const std::string& path) {
@@ -545,4 +545,4 @@ std::string WriteImageFile(const std::string& path, const core::Image& picture) 
   return {};
 }
 
-}  // namespace artwork
+}  // namespace picture_files

@@ -1,4 +1,4 @@
-#include "main/capture/ball_recognition.h"
+#include "recognition/ball_recognition.h"
 
 #include <algorithm>
 #include <array>
@@ -12,22 +12,13 @@
 #include <emmintrin.h>
 #endif
 
-#include "artwork/ball_shape.h"
+#include "core/ball_geometry.h"
 #include "core/rounding.h"
 
-namespace vantelo::capture {
+namespace recognition {
 namespace {
 
-struct Offset {
-  int8_t dx;
-  int8_t dy;
-};
-using RingTable = std::array<Offset, 8>;
-
-constexpr RingTable kInner800{{{-9, -6}, {9, 6}, {6, -9}, {-6, 9}, {9, -6}, {-9, 6}, {-6, -9}, {6, 9}}};
-constexpr RingTable kOuter800{{{-8, -8}, {8, -8}, {8, 8}, {-8, 8}, {-11, 0}, {0, -11}, {11, 0}, {0, 11}}};
-constexpr RingTable kInner1024{{{-11, -8}, {12, 7}, {8, -12}, {-7, 11}, {12, -8}, {-11, 7}, {-7, -12}, {8, 11}}};
-constexpr RingTable kOuter1024{{{-10, -10}, {11, -10}, {11, 9}, {-10, 9}, {-14, 0}, {0, -15}, {15, 0}, {0, 14}}};
+using core::RingOffset;
 
 constexpr int kCensusHalf = 7;        // 15 x 15 pixels
 constexpr int kWhiteOrDarkCount = 100;
@@ -35,6 +26,19 @@ constexpr int kMaxSpread = 32;
 constexpr int32_t kGridOvershoot = 10;  // the grid runs 10 pixels past the right and bottom lines
 constexpr int32_t kReach = 15;          // the farthest ring or body offset of either layout
 constexpr int32_t kMaxSpan = 64 - 2 * kReach;  // candidate positions a window row can hold
+
+// The rows of a window reach kReach beyond its candidates: far enough for every ring point and
+// every pixel of the ball.
+constexpr bool WithinReach(const core::BallGeometry& g) {
+  const auto near = [](int32_t d) { return d >= -kReach && d <= kReach; };
+  for (const core::Ring* ring : {&g.inner, &g.outer}) {
+    for (const RingOffset& o : *ring) {
+      if (!near(o.dx) || !near(o.dy)) return false;
+    }
+  }
+  return near(g.shape.minDx) && near(g.shape.maxDx) && near(g.shape.minDy) && near(g.shape.maxDy);
+}
+static_assert(WithinReach(core::kBallGeometry.for800) && WithinReach(core::kBallGeometry.for1024));
 
 // Direct pixel access to both pictures; a point outside either counts as differing.
 class Pictures {
@@ -116,32 +120,28 @@ struct DiscRows {
   std::vector<uint64_t> masks;
 };
 
-// The pixels (dx, dy) with (2dx - offsetX2)^2 + (2dy - offsetY2)^2 <= (across)^2, half pixels:
-// the drawn ball's shape grown or shrunk to `across`.
-DiscRows MakeDisc(const artwork::BallShape& shape, double across) {
+// The drawn ball's shape grown or shrunk to `across` half pixels (core::DiscPixels), up to two
+// pixels beyond the drawn ball on every side.
+DiscRows MakeDisc(const core::BallShape& shape, double across) {
   // Every disc has the same rows and the same left: a ball is far narrower than 64 pixels.
   DiscRows disc;
   disc.top = shape.minDy - 2;
   disc.left = shape.minDx - 2;
-  for (int32_t dy = shape.minDy - 2; dy <= shape.maxDy + 2; ++dy) {
-    int32_t lo = 1, hi = 0;
-    for (int32_t dx = shape.minDx - 2; dx <= shape.maxDx + 2; ++dx) {
-      const double u = 2 * dx - shape.offsetX2, v = 2 * dy - shape.offsetY2;
-      if (u * u + v * v > across * across) continue;
-      if (lo > hi) lo = dx;
-      hi = dx;
-    }
-    disc.spans.emplace_back(lo, hi);
-    disc.masks.push_back(SpanBits(lo - disc.left, hi - disc.left));
+  disc.spans.assign(static_cast<size_t>(shape.maxDy - shape.minDy + 5), {1, 0});
+  for (const core::IntPoint& p : core::DiscPixels(shape, across)) {
+    auto& [lo, hi] = disc.spans.at(static_cast<size_t>(p.y - disc.top));
+    if (lo > hi) lo = p.x;
+    hi = p.x;
   }
+  for (const auto& [lo, hi] : disc.spans) disc.masks.push_back(SpanBits(lo - disc.left, hi - disc.left));
   return disc;
 }
 
 // What the scan knows of a layout's balls.
-struct BallGeometry {
-  const RingTable& inner;
-  const RingTable& outer;
-  const artwork::BallShape& shape;
+struct ScanGeometry {
+  const core::Ring& inner;
+  const core::Ring& outer;
+  const core::BallShape& shape;
   DiscRows ball;  ///< the drawn ball
   DiscRows core;  ///< two pixels in from its edge: a neighbour's inner ring never reaches it
   DiscRows rim;   ///< a pixel beyond its edge, where a game blends the ball with the cloth
@@ -149,11 +149,9 @@ struct BallGeometry {
                   ///< neighbours stand
   size_t bodyPixels = 0;
 
-  explicit BallGeometry(bool large)
-      : inner(large ? kInner1024 : kInner800),
-        outer(large ? kOuter1024 : kOuter800),
-        shape(large ? artwork::kBallShape1024 : artwork::kBallShape800) {
-    const double across = std::sqrt(static_cast<double>(shape.diameterSquared));  // 2R, half pixels
+  explicit ScanGeometry(const core::BallGeometry& layoutBall)
+      : inner(layoutBall.inner), outer(layoutBall.outer), shape(layoutBall.shape) {
+    const double across = core::Across(shape);  // 2R, half pixels
     ball = MakeDisc(shape, across);
     core = MakeDisc(shape, across - 4);
     rim = MakeDisc(shape, across + 2);
@@ -161,9 +159,10 @@ struct BallGeometry {
     for (const auto& [lo, hi] : body.spans) bodyPixels += hi >= lo ? static_cast<size_t>(hi - lo + 1) : 0;
   }
 
-  static const BallGeometry& Of(const core::TableLayout& layout) {
-    static const BallGeometry k800(false), k1024(true);
-    return layout.IsLargeLayout ? k1024 : k800;
+  static const ScanGeometry& Of(const core::TableLayout& layout) {
+    static const core::PerLayout<ScanGeometry> kScanGeometry{ScanGeometry(core::kBallGeometry.for800),
+                                                              ScanGeometry(core::kBallGeometry.for1024)};
+    return kScanGeometry.Of(layout);
   }
 };
 
@@ -180,9 +179,9 @@ class Recorded {
   const core::IntPoint* end() const { return centres_.data() + count_; }
 
   /// True when (x, y) lies on a recorded ball.
-  bool OnBall(const artwork::BallShape& shape, int32_t x, int32_t y) const {
+  bool OnBall(const core::BallShape& shape, int32_t x, int32_t y) const {
     for (const core::IntPoint& c : *this) {
-      if (std::abs(x - c.x) <= kReach && std::abs(y - c.y) <= kReach && artwork::InBall(shape, x - c.x, y - c.y)) {
+      if (std::abs(x - c.x) <= kReach && std::abs(y - c.y) <= kReach && core::InBall(shape, x - c.x, y - c.y)) {
         return true;
       }
     }
@@ -207,10 +206,10 @@ struct WindowPlace {
   int32_t Rows() const { return span + 2 * kReach; }
   // Where bit 0 of a disc mask around `c` goes, and the row of the disc's first row (MakeDisc:
   // the discs share both).
-  int32_t DiscShift(const BallGeometry& geometry, const core::IntPoint& c) const { return c.x + geometry.rim.left - left; }
-  int32_t DiscFirstRow(const BallGeometry& geometry, const core::IntPoint& c) const { return c.y + geometry.rim.top - top; }
+  int32_t DiscShift(const ScanGeometry& geometry, const core::IntPoint& c) const { return c.x + geometry.rim.left - left; }
+  int32_t DiscFirstRow(const ScanGeometry& geometry, const core::IntPoint& c) const { return c.y + geometry.rim.top - top; }
   // False when no disc around `c` can reach the rows.
-  bool DiscsMayReach(const BallGeometry& geometry, const core::IntPoint& c) const {
+  bool DiscsMayReach(const ScanGeometry& geometry, const core::IntPoint& c) const {
     const int32_t shift = DiscShift(geometry, c), first = DiscFirstRow(geometry, c);
     return shift < 64 && shift > -64 && first < Rows() && first + static_cast<int32_t>(geometry.rim.masks.size()) > 0;
   }
@@ -230,7 +229,7 @@ struct Window : WindowPlace {
     return rows[static_cast<size_t>(row + kReach + dy)] >> (kReach + dx);
   }
   // Stamps the core, the ball and the rim around each recorded centre into their rows.
-  void StampBalls(const Recorded& recorded, const BallGeometry& geometry, std::array<uint64_t, 64>& core,
+  void StampBalls(const Recorded& recorded, const ScanGeometry& geometry, std::array<uint64_t, 64>& core,
                   std::array<uint64_t, 64>& ball, std::array<uint64_t, 64>& rim) const {
     const auto discRows = static_cast<int32_t>(geometry.rim.masks.size());
     for (const core::IntPoint& c : recorded) {
@@ -283,17 +282,17 @@ bool NearBall(const core::BallTable& table, float diameterSquared, int32_t x, in
 // of the window are tested: for the others the exact squared distance to every position is at
 // least D^2, and rounding to single keeps that order. The cue ball, whose place a later white
 // ball may take, is always tested.
-void Refine(const ScanInput& in, const Pictures& pictures, const BallGeometry& geometry, core::BallTable& table,
+void Refine(const ScanInput& in, const Pictures& pictures, const ScanGeometry& geometry, core::BallTable& table,
             float diameterSquared, int32_t gx, int32_t gy, int32_t r, Recorded& recorded) {
   const Window window(pictures, gx, gy, r);
   std::array<uint64_t, kMaxSpan> passing{};  // per candidate row, the positions that pass
   uint64_t columns = 0;
   for (int32_t row = 0; row < window.span; ++row) {
     uint64_t candidates = window.SpanMask();
-    for (const Offset& o : geometry.inner) candidates &= Window::At(window.differ, row, o.dx, o.dy);
+    for (const RingOffset& o : geometry.inner) candidates &= Window::At(window.differ, row, o.dx, o.dy);
     if (candidates != 0) {
       FourOrMore equal;
-      for (const Offset& o : geometry.outer) equal.Add(~Window::At(window.differ, row, o.dx, o.dy));
+      for (const RingOffset& o : geometry.outer) equal.Add(~Window::At(window.differ, row, o.dx, o.dy));
       candidates &= equal.reached;
     }
     passing[static_cast<size_t>(row)] = candidates;
@@ -348,16 +347,16 @@ size_t MissingFromBody(const std::array<uint64_t, 64>& rows, const DiscRows& bod
 }
 
 // A ball's shading may meet the cloth's colour at a few of its pixels.
-size_t BodyPixelsAllowedAmiss(const BallGeometry& geometry) { return geometry.bodyPixels / 32; }
+size_t BodyPixelsAllowedAmiss(const ScanGeometry& geometry) { return geometry.bodyPixels / 32; }
 
 // Takes back the balls of the ring test that are no balls: a point between three balls with gaps
 // between them can pass the ring test while its body holds cloth. Only a ball whose outer ring
 // is not all cloth can be one. The table keeps the order of the others. True when any went.
-bool DropHollowBalls(const Pictures& pictures, const BallGeometry& geometry, core::BallTable& table) {
+bool DropHollowBalls(const Pictures& pictures, const ScanGeometry& geometry, core::BallTable& table) {
   const auto hollow = [&](const core::BallRecord& b) {
     const auto x = static_cast<int32_t>(b.X), y = static_cast<int32_t>(b.Y);
     int equal = 0;
-    for (const Offset& o : geometry.outer) equal += pictures.Equal(x + o.dx, y + o.dy) ? 1 : 0;
+    for (const RingOffset& o : geometry.outer) equal += pictures.Equal(x + o.dx, y + o.dy) ? 1 : 0;
     if (equal == static_cast<int>(geometry.outer.size())) return false;
     const Window window(pictures, x, y, 0);
     return MissingFromBody(window.differ, geometry.body, 0, 0) > BodyPixelsAllowedAmiss(geometry);
@@ -393,7 +392,7 @@ bool DropHollowBalls(const Pictures& pictures, const BallGeometry& geometry, cor
 // As a last resort one inner point may show the empty table: a shaded edge pixel can equal the
 // cloth beneath it. Then all eight outer points must show the empty table or a recorded ball; with
 // four, rings drawn round and beside balls leave such places.
-std::optional<core::IntPoint> FindUnexplainedBall(const Pictures& pictures, const BallGeometry& geometry,
+std::optional<core::IntPoint> FindUnexplainedBall(const Pictures& pictures, const ScanGeometry& geometry,
                                                   const Recorded& recorded, int32_t gx, int32_t gy, int32_t r,
                                                   bool lastResort) {
   const Window window(pictures, gx, gy, r);
@@ -411,7 +410,7 @@ std::optional<core::IntPoint> FindUnexplainedBall(const Pictures& pictures, cons
   for (int32_t row = 0; row < window.span; ++row) {
     uint64_t candidates = window.SpanMask() & ~Window::At(ball, row, 0, 0);
     uint64_t onCloth = 0, twice = 0;  // candidates with one inner point on the empty table, with two
-    for (const Offset& o : geometry.inner) {
+    for (const RingOffset& o : geometry.inner) {
       const uint64_t mine = Window::At(own, row, o.dx, o.dy);
       if (!lastResort) {
         candidates &= mine;
@@ -426,7 +425,7 @@ std::optional<core::IntPoint> FindUnexplainedBall(const Pictures& pictures, cons
     for (; candidates != 0; candidates &= candidates - 1) {
       const int32_t j = std::countr_zero(candidates);
       int score = 0;
-      for (const Offset& o : geometry.outer) score += Bit(Window::At(accounted, row, o.dx, o.dy), j) ? 1 : 0;
+      for (const RingOffset& o : geometry.outer) score += Bit(Window::At(accounted, row, o.dx, o.dy), j) ? 1 : 0;
       if (score < best || MissingFromBody(own, geometry.body, row, j) > BodyPixelsAllowedAmiss(geometry)) continue;
       if (score > best) best = score, ties = 0;
       if (ties < tied.size()) tied[ties++] = {gx - r + j, gy - r + row};
@@ -467,7 +466,7 @@ int32_t WindowRadius(const core::TableLayout& layout) {
 void RingTestPass(const ScanInput& in, const Pictures& pictures, const std::vector<core::IntPoint>& gridPoints,
                   core::BallTable& table, Recorded& recorded) {
   table.HighestIndex = -1;
-  const BallGeometry& geometry = BallGeometry::Of(in.layout);
+  const ScanGeometry& geometry = ScanGeometry::Of(in.layout);
   const float diameterSquared = core::ToSingle(in.layout.BallDiameter * in.layout.BallDiameter);
   const int32_t r = WindowRadius(in.layout);
   for (const core::IntPoint& p : gridPoints) {
@@ -544,12 +543,12 @@ class CensusLanes {
 
 bool TestBallRing(const ScanInput& in, int16_t x, int16_t y) {
   const Pictures pictures(in);
-  const BallGeometry& geometry = BallGeometry::Of(in.layout);
-  for (const Offset& o : geometry.inner) {
+  const ScanGeometry& geometry = ScanGeometry::Of(in.layout);
+  for (const RingOffset& o : geometry.inner) {
     if (pictures.Equal(x + o.dx, y + o.dy)) return false;
   }
   int equal = 0;
-  for (const Offset& o : geometry.outer) equal += pictures.Equal(x + o.dx, y + o.dy) ? 1 : 0;
+  for (const RingOffset& o : geometry.outer) equal += pictures.Equal(x + o.dx, y + o.dy) ? 1 : 0;
   return equal > 3;
 }
 
@@ -628,7 +627,7 @@ namespace {
 // overwrote in the full table.
 ScanPasses Scan(const ScanInput& in, core::BallTable& table, Recorded& recorded) {
   const Pictures pictures(in);
-  const BallGeometry& geometry = BallGeometry::Of(in.layout);
+  const ScanGeometry& geometry = ScanGeometry::Of(in.layout);
   const std::vector<core::IntPoint> gridPoints = DifferingGridPoints(in.layout, pictures);
   RingTestPass(in, pictures, gridPoints, table, recorded);
   if (DropHollowBalls(pictures, geometry, table)) {
@@ -705,4 +704,4 @@ std::vector<core::IntPoint> FindBallCentres(const ScanInput& in) {
   return {recorded.begin(), recorded.end()};
 }
 
-}  // namespace vantelo::capture
+}  // namespace recognition
