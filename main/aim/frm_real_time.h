@@ -4,6 +4,7 @@
 // loop, the keyboard fine tuning and the start and teardown of an aim.
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "core/image.h"
 #include "core/pocket_aiming.h"
@@ -27,7 +28,7 @@ inline constexpr int16_t kFineHoldRadius = 2;         ///< search radius of a he
 /// Aiming (from a ScanForTargetBalls that found the cue ball until reset_all). The ports, the
 /// program state, the link reports and a potting map worker handed in belong to the program's
 /// entry and outlive the form. The shell meets it through state::AimControl only.
-class FrmRealTime final : public state::AimControl {
+class FrmRealTime final : public state::AimControl, public state::RemoteAim {
  public:
   /// Makes the form's timers, TimerDrawLines (10 ms) and TimerFineTurn (250 ms), both disabled;
   /// the window comes with Form_Load. Without `potMap` the form has a worker of its own, which
@@ -69,6 +70,8 @@ class FrmRealTime final : public state::AimControl {
   void Form_QueryUnload();
   /// Unloads the form: its unload event, then its window goes, and its timers with it.
   void Unload() override;
+
+  void AimPointFromLink(core::IntPoint point) override;
 
   /// The capture of the game window in window pixels; the capture writes it before a scan.
   core::Image& PicDeskCap() override { return picDeskCap_; }
@@ -119,6 +122,8 @@ class FrmRealTime final : public state::AimControl {
   void FineHold(const core::IntPoint& cursor, bool clockwise);
 
   void MoveCursorToWindowPoint(core::IntPoint point);
+  /// Moves the cursor to the aim point that waits, if one does, as this tick's.
+  void TakePendingAimPoint();
 
   platform::Ports ports_;
   state::ProgramState& state_;
@@ -135,6 +140,8 @@ class FrmRealTime final : public state::AimControl {
   std::unique_ptr<core::PotMapWorker> ownPotMap_;  ///< when none was handed in
   core::PotMapWorker& potMap_;
   uint64_t tableId_ = 0;  ///< a new one for every scan
+  bool aimPointTaken_ = false;  ///< an aim point from the link moved the cursor since the latest tick
+  std::optional<core::IntPoint> pendingAimPoint_;  ///< the latest that waits for the next tick
   float aimPower_ = 0;    ///< Cue.Power of the latest prediction: the power gauge's
 };
 

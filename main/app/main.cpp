@@ -10,6 +10,7 @@
 #include "main/link/vantelo_link.h"
 #include "main/shell/frm_tray.h"
 #include "main/state/program_state.h"
+#include "platform/win32/win32_hmac.h"
 #include "platform/win32/win32_ini_service.h"
 #include "platform/win32/win32_platform.h"
 #include "recognition/reference_picture.h"
@@ -29,9 +30,10 @@ recognition::ReferencePicture LoadReferencePicture(const std::string& utf8Folder
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   platform::win32::Win32Platform win32;
   platform::win32::Win32IniService ini;
+  platform::win32::Win32Hmac hmac;
   const platform::Ports ports = win32.ports();
   vantelo::state::ProgramState state(ports);
-  vantelo::link::VanteloLink link(ports, ini, state);
+  vantelo::link::VanteloLink link(ports, ini, hmac, state);
   const std::string folder = ports.system.ProcessFolder();
   const core::PerLayout<core::TableLayout> layouts{core::Layout800(0), core::Layout1024(0)};
   core::PerLayout<recognition::ReferencePicture> pictures{vantelo::app::LoadReferencePicture(folder, layouts.for800),
@@ -40,6 +42,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
       ports, state, link,
       core::PerLayout<core::Image>{std::move(pictures.for800.image), std::move(pictures.for1024.image)});
   aim.Form_Load();
+  link.ConnectAim(aim);
   vantelo::shell::FrmTray tray(ports, ini, state, aim, link);
   link.ConnectCapture(tray);
   link.ConnectNotices(tray);

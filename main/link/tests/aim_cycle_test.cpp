@@ -28,6 +28,7 @@ struct CycleRig : LinkRig {
     state.RemoteMode = true;
     form = std::make_unique<vantelo::aim::FrmRealTime>(desk.ports(), state, *link, artwork::DrawTables());
     form->Form_Load();
+    link->ConnectAim(*form);
   }
   /// A game window at (kGameLeft, kGameTop) showing `balls`, captured and scanned.
   void CaptureAndScan(const std::vector<artwork::SceneBall>& balls, bool large = false) {
