@@ -4,9 +4,11 @@
 #include <type_traits>
 #include <variant>
 
+#include "core/ball_on.h"
 #include "core/geometry.h"
 #include "core/pocket_aiming.h"
 #include "core/pot_map.h"
+#include "core/shot_advisor.h"
 #include "core/shot_simulation.h"
 #include "linkmsg/link_codec.h"
 #include "linkmsg/sender_check.h"
@@ -280,18 +282,30 @@ void FrmRealTime::TimerDrawLines_Timer() {
   TableDrawing& draw = *drawing_;
   DrawBallsAndAim(layout_, table_, shot_, aim_, draw, draw);
 
-  core::PocketContext pocket{layout_, settings::PocketKeys(settings_), aim_, table_, shot_, ports_.input, draw};
+  core::PocketContext pocket{layout_, settings::PocketKeys(settings_), aim_, table_, shot_, ports_.input, draw, BallsOn()};
   core::ReadPocketKeys(pocket);
+  advisor_.ReadKeys(ports_.input, settings_.BallOnKeyCode, settings_.PotStepKeyCode);
+  core::DrawBallOnMarker(layout_, table_, advisor_.Rule(), draw);
 
   core::ShotContext shotContext{layout_, settings_.ReboundRate, settings_.AnglePower, table_, shot_, draw};
   core::SimulateShot(shotContext);
+  core::DrawFoulMark(layout_, table_, shot_, BallsOn(), draw);
 
-  if (PotMapKeyHeld()) {
+  const bool mapShown = PotMapKeyHeld();
+  if (!mapShown) ReportBestAim();
+  if (mapShown || advisor_.StepWaiting()) {
     const std::shared_ptr<const core::FinishedPotMap> map = PotMapOfTheBalls();
-    if (map) core::DrawPotMap(layout_, map->shown, draw, draw, draw);
-    ReportShownPot(map.get());
-  } else {
-    ReportBestAim();
+    if (mapShown) {
+      if (map) {
+        core::DrawPotMap(layout_, map->shown, draw, draw, draw);
+        core::DrawEscapes(layout_, map->escapes, draw, draw, draw);
+      }
+      ReportShownPot(map.get());
+    }
+    // The main program moves the game's cursor there, as for a pocket key's aim.
+    if (const std::optional<core::IntPoint> stop = advisor_.TakeStep(map.get(), tableId_, BallsOn())) {
+      Send(linkmsg::BuildAimPoint(stop->x, stop->y));
+    }
   }
 
   if (const platform::DcHandle dc = ports_.drawing.PictureDc(picDesk_)) ports_.drawing.Flush(dc);
@@ -311,9 +325,13 @@ void FrmRealTime::PicDesk_Click() { Send(linkmsg::BuildCaptureRequest()); }
 
 void FrmRealTime::PicDesk_DblClick() { SelectLayout(!layout_.IsLargeLayout); }
 
+core::BallMask FrmRealTime::BallsOn() const { return core::BallsOn(table_, advisor_.Rule()); }
+
 void FrmRealTime::ReportBestAim() {
-  if (shot_.CueHits[0] == core::kNoBall || !aim_.PocketSearchActive) return;
-  core::PocketContext pocket{layout_, settings::PocketKeys(settings_), aim_, table_, shot_, ports_.input, *drawing_};
+  // A first ball that is not on is no pot, as a prediction that strikes nothing.
+  if (!core::IsOn(BallsOn(), shot_.CueHits[0]) || !aim_.PocketSearchActive) return;
+  core::PocketContext pocket{layout_, settings::PocketKeys(settings_), aim_, table_, shot_, ports_.input, *drawing_,
+                             BallsOn()};
   core::TrackBestAim(pocket);
   if (!core::HasBestAim(aim_)) return;
   Send(linkmsg::BuildAimPoint(aim_.BestAimPoint.x, aim_.BestAimPoint.y));
@@ -338,10 +356,11 @@ bool FrmRealTime::PotMapKeyHeld() {
 std::shared_ptr<const core::FinishedPotMap> FrmRealTime::PotMapOfTheBalls() {
   // Every prediction here is a full-power shot; the worker ignores a request equal to the
   // previous one, so only a new ball list (or layout) is computed again.
+  const core::BallMask on = BallsOn();
   potMap_.Request(core::PotMapRequest{tableId_, layout_, table_, settings_.FullPower, settings_.ReboundRate,
-                                      settings_.AnglePower});
+                                      settings_.AnglePower, on});
   std::shared_ptr<const core::FinishedPotMap> map = potMap_.Latest();
-  if (!map || map->request.tableId != tableId_) return nullptr;
+  if (!map || map->request.tableId != tableId_ || map->request.onBalls != on) return nullptr;
   return map;
 }
 

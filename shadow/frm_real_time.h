@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/image.h"
+#include "core/live_advisor.h"
 #include "core/pot_map_worker.h"
 #include "core/table_model.h"
 #include "linkmsg/hmac.h"
@@ -97,10 +98,12 @@ class FrmRealTime {
   void Form_QueryUnload();
 
   // ---- rendering ----
-  /// Repaints the view: table, cue ball, aim point, object balls, pocket marker, the predicted
-  /// shot from the cue ball towards CursorPos at full power, then the best-aim report. While
-  /// the potting map's key is held, the latest finished map of the balls at full power is drawn
-  /// over the prediction and the report sends the chosen pocket's shown pot instead.
+  /// Repaints the view: table, cue ball, aim point, object balls, pocket marker, the ball on,
+  /// the predicted shot from the cue ball towards CursorPos at full power (crossed out where its
+  /// first ball is not on), then the best-aim report. While the potting map's key is held, the
+  /// latest finished map of the balls on at full power is drawn over the prediction and the
+  /// report sends the chosen pocket's shown pot instead. A press of the stepping key sends the
+  /// next stop of the map's order as "[BSP]" once the map is there.
   void TimerDrawLines_Timer();
 
   // ---- aiming input ----
@@ -152,6 +155,8 @@ class FrmRealTime {
   /// Asks for the map of the balls at full power; the latest finished map of these balls, or
   /// null while the first is being computed.
   std::shared_ptr<const core::FinishedPotMap> PotMapOfTheBalls();
+  /// The balls on under this view's rule.
+  core::BallMask BallsOn() const;
 
   platform::Ports ports_;
   settings::IniService& ini_;
@@ -184,6 +189,9 @@ class FrmRealTime {
   std::unique_ptr<core::PotMapWorker> ownPotMap_;  ///< when none was handed in
   core::PotMapWorker& potMap_;
   uint64_t tableId_ = 0;  ///< a new one for every ball list and every change of layout
+  /// The ball on and the stepping key of this view: Dovrel's user says what is on here, as the
+  /// link carries no rule.
+  core::LiveAdvisor advisor_;
 };
 
 }  // namespace shadow

@@ -5,9 +5,11 @@
 #include <utility>
 
 #include "core/ball_markers.h"
+#include "core/ball_on.h"
 #include "core/fine_step.h"
 #include "core/geometry.h"
 #include "core/pot_map.h"
+#include "core/shot_advisor.h"
 #include "core/rounding.h"
 #include "core/shot_simulation.h"
 #include "core/virtual_keys.h"
@@ -151,25 +153,36 @@ void FrmRealTime::DrawBallMarkers() {
   core::DrawBallMarkers(state_.layout, state_.table, state_.shot, overlay_);
 }
 
+core::BallMask FrmRealTime::BallsOn() const { return core::BallsOn(state_.table, advisor_.Rule()); }
+
 core::PocketContext FrmRealTime::Pockets() {
   return core::PocketContext{state_.layout, settings::PocketKeys(state_.settings), state_.aim, state_.table,
-                             state_.shot,   ports_.input,                          overlay_};
+                             state_.shot,   ports_.input,                          overlay_,  BallsOn()};
 }
 
 void FrmRealTime::UpdateAim() {
   core::PocketContext pockets = Pockets();
   core::ReadPocketKeys(pockets);
+  advisor_.ReadKeys(ports_.input, state_.settings.BallOnKeyCode, state_.settings.PotStepKeyCode);
+  core::DrawBallOnMarker(state_.layout, state_.table, advisor_.Rule(), overlay_);
   const core::IntPoint cursor = state_.aim.CursorPos;
   if (state_.table.Cue.OnTable && core::InAimArea(state_.layout, cursor.x, cursor.y)) {
     AimAndPredict(cursor);
   }
-  if (!PotMapKeyHeld()) {
-    LockOnBestAim();
-    return;
-  }
+  const bool mapShown = PotMapKeyHeld();
+  if (!mapShown) LockOnBestAim();
+  if (!mapShown && !advisor_.StepWaiting()) return;
   const std::shared_ptr<const core::FinishedPotMap> map = PotMapOfTheBalls();
-  if (map) core::DrawPotMap(state_.layout, map->shown, overlay_, overlay_, overlay_);
-  MoveToShownPot(map.get());
+  if (mapShown) {
+    if (map) {
+      core::DrawPotMap(state_.layout, map->shown, overlay_, overlay_, overlay_);
+      core::DrawEscapes(state_.layout, map->escapes, overlay_, overlay_, overlay_);
+    }
+    MoveToShownPot(map.get());
+  }
+  if (const std::optional<core::IntPoint> stop = advisor_.TakeStep(map.get(), tableId_, BallsOn())) {
+    MoveCursorToWindowPoint(*stop);
+  }
 }
 
 void FrmRealTime::AimAndPredict(const core::IntPoint& cursor) {
@@ -181,6 +194,7 @@ void FrmRealTime::AimAndPredict(const core::IntPoint& cursor) {
   core::ShotContext shot{state_.layout,  state_.settings.ReboundRate, state_.settings.AnglePower,
                          state_.table,   state_.shot,                 overlay_};
   core::SimulateShot(shot);
+  core::DrawFoulMark(state_.layout, state_.table, state_.shot, BallsOn(), overlay_);
 }
 
 void FrmRealTime::SampleLeftButton() {
@@ -192,7 +206,9 @@ void FrmRealTime::SampleLeftButton() {
 }
 
 void FrmRealTime::LockOnBestAim() {
-  if (state_.shot.CueHits[0] == core::kNoBall || !state_.aim.PocketSearchActive) return;
+  // A first ball that is not on is no pot, as a prediction that strikes nothing: the cursor
+  // stays where the player put it.
+  if (!core::IsOn(BallsOn(), state_.shot.CueHits[0]) || !state_.aim.PocketSearchActive) return;
   core::PocketContext pockets = Pockets();
   core::TrackBestAim(pockets);
   if (core::HasBestAim(state_.aim)) MoveCursorToWindowPoint(state_.aim.BestAimPoint);
@@ -207,10 +223,11 @@ bool FrmRealTime::PotMapKeyHeld() {
 std::shared_ptr<const core::FinishedPotMap> FrmRealTime::PotMapOfTheBalls() {
   // The worker ignores a request equal to the previous one: the balls change only with a scan,
   // the power only while the left button sweeps the gauge.
+  const core::BallMask on = BallsOn();
   potMap_.Request(core::PotMapRequest{tableId_, state_.layout, state_.table, aimPower_, state_.settings.ReboundRate,
-                                      state_.settings.AnglePower});
+                                      state_.settings.AnglePower, on});
   std::shared_ptr<const core::FinishedPotMap> map = potMap_.Latest();
-  if (!map || map->request.tableId != tableId_) return nullptr;
+  if (!map || map->request.tableId != tableId_ || map->request.onBalls != on) return nullptr;
   return map;
 }
 

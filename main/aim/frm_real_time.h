@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/image.h"
+#include "core/live_advisor.h"
 #include "core/pocket_aiming.h"
 #include "core/pot_map_worker.h"
 #include "core/table_model.h"
@@ -57,7 +58,10 @@ class FrmRealTime final : public state::AimControl, public state::RemoteAim {
   /// the link report the cursor and remembers it. A tick that drew ends with a flush. While the
   /// potting map's key is held, the update also asks for the map of the balls at the aim's
   /// power, draws the latest finished map of these balls over the prediction, and a pocket key
-  /// moves the cursor to that pocket's shown pot instead of locking on the best aim seen.
+  /// moves the cursor to that pocket's shown pot instead of locking on the best aim seen. The
+  /// ball-on key moves the rule on (shown at the cue ball; a prediction whose first ball is not
+  /// on is crossed out, and the map and the pocket search take only balls on); a press of the
+  /// stepping key moves the cursor to the next stop of the map's order once the map is there.
   void TimerDrawLines_Timer();
   /// Keyboard fine tuning: a tapped Z or X turns the aim by one careful step, a held one repeats
   /// small steps ever faster; with neither the timer returns to idle polling.
@@ -113,6 +117,8 @@ class FrmRealTime final : public state::AimControl, public state::RemoteAim {
   std::shared_ptr<const core::FinishedPotMap> PotMapOfTheBalls();
   /// Moves the cursor to the shown pot of the chosen pocket, if the map has one.
   void MoveToShownPot(const core::FinishedPotMap* map);
+  /// The balls on under the player's rule.
+  core::BallMask BallsOn() const;
   core::PocketContext Pockets();
 
   // Fine tuning.
@@ -143,6 +149,7 @@ class FrmRealTime final : public state::AimControl, public state::RemoteAim {
   bool aimPointTaken_ = false;  ///< an aim point from the link moved the cursor since the latest tick
   std::optional<core::IntPoint> pendingAimPoint_;  ///< the latest that waits for the next tick
   float aimPower_ = 0;    ///< Cue.Power of the latest prediction: the power gauge's
+  core::LiveAdvisor advisor_;  ///< the ball on and the stepping key; the rule outlives aims
 };
 
 }  // namespace vantelo::aim
