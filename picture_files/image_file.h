@@ -36,6 +36,8 @@ uint64_t MaxPictureFileBytes(const PictureLimits& limits);
 /// Everything about the bytes is checked before anything large is allocated: the format and
 /// its header, the size against `limits`, and that the file holds the pixels its header
 /// promises (a BMP's rows; a PNG's chunks up to its end, compressed data enough for its size).
+/// A PNG's compressed data must inflate to exactly the bytes of its pixels: it is inflated no
+/// further than that, so no file costs more memory or time than the picture it claims.
 /// Refused bytes come back with one line that starts with `name` and never quotes the bytes.
 ImageFileResult DecodeImage(const uint8_t* bytes, size_t size, const std::string& name,
                             const PictureLimits& limits = {});
