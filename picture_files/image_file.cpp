@@ -25,7 +25,7 @@
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
 #define STBI_WRITE_NO_STDIO
-#define STBI_MAX_DIMENSIONS 4096
+#define STBI_MAX_DIMENSIONS 1024
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
@@ -418,8 +418,8 @@ PngHeader CheckPng(std::span<const uint8_t> b) {
 std::string CheckPngData(const PngHeader& h) {
   std::vector<uint8_t> compressed;
   for (const std::span<const uint8_t> chunk : h.data) compressed.insert(compressed.end(), chunk.begin(), chunk.end());
-  // Within the side limit the largest picture (16-bit RGBA, 4096 x 4096) inflates to about
-  // 134 MB, and the file was read whole: both fit the decoder's int.
+  // Within the side limit the largest picture (16-bit RGBA, 1024 x 1024) inflates to about
+  // 8.4 MB, and the file was read whole: both fit the decoder's int.
   constexpr auto kMostInt = static_cast<uint64_t>(std::numeric_limits<int>::max());
   if (h.rawBytes > kMostInt || compressed.size() > kMostInt) return kDamaged;
   std::vector<uint8_t> raw(static_cast<size_t>(h.rawBytes));

@@ -15,9 +15,11 @@ struct ImageFileResult {
   std::string error;                 ///< one line for the user when `image` is empty
 };
 
-/// The largest width and height read at all: the programs' own pictures are 1024 x 559 at most,
-/// and the command line takes other pictures up to the size of a screenshot.
-inline constexpr int32_t kMaxPictureSide = 4096;
+/// The largest width and height read at all: every picture read here is a copy of the game's
+/// window (1024 x 559 at most, a capture with the band below the table a little taller) or a
+/// table picture of a layout. Larger sides would let a small, well-compressed file cost far more
+/// memory than itself: a 4096 x 4096 picture at 16 bits a channel decodes through some 380 MB.
+inline constexpr int32_t kMaxPictureSide = 1024;
 
 /// The largest picture a reader takes. A picture beyond it is refused from its header, before
 /// its pixels are decoded.

@@ -300,21 +300,21 @@ TEST_F(ImageFile, RefusesFilesThatCannotHoldTheirPicture) {
          return b;
        },
        "damaged"},
-      {"a PNG header claiming 4096 x 4096 over a few bytes of data", "big.png",
+      {"a PNG header claiming 1024 x 1024 over a few bytes of data", "big.png",
        [&] {
          std::vector<uint8_t> b = png;
-         PutBe32(b, 16, 4096);
-         PutBe32(b, 20, 4096);
+         PutBe32(b, 16, 1024);
+         PutBe32(b, 20, 1024);
          return b;
        },
        "cut short"},
       {"a PNG wider than any picture read", "wide.png",
        [&] {
          std::vector<uint8_t> b = png;
-         PutBe32(b, 16, 4097);
+         PutBe32(b, 16, 1025);
          return b;
        },
-       "4097 x 5"},
+       "1025 x 5"},
       {"neither format", "junk.bmp", [] { return std::vector<uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 'p'}; },
        "neither"},
       {"an empty file", "empty.png", [] { return std::vector<uint8_t>{}; }, "neither"},
