@@ -9,6 +9,7 @@
 
 #include "core/fine_step.h"
 #include "core/geometry.h"
+#include "core/host.h"
 #include "core/pocket_aiming.h"
 #include "core/rounding.h"
 #include "core/shot_simulation.h"
@@ -16,11 +17,6 @@
 namespace core {
 
 namespace {
-
-class NoLine : public LinePrimitive {
- public:
-  void Line(float, float, float, float, int32_t) override {}
-};
 
 using Pockets = std::array<PocketPots, kPocketCount>;
 
@@ -109,7 +105,7 @@ bool LastStepCannotPot(const TableLayout& layout, const SweepPlan& plan, const B
 struct SweepScratch {
   BallTable table;  // the prediction writes into the table; each thread has its own
   ShotState shot;
-  NoLine line;
+  NullHost line;
   CentreSights centres;
   ShotContext ctx;
   // The state before the first object ball's last step, for when that step must be run again.
@@ -368,7 +364,7 @@ std::optional<IntPoint> PottingCursor(const PotSweepInput& input, Pocket pocket,
   if (pixels.empty()) return std::nullopt;
   BallTable table = input.table;
   ShotState shot;
-  NoLine line;
+  NullHost line;
   ShotContext ctx{input.layout, input.ReboundRate, input.AnglePower, table, shot, line};
   AimState chosen;
   chosen.PocketFlags[static_cast<int>(pocket)] = true;
@@ -392,7 +388,7 @@ PotPath TracePot(const PotSweepInput& input, Pocket pocket, const PotAim& aim) {
   path.aim = aim;
   BallTable table = input.table;
   ShotState shot;
-  NoLine line;
+  NullHost line;
   std::vector<DrawnSegment> drawn;
   ShotContext ctx{input.layout, input.ReboundRate, input.AnglePower, table, shot, line, &drawn};
   table.Cue.Direction = aim.direction;

@@ -258,7 +258,7 @@ void FrmRealTime::TimerDrawLines_Timer() {
 void FrmRealTime::TimerHotkey_Timer() {
   // Key code 0 names no key and never reads as pressed.
   if (settings_.HotKeyCode == 0) return;
-  if (platform::KeyActive(ports_.input.AsyncKeyState(settings_.HotKeyCode))) {
+  if (core::KeyActive(ports_.input.AsyncKeyState(settings_.HotKeyCode))) {
     Send(linkmsg::BuildCaptureRequest());
   }
 }
@@ -288,7 +288,7 @@ void FrmRealTime::ReportShownPot(const core::FinishedPotMap* map) {
 
 bool FrmRealTime::PotMapKeyHeld() {
   // Key code 0 names no key.
-  return settings_.PotMapKeyCode != 0 && platform::KeyHeld(ports_.input.AsyncKeyState(settings_.PotMapKeyCode));
+  return settings_.PotMapKeyCode != 0 && core::KeyHeld(ports_.input.AsyncKeyState(settings_.PotMapKeyCode));
 }
 
 std::shared_ptr<const core::FinishedPotMap> FrmRealTime::PotMapOfTheBalls() {

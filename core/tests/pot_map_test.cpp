@@ -28,11 +28,6 @@ void PrintTo(const PotAim& a, std::ostream* os) {
 
 namespace {
 
-class NoLine : public LinePrimitive {
- public:
-  void Line(float, float, float, float, int32_t) override {}
-};
-
 struct Ball {
   float x, y;
 };
@@ -110,7 +105,7 @@ PotMap PlainMap(const Position& p, int& differingAims) {
   differingAims = 0;
   BallTable plain = p.table, shared = p.table;
   ShotState plainShot, sharedShot;
-  NoLine line;
+  NullHost line;
   ShotContext plainCtx{p.layout, p.reboundRate, p.anglePower, plain, plainShot, line};
   ShotContext sharedCtx{p.layout, p.reboundRate, p.anglePower, shared, sharedShot, line};
   for (int32_t step = 0; step < map.steps; ++step) {
@@ -478,7 +473,7 @@ TEST(PotMap, TheCursorOfEveryShownPotPots) {
       const IntPoint cursor = *shown[p]->cursor;
       BallTable live = c.table;
       ShotState shot;
-      NoLine line;
+      NullHost line;
       ShotContext ctx{layout, 0.7825, 1.33, live, shot, line};
       live.Cue.Direction = AngleOf(static_cast<float>(cursor.x) - live.Cue.X, static_cast<float>(cursor.y) - live.Cue.Y);
       live.Cue.Power = 4000;

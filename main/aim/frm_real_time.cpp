@@ -182,7 +182,7 @@ void FrmRealTime::AimAndPredict(const core::IntPoint& cursor) {
 
 void FrmRealTime::SampleLeftButton() {
   // Down now, or pressed and released since the previous tick: either way a press was seen.
-  if (!platform::KeyActive(ports_.input.AsyncKeyState(core::kVkLeftButton))) return;
+  if (!core::KeyActive(ports_.input.AsyncKeyState(core::kVkLeftButton))) return;
   state::PowerGauge& gauge = state_.gauge;
   if (gauge.PressStartTime == 0) gauge.PressStartTime = ports_.system.Milliseconds();
   gauge.PressLatestTime = ports_.system.Milliseconds();
@@ -198,7 +198,7 @@ void FrmRealTime::LockOnBestAim() {
 bool FrmRealTime::PotMapKeyHeld() {
   // Key code 0 names no key.
   const int16_t key = state_.settings.PotMapKeyCode;
-  return key != 0 && platform::KeyHeld(ports_.input.AsyncKeyState(key));
+  return key != 0 && core::KeyHeld(ports_.input.AsyncKeyState(key));
 }
 
 std::shared_ptr<const core::FinishedPotMap> FrmRealTime::PotMapOfTheBalls() {
@@ -230,13 +230,13 @@ void FrmRealTime::TimerFineTurn_Timer() {
   state_.gameWindow.ScreenToGameWindow(cursor);
   // Every test is a new query: a key down at this tick has its press used up by the tap test,
   // so only a key pressed and released between two ticks counts as tapped.
-  if (platform::KeyTapped(ports_.input.AsyncKeyState(core::kVkZ))) {
+  if (core::KeyTapped(ports_.input.AsyncKeyState(core::kVkZ))) {
     FineTap(cursor, true);
-  } else if (platform::KeyTapped(ports_.input.AsyncKeyState(core::kVkX))) {
+  } else if (core::KeyTapped(ports_.input.AsyncKeyState(core::kVkX))) {
     FineTap(cursor, false);
-  } else if (platform::KeyHeld(ports_.input.AsyncKeyState(core::kVkZ))) {
+  } else if (core::KeyHeld(ports_.input.AsyncKeyState(core::kVkZ))) {
     FineHold(cursor, true);
-  } else if (platform::KeyHeld(ports_.input.AsyncKeyState(core::kVkX))) {
+  } else if (core::KeyHeld(ports_.input.AsyncKeyState(core::kVkX))) {
     FineHold(cursor, false);
   } else {
     state_.aim.FineTuneHoldCount = 0;

@@ -410,16 +410,16 @@ void FrmTray::CaptureFromLink() {
 void FrmTray::TimerHotkey_Timer() {
   platform::Input& in = ports_.input;
   // Both are read on every tick, so neither keeps a press for a later tick.
-  const bool trigger = platform::KeyActive(in.AsyncKeyState(state_.settings.HotKeyCode));
-  const bool rightButton = platform::KeyActive(in.AsyncKeyState(core::kVkRightButton));
+  const bool trigger = core::KeyActive(in.AsyncKeyState(state_.settings.HotKeyCode));
+  const bool rightButton = core::KeyActive(in.AsyncKeyState(core::kVkRightButton));
   if (trigger || rightButton) {
     HotkeyPause pause(*timerHotkey_);
     showform();
-  } else if (platform::KeyActive(in.AsyncKeyState(core::kVkOem3))) {  // the key left of 1
+  } else if (core::KeyActive(in.AsyncKeyState(core::kVkOem3))) {  // the key left of 1
     ToggleTrayIcon();
-  } else if (platform::KeyActive(in.AsyncKeyState(core::kVkLeftButton))) {
+  } else if (core::KeyActive(in.AsyncKeyState(core::kVkLeftButton))) {
     LeftButtonActive();
-  } else if (platform::KeyActive(in.AsyncKeyState(core::kVkEscape))) {
+  } else if (core::KeyActive(in.AsyncKeyState(core::kVkEscape))) {
     aim_.reset_all();
   }
 }

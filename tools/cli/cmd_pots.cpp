@@ -16,6 +16,7 @@
 #include "artwork/picture_pen.h"
 #include "artwork/scene.h"
 #include "core/ball_markers.h"
+#include "core/host.h"
 #include "core/pocket_aiming.h"
 #include "core/pot_map.h"
 #include "core/shot_simulation.h"
@@ -136,13 +137,6 @@ core::Image RenderTable(const Source& s) {
   return artwork::RenderScene(s.layout, balls);
 }
 
-struct NoLine : core::LinePrimitive {
-  void Line(float, float, float, float, int32_t) override {}
-};
-struct NoKeys : core::KeyStateReader {
-  int16_t AsyncKeyState(int32_t) override { return 0; }
-};
-
 // Draws, for every pocket with a pot, its marker and the prediction of the aim shown for it.
 void DrawMap(const Source& s, const core::PotMap& map, const Tuning& tuning, core::Image& picture) {
   artwork::PicturePen pen(picture);
@@ -154,9 +148,9 @@ void DrawMap(const Source& s, const core::PotMap& map, const Tuning& tuning, cor
     if (shown == nullptr) continue;
     core::AimState aim;
     aim.PocketFlags[p] = true;
-    NoKeys keys;
     core::ShotState shot;
-    core::PocketContext pockets{s.layout, settings::PocketKeys(settings::KeyCodes{}), aim, table, shot, keys, pen};
+    core::NullHost noKeys;  // the chosen pocket is set directly
+    core::PocketContext pockets{s.layout, settings::PocketKeys(settings::KeyCodes{}), aim, table, shot, noKeys, pen};
     core::DrawPocketMarker(pockets);
     table.Cue.Direction = shown->direction;
     table.Cue.Power = tuning.power;
