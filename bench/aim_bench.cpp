@@ -107,7 +107,9 @@ struct LiveAimRig {
     const core::Image scene = artwork::RenderScene(core::Layout800(0), kScene);
     platform::fake::OpenGameWindow(desktop, {kLeft, kTop}, scene, platform::fake::kGamePanelRows);
     input.cursor = {kLeft + 400, kTop + 200};
-    if (!state.gameWindow.FindGameWindow()) return "no game window";
+    const std::optional<vantelo::capture::FoundGameWindow> found = state.gameWindow.FindGameWindow();
+    if (!found) return "no game window";
+    state.layout = found->layout;
     form.PicDeskCap() = scene;  // what the copy of the window gives
     form.ScanForTargetBalls();
     if (!form.Aiming() || state.table.HighestIndex != 20) return "the scan did not find the 22 balls";

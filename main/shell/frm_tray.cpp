@@ -316,8 +316,10 @@ void FrmTray::mnuTrayClose_Click() { Unload(); }
 // ------------------------------------------------------------------ capture and timers
 
 void FrmTray::showform() {
-  if (!state_.gameWindow.FindGameWindow()) return;
-  lastVerdict_ = state_.gameWindow.CopyTableImage(aim_.PicDeskCap());
+  const std::optional<capture::FoundGameWindow> game = state_.gameWindow.FindGameWindow();
+  if (!game) return;
+  state_.layout = game->layout;
+  lastVerdict_ = state_.gameWindow.CopyTableImage(state_.layout, aim_.PicDeskCap());
   if (!lastVerdict_.FreeOfOurs()) return;
   exitTicks_ = 0;
   delayTicks_ = 0;

@@ -20,14 +20,14 @@ struct PowerGauge {
 };
 
 /// Everything the tray, the aim and the link share. Lives on the GUI thread for the whole run;
-/// not copyable, since the game window's capture refers to the layout and settings held here.
+/// not copyable, since the game window's capture refers to the settings held here.
 struct ProgramState {
-  explicit ProgramState(const platform::Ports& ports) : gameWindow(ports, layout, settings, ownDrawing) {}
+  explicit ProgramState(const platform::Ports& ports) : gameWindow(ports, settings, ownDrawing) {}
   ProgramState(const ProgramState&) = delete;
   ProgramState& operator=(const ProgramState&) = delete;
 
   settings::VanteloSettings settings;  ///< "Vantelo.ini", as read at start-up and by "ReLoad"
-  core::TableLayout layout;            ///< the active layout, set by each capture
+  core::TableLayout layout;            ///< the active layout: the game window's, set by each capture
   core::BallTable table;               ///< the balls of the latest scan
   core::ShotState shot;                ///< hit lists of the latest prediction
   core::AimState aim;                  ///< cursor, pocket search and fine-tuning state

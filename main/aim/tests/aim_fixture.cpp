@@ -80,8 +80,10 @@ platform::WindowHandle AimTest::OpenGame(std::span<const artwork::SceneBall> bal
 
 void AimTest::Capture() {
   MoveMouseTo(400, 200);
-  ASSERT_TRUE(state.gameWindow.FindGameWindow());
-  state.gameWindow.CopyTableImage(form.PicDeskCap());
+  const std::optional<capture::FoundGameWindow> found = state.gameWindow.FindGameWindow();
+  ASSERT_TRUE(found);
+  state.layout = found->layout;
+  state.gameWindow.CopyTableImage(state.layout, form.PicDeskCap());
 }
 
 void AimTest::CaptureAndScan() {

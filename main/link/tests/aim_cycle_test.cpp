@@ -35,8 +35,10 @@ struct CycleRig : LinkRig {
     platform::fake::OpenGameWindow(desk, {kGameLeft, kGameTop}, artwork::RenderScene(layout, balls),
                                    platform::fake::kGamePanelRows);
     desk.MoveMouse(kGameLeft + 400, kGameTop + 200);
-    ASSERT_TRUE(state.gameWindow.FindGameWindow());
-    state.gameWindow.CopyTableImage(form->PicDeskCap());
+    const std::optional<vantelo::capture::FoundGameWindow> found = state.gameWindow.FindGameWindow();
+    ASSERT_TRUE(found);
+    state.layout = found->layout;
+    state.gameWindow.CopyTableImage(state.layout, form->PicDeskCap());
     form->ScanForTargetBalls();
     loop.RunPending();
   }
