@@ -23,6 +23,14 @@ bool InAimArea(const TableLayout& layout, int32_t x, int32_t y) {
          layout.InnerTop - 21 < y && y < layout.InnerBottom + 21;
 }
 
+void PlaceBall(BallRecord& ball, int16_t number, float x, float y, int32_t colour) {
+  ball.Number = number;
+  ball.X = ball.SegStartX = ball.SegEndX = x;
+  ball.Y = ball.SegStartY = ball.SegEndY = y;
+  ball.Colour = colour;
+  ball.OnTable = true;
+}
+
 void ResetPocketSearch(AimState& aim) {
   aim.PocketSearchActive = false;
   aim.PocketFlags.fill(false);

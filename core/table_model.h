@@ -73,6 +73,10 @@ struct BallRecord {
   friend bool operator==(const BallRecord&, const BallRecord&) = default;
 };
 
+/// Puts a ball found or received at (x, y) into `ball`: its Number, its centre (where its path
+/// segment starts and ends), its Colour and OnTable; the rest keeps its values.
+void PlaceBall(BallRecord& ball, int16_t number, float x, float y, int32_t colour);
+
 /// The balls of one capture.
 struct BallTable {
   BallRecord Cue{kCueNumber, 0, 0, 0, 0, 0, 0, 0, 0, kWhite, false, false, 0, 0};

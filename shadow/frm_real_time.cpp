@@ -156,22 +156,7 @@ void FrmRealTime::ApplyRemoteAddress(const std::string& host, int32_t port) {
 }
 
 void FrmRealTime::ApplyBallList(const linkmsg::BallListMessage& list) {
-  table_.HighestIndex = list.n;
-  core::BallRecord& cue = table_.Cue;
-  cue.X = cue.SegStartX = cue.SegEndX = list.cueX;
-  cue.Y = cue.SegStartY = cue.SegEndY = list.cueY;
-  cue.Number = core::kCueNumber;
-  cue.OnTable = true;
-  cue.Colour = core::kWhite;
-  for (int16_t k = 0; k <= list.n; ++k) {
-    const linkmsg::BallGroup& g = list.balls.at(static_cast<size_t>(k));
-    core::BallRecord& b = table_.Balls.at(static_cast<size_t>(k));
-    b.Number = k;
-    b.X = b.SegStartX = b.SegEndX = g.x;
-    b.Y = b.SegStartY = b.SegEndY = g.y;
-    b.Colour = g.colour;
-    b.OnTable = true;
-  }
+  linkmsg::TakeBallList(list, table_);
   ++tableId_;
   timerDrawLines_->SetEnabled(true);
   exitTicks_ = 0;
