@@ -32,10 +32,10 @@ core::BallTable FullTable() {
 }
 
 void BM_PotSweepFullTable(benchmark::State& state) {
-  const core::TableLayout layout = core::Layout800(settings::kStartingDiameter800);
+  constexpr settings::VanteloSettings kDefaults;
+  const core::TableLayout layout = core::Layout800(kDefaults.Diameter);
   const core::BallTable table = FullTable();
-  constexpr settings::ShotTuning kTuning;
-  const core::PotSweepInput input{layout, table, kTuning.FullPower, kTuning.ReboundRate, kTuning.AnglePower};
+  const core::PotSweepInput input{layout, table, kDefaults.FullPower, kDefaults.ReboundRate, kDefaults.AnglePower};
   const int threads = static_cast<int>(state.range(0));
   core::PotMap map;
   for (auto _ : state) {

@@ -321,10 +321,10 @@ std::vector<IntPoint> AimPixels(const TableLayout& layout, float cueX, float cue
   const double major = xMajor ? c : s, minor = xMajor ? s : c;
   const double from = xMajor ? cueX : cueY, across = xMajor ? cueY : cueX;
   // The aim area's bounds are exclusive: whole coordinates strictly between low and high.
-  const int32_t majorLow = xMajor ? layout.InnerLeft - 21 : layout.InnerTop - 21;
-  const int32_t majorHigh = xMajor ? layout.InnerRight + 21 : layout.InnerBottom + 21;
-  const int32_t minorLow = xMajor ? layout.InnerTop - 21 : layout.InnerLeft - 21;
-  const int32_t minorHigh = xMajor ? layout.InnerBottom + 21 : layout.InnerRight + 21;
+  const int32_t majorLow = (xMajor ? layout.InnerLeft : layout.InnerTop) - kAimAreaMargin;
+  const int32_t majorHigh = (xMajor ? layout.InnerRight : layout.InnerBottom) + kAimAreaMargin;
+  const int32_t minorLow = (xMajor ? layout.InnerTop : layout.InnerLeft) - kAimAreaMargin;
+  const int32_t minorHigh = (xMajor ? layout.InnerBottom : layout.InnerRight) + kAimAreaMargin;
   const int32_t sign = major > 0 ? 1 : -1;
   struct Scored {
     double error;

@@ -39,7 +39,8 @@ core::TableLayout CheckCaptures(const std::vector<std::string>& captures) {
   for (const std::string& path : captures) {
     const core::Image picture = ReadPicture(path);
     if (!layout) {
-      layout = core::LayoutForWidth(picture.width, settings::kStartingDiameter800, settings::kStartingDiameter1024);
+      constexpr settings::VanteloSettings kDefaults;
+      layout = core::LayoutForWidth(picture.width, kDefaults.Diameter, kDefaults.DiameterMax);
       if (!layout || picture.height != layout->LayoutHeight) {
         throw UsageError(path + " is " + SizeText(picture) +
                          " pixels, which is no layout: captures of the game are 800 x 436 or 1024 x 559");

@@ -15,12 +15,12 @@
 
 namespace {
 
-using cli_test::RunResult;
+using cli::testing::RunResult;
 using nlohmann::json;
 
-class Cli : public cli_test::CliRun {};
-class CliPredict : public cli_test::CliRun {};
-class CliFineStep : public cli_test::CliRun {};
+class Cli : public cli::testing::CliRun {};
+class CliPredict : public cli::testing::CliRun {};
+class CliFineStep : public cli::testing::CliRun {};
 
 // Every single-precision number printed must read back to the very same single.
 float Single(const json& v) { return static_cast<float>(v.get<double>()); }
@@ -258,7 +258,7 @@ TEST(CliCommandWords, SpacesSeparateAndQuotesJoinWithoutThemselves) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(cli_test::CommandWords(c.line), c.want);
+    EXPECT_EQ(cli::testing::CommandWords(c.line), c.want);
   }
 }
 
