@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <utility>
 
 #include "core/ball_markers.h"
 #include "core/fine_step.h"
@@ -26,12 +25,11 @@ int16_t Saturate16(int32_t v) {
 
 }  // namespace
 
-FrmRealTime::FrmRealTime(const platform::Ports& ports, state::ProgramState& state,
-                         state::LinkReports& link, core::PerLayout<core::Image> pictures, core::PotMapWorker* potMap)
+FrmRealTime::FrmRealTime(const platform::Ports& ports, state::ProgramState& state, state::LinkReports& link,
+                         core::PotMapWorker* potMap)
     : ports_(ports),
       state_(state),
       link_(link),
-      references_(std::move(pictures)),
       timerDrawLines_(ports.timers.CreateTimer()),
       timerFineTurn_(ports.timers.CreateTimer()),
       overlay_(ports.drawing, state.ownDrawing),
@@ -88,30 +86,25 @@ void FrmRealTime::Unload() {
 
 // ------------------------------------------------------------------ start and teardown
 
-const core::Image& FrmRealTime::Reference(const core::TableLayout& layout) const {
-  return references_.Of(layout);
-}
-
-void FrmRealTime::ReplaceReference(const core::TableLayout& layout, core::Image table) {
-  references_.Of(layout) = std::move(table);
-}
-
-void FrmRealTime::ScanForTargetBalls() {
+core::BallTable FrmRealTime::ScanForTargetBalls() {
   reset_all();
   overlay_.BeginOverlayDrawing(state_.gameWindow.GameWindow());
-  recognition::ScanTable(recognition::ScanInput{picDeskCap_, Reference(state_.layout), state_.layout}, state_.table);
+  recognition::ScanTable(
+      recognition::ScanInput{state_.PicDeskCap, state_.emptyTables.Of(state_.layout), state_.layout}, state_.table);
+  const core::BallTable found = state_.table;
   ++tableId_;
   // The power gauge starts at rest: full power until the left button is pressed.
   aimPower_ = state_.settings.FullPower;
   if (!state_.table.Cue.OnTable) {
     reset_all();
-    return;
+    return found;
   }
   RegisterAimKeys();
   if (!state_.IconHidden) timerFineTurn_->SetEnabled(true);
   // Dovrel must know the balls before the first position report of the live loop.
   if (state_.RemoteMode) link_.SendBallList();
   if (!state_.IconHidden || state_.RemoteMode) timerDrawLines_->SetEnabled(true);
+  return found;
 }
 
 void FrmRealTime::reset_all() {

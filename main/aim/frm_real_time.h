@@ -1,11 +1,10 @@
 #pragma once
-// FrmRealTime: the hidden host of the aim. It holds the capture and reference pictures, the aim
-// timers and the drawing state, its window owns the aim's hot keys, and it runs the live aim
-// loop, the keyboard fine tuning and the start and teardown of an aim.
+// FrmRealTime: the hidden host of the aim. It holds the aim timers and the drawing state, its
+// window owns the aim's hot keys, and it runs the live aim loop, the keyboard fine tuning and the
+// start and teardown of an aim.
 #include <cstdint>
 #include <memory>
 
-#include "core/image.h"
 #include "core/pocket_aiming.h"
 #include "core/pot_map_worker.h"
 #include "core/table_model.h"
@@ -33,7 +32,7 @@ class FrmRealTime final : public state::AimControl {
   /// the window comes with Form_Load. Without `potMap` the form has a worker of its own, which
   /// starts its thread when the map is first asked for.
   FrmRealTime(const platform::Ports& ports, state::ProgramState& state, state::LinkReports& link,
-              core::PerLayout<core::Image> pictures, core::PotMapWorker* potMap = nullptr);
+              core::PotMapWorker* potMap = nullptr);
   /// Unloads the form if that has not happened yet.
   ~FrmRealTime() override;
   FrmRealTime(const FrmRealTime&) = delete;
@@ -44,9 +43,10 @@ class FrmRealTime final : public state::AimControl {
   void Form_Load();
 
   // ---- start and teardown ----
-  /// Tears down any aim, starts drawing on the game window, scans PicDeskCap against the
-  /// layout's reference and, when the cue ball was found, arms the aim; otherwise tears down again.
-  void ScanForTargetBalls() override;
+  /// Tears down any aim, starts drawing on the game window, scans the capture against the
+  /// layout's empty table and, when the cue ball was found, arms the aim; otherwise tears down
+  /// again. Returns what the scan found.
+  core::BallTable ScanForTargetBalls() override;
   /// The one way back to Idle; safe when already idle.
   void reset_all() override;
 
@@ -70,11 +70,6 @@ class FrmRealTime final : public state::AimControl {
   /// Unloads the form: its unload event, then its window goes, and its timers with it.
   void Unload() override;
 
-  /// The capture of the game window in window pixels; the capture writes it before a scan.
-  core::Image& PicDeskCap() override { return picDeskCap_; }
-  const core::Image& Reference(const core::TableLayout& layout) const override;
-  void ReplaceReference(const core::TableLayout& layout, core::Image table) override;
-
   // ---- read-only views (the shell, tests, tools) ----
   /// The form's window: the owner of the hot keys; none before Form_Load and after Unload.
   platform::WindowHandle Window() const { return window_; }
@@ -83,11 +78,6 @@ class FrmRealTime final : public state::AimControl {
   const platform::Timer& TimerDrawLines() const { return *timerDrawLines_; }
   const platform::Timer& TimerFineTurn() const { return *timerFineTurn_; }
   const OverlayDrawing& Overlay() const { return overlay_; }
-  /// The empty tables that recognition compares a capture with: PicDesk for the 800 layout,
-  /// PicDeskMax for the 1024 layout.
-  const core::PerLayout<core::Image>& References() const { return references_; }
-  const core::Image& PicDesk() const { return references_.for800; }
-  const core::Image& PicDeskMax() const { return references_.for1024; }
   const core::PotMapWorker& PotMap() const { return potMap_; }
   /// Counts the ball tables of the scans; a map is shown only for the current one.
   uint64_t TableId() const { return tableId_; }
@@ -126,8 +116,6 @@ class FrmRealTime final : public state::AimControl {
 
   // Controls.
   platform::WindowHandle window_;
-  core::Image picDeskCap_;
-  core::PerLayout<core::Image> references_;  ///< PicDesk and PicDeskMax
   std::unique_ptr<platform::Timer> timerDrawLines_;
   std::unique_ptr<platform::Timer> timerFineTurn_;
   OverlayDrawing overlay_;

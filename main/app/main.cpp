@@ -26,9 +26,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const core::PerLayout<core::TableLayout> layouts{core::Layout800(0), core::Layout1024(0)};
   core::PerLayout<recognition::ReferencePicture> pictures{recognition::LoadReferencePicture(folder, layouts.for800),
                                                           recognition::LoadReferencePicture(folder, layouts.for1024)};
-  vantelo::aim::FrmRealTime aim(
-      ports, state, link,
-      core::PerLayout<core::Image>{std::move(pictures.for800.image), std::move(pictures.for1024.image)});
+  state.emptyTables = {std::move(pictures.for800.image), std::move(pictures.for1024.image)};
+  vantelo::aim::FrmRealTime aim(ports, state, link);
   aim.Form_Load();
   vantelo::shell::FrmTray tray(ports, ini, state, aim, link);
   link.ConnectCapture(tray);

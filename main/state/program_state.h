@@ -3,6 +3,7 @@
 // by reference, so that no form reaches into another.
 #include <cstdint>
 
+#include "core/image.h"
 #include "core/table_model.h"
 #include "main/capture/game_window.h"
 #include "main/capture/own_drawing.h"
@@ -28,6 +29,12 @@ struct ProgramState {
 
   settings::VanteloSettings settings;  ///< "Vantelo.ini", as read at start-up and by "ReLoad"
   core::TableLayout layout;            ///< the active layout: the game window's, set by each capture
+  /// The copy of the game window that the latest capture made (the picture PicDeskCap), window
+  /// pixels: the aim scans it, the tray saves it and learns from it.
+  core::Image PicDeskCap;
+  /// The empty tables that captures are compared with: PicDesk for the 800 layout, PicDeskMax for
+  /// the 1024 layout. The program's entry puts them in; a table learned meanwhile replaces one.
+  core::PerLayout<core::Image> emptyTables;
   core::BallTable table;               ///< the balls of the latest scan
   core::ShotState shot;                ///< hit lists of the latest prediction
   core::AimState aim;                  ///< cursor, pocket search and fine-tuning state

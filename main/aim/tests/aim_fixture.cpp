@@ -67,6 +67,7 @@ void ExpectedDrawing::Circle(int16_t cx, int16_t cy, int16_t radius, int16_t pen
 }
 
 AimTest::AimTest() {
+  state.emptyTables = artwork::DrawTables();
   link.form = &form;
   form.Form_Load();
 }
@@ -83,7 +84,7 @@ void AimTest::Capture() {
   const std::optional<capture::FoundGameWindow> found = state.gameWindow.FindGameWindow();
   ASSERT_TRUE(found);
   state.layout = found->layout;
-  state.gameWindow.CopyTableImage(state.layout, form.PicDeskCap());
+  state.gameWindow.CopyTableImage(state.layout, state.PicDeskCap);
 }
 
 void AimTest::CaptureAndScan() {

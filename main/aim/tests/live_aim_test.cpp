@@ -413,12 +413,11 @@ TEST_F(LiveAimTest, ButtonSampleStartsTheSweepAndTakesTheLatestPressFromASecondR
   SteppingClock clock(desktop);
   platform::Ports ports = desktop.ports();
   platform::Ports stepping{ports.input, ports.windows, ports.drawing, ports.timers, ports.udp, ports.tray, clock};
-  FrmRealTime other(stepping, state, link, form.References());
+  FrmRealTime other(stepping, state, link);
   other.Form_Load();
   const artwork::SceneBall scene[] = {{400, 218, BallStyle::Cue}};
   OpenGame(scene);
   Capture();
-  other.PicDeskCap() = form.PicDeskCap();
   other.ScanForTargetBalls();
   MoveMouseTo(600, 218);
 

@@ -26,7 +26,8 @@ struct CycleRig : LinkRig {
   CycleRig() {
     Start(DovrelSection("127.0.0.1", "3001"));
     state.RemoteMode = true;
-    form = std::make_unique<vantelo::aim::FrmRealTime>(desk.ports(), state, *link, artwork::DrawTables());
+    state.emptyTables = artwork::DrawTables();
+    form = std::make_unique<vantelo::aim::FrmRealTime>(desk.ports(), state, *link);
     form->Form_Load();
   }
   /// A game window at (kGameLeft, kGameTop) showing `balls`, captured and scanned.
@@ -38,7 +39,7 @@ struct CycleRig : LinkRig {
     const std::optional<vantelo::capture::FoundGameWindow> found = state.gameWindow.FindGameWindow();
     ASSERT_TRUE(found);
     state.layout = found->layout;
-    state.gameWindow.CopyTableImage(state.layout, form->PicDeskCap());
+    state.gameWindow.CopyTableImage(state.layout, state.PicDeskCap);
     form->ScanForTargetBalls();
     loop.RunPending();
   }
