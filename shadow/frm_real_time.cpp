@@ -6,7 +6,6 @@
 
 #include "core/geometry.h"
 #include "core/pocket_aiming.h"
-#include "core/pot_map.h"
 #include "core/shot_simulation.h"
 #include "linkmsg/link_codec.h"
 #include "linkmsg/sender_check.h"
@@ -31,8 +30,7 @@ FrmRealTime::FrmRealTime(const platform::Ports& ports, settings::IniService& ini
       timerDrawLines_(ports.timers.CreateTimer()),
       timerExit_(ports.timers.CreateTimer()),
       timerHotkey_(ports.timers.CreateTimer()),
-      ownPotMap_(potMap ? nullptr : std::make_unique<core::PotMapWorker>()),
-      potMap_(potMap ? *potMap : *ownPotMap_) {
+      potMap_(potMap) {
   timerDrawLines_->SetInterval(kDrawIntervalMs);
   timerExit_->SetInterval(kExitIntervalMs);
   timerHotkey_->SetInterval(kHotkeyIntervalMs);
@@ -124,7 +122,7 @@ void FrmRealTime::SelectLayout(bool large) {
   ports_.windows.ResizeWindow(window_, layout_.LayoutWidth + kFrameWidth,
                               layout_.LayoutHeight + kFrameHeight);
   // The same balls on the other table are another table: the map of this one is not shown there.
-  ++tableId_;
+  potMap_.NewTable();
 }
 
 void FrmRealTime::WSDovrel_DataArrival(const platform::Datagram& datagram) {
@@ -157,7 +155,7 @@ void FrmRealTime::ApplyRemoteAddress(const std::string& host, int32_t port) {
 
 void FrmRealTime::ApplyBallList(const linkmsg::BallListMessage& list) {
   linkmsg::TakeBallList(list, table_);
-  ++tableId_;
+  potMap_.NewTable();
   timerDrawLines_->SetEnabled(true);
   exitTicks_ = 0;
   // A fresh period, so that the count runs from this list and not from an earlier tick.
@@ -227,10 +225,11 @@ void FrmRealTime::TimerDrawLines_Timer() {
   core::ShotContext shotContext{layout_, settings_.ReboundRate, settings_.AnglePower, table_, shot_, draw};
   core::SimulateShot(shotContext);
 
-  if (PotMapKeyHeld()) {
-    const std::shared_ptr<const core::FinishedPotMap> map = PotMapOfTheBalls();
-    if (map) core::DrawPotMap(layout_, map->shown, draw, draw, draw);
-    ReportShownPot(map.get());
+  if (core::LivePotMap::KeyHeld(ports_.input, settings_.PotMapKeyCode)) {
+    // Every prediction here is a full-power shot.
+    const core::PotMapTick tick{layout_, table_, aim_, settings_.FullPower, settings_.ReboundRate,
+                                settings_.AnglePower, draw, draw, draw};
+    if (const std::optional<core::IntPoint> pot = potMap_.Show(tick)) Send(linkmsg::BuildAimPoint(pot->x, pot->y));
   } else {
     ReportBestAim();
   }
@@ -262,28 +261,6 @@ void FrmRealTime::ReportBestAim() {
   // to this point and reports it back, so the view's aim ring shows it; moving this machine's
   // cursor as well would take the mouse from Dovrel's user on every tick, and on a shared
   // machine pull the one cursor off the game window that the main program is aiming in.
-}
-
-void FrmRealTime::ReportShownPot(const core::FinishedPotMap* map) {
-  const std::optional<core::Pocket> pocket = core::ChosenPocket(aim_);
-  if (!map || !pocket) return;
-  const std::optional<core::PotPath>& pot = map->shown[static_cast<size_t>(*pocket)];
-  if (pot && pot->cursor) Send(linkmsg::BuildAimPoint(pot->cursor->x, pot->cursor->y));
-}
-
-bool FrmRealTime::PotMapKeyHeld() {
-  // Key code 0 names no key.
-  return settings_.PotMapKeyCode != 0 && core::KeyHeld(ports_.input.AsyncKeyState(settings_.PotMapKeyCode));
-}
-
-std::shared_ptr<const core::FinishedPotMap> FrmRealTime::PotMapOfTheBalls() {
-  // Every prediction here is a full-power shot; the worker ignores a request equal to the
-  // previous one, so only a new ball list (or layout) is computed again.
-  potMap_.Request(core::PotMapRequest{tableId_, layout_, table_, settings_.FullPower, settings_.ReboundRate,
-                                      settings_.AnglePower});
-  std::shared_ptr<const core::FinishedPotMap> map = potMap_.Latest();
-  if (!map || map->request.tableId != tableId_) return nullptr;
-  return map;
 }
 
 void FrmRealTime::Send(const std::string& text) {

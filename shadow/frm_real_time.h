@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/image.h"
+#include "core/live_pot_map.h"
 #include "core/pot_map_worker.h"
 #include "core/table_model.h"
 #include "linkmsg/link_message.h"
@@ -90,8 +91,6 @@ class FrmRealTime {
   void PicDesk_DblClick();
   /// Scores the latest prediction for the held pocket key and sends the best aim as "[BSP]".
   void ReportBestAim();
-  /// Sends the shown pot of the held pocket key's pocket as "[BSP]", if `map` has one.
-  void ReportShownPot(const core::FinishedPotMap* map);
 
   // ---- read-only views (tests, tools) ----
   platform::WindowHandle Window() const { return window_; }
@@ -109,9 +108,9 @@ class FrmRealTime {
   const platform::UdpSocket* Socket() const { return wsDovrel_.get(); }
   /// Pens of the drawing primitives that exist now.
   int32_t LivePens() const { return drawing_ ? drawing_->LivePens() : 0; }
-  const core::PotMapWorker& PotMap() const { return potMap_; }
+  const core::PotMapWorker& PotMap() const { return potMap_.Worker(); }
   /// Counts the ball lists and changes of layout; a map is shown only for the current one.
-  uint64_t TableId() const { return tableId_; }
+  uint64_t TableId() const { return potMap_.TableId(); }
 
  private:
   void CreateWindowAndControls();
@@ -120,11 +119,6 @@ class FrmRealTime {
   void Fail(const std::string& text);
   void OnWindowEvent(const platform::WindowEvent& event);
   void Send(const std::string& text);
-  /// The potting map's key is down now.
-  bool PotMapKeyHeld();
-  /// Asks for the map of the balls at full power; the latest finished map of these balls, or
-  /// null while the first is being computed.
-  std::shared_ptr<const core::FinishedPotMap> PotMapOfTheBalls();
 
   platform::Ports ports_;
   settings::IniService& ini_;
@@ -147,9 +141,7 @@ class FrmRealTime {
   core::AimState aim_;
   int16_t exitTicks_ = 0;
 
-  std::unique_ptr<core::PotMapWorker> ownPotMap_;  ///< when none was handed in
-  core::PotMapWorker& potMap_;
-  uint64_t tableId_ = 0;  ///< a new one for every ball list and every change of layout
+  core::LivePotMap potMap_;  ///< a new table for every ball list and every change of layout
 };
 
 }  // namespace shadow

@@ -6,7 +6,6 @@
 #include "core/ball_markers.h"
 #include "core/fine_step.h"
 #include "core/geometry.h"
-#include "core/pot_map.h"
 #include "core/rounding.h"
 #include "core/shot_simulation.h"
 #include "core/virtual_keys.h"
@@ -33,8 +32,7 @@ FrmRealTime::FrmRealTime(const platform::Ports& ports, state::ProgramState& stat
       timerDrawLines_(ports.timers.CreateTimer()),
       timerFineTurn_(ports.timers.CreateTimer()),
       overlay_(ports.drawing, state.ownDrawing),
-      ownPotMap_(potMap ? nullptr : std::make_unique<core::PotMapWorker>()),
-      potMap_(potMap ? *potMap : *ownPotMap_) {
+      potMap_(potMap) {
   timerDrawLines_->SetInterval(kDrawLinesIntervalMs);
   timerFineTurn_->SetInterval(kFineTurnIntervalMs);
   timerDrawLines_->SetTickHandler([this] { TimerDrawLines_Timer(); });
@@ -92,7 +90,7 @@ core::BallTable FrmRealTime::ScanForTargetBalls() {
   recognition::ScanTable(
       recognition::ScanInput{state_.PicDeskCap, state_.emptyTables.Of(state_.layout), state_.layout}, state_.table);
   const core::BallTable found = state_.table;
-  ++tableId_;
+  potMap_.NewTable();
   // The power gauge starts at rest: full power until the left button is pressed.
   aimPower_ = state_.settings.FullPower;
   if (!state_.table.Cue.OnTable) {
@@ -153,13 +151,13 @@ void FrmRealTime::UpdateAim() {
   if (state_.table.Cue.OnTable && core::InAimArea(state_.layout, cursor.x, cursor.y)) {
     AimAndPredict(cursor);
   }
-  if (!PotMapKeyHeld()) {
+  if (!core::LivePotMap::KeyHeld(ports_.input, state_.settings.PotMapKeyCode)) {
     LockOnBestAim();
     return;
   }
-  const std::shared_ptr<const core::FinishedPotMap> map = PotMapOfTheBalls();
-  if (map) core::DrawPotMap(state_.layout, map->shown, overlay_, overlay_, overlay_);
-  MoveToShownPot(map.get());
+  const core::PotMapTick tick{state_.layout, state_.table, state_.aim, aimPower_, state_.settings.ReboundRate,
+                              state_.settings.AnglePower, overlay_, overlay_, overlay_};
+  if (const std::optional<core::IntPoint> pot = potMap_.Show(tick)) MoveCursorToWindowPoint(*pot);
 }
 
 void FrmRealTime::AimAndPredict(const core::IntPoint& cursor) {
@@ -186,29 +184,6 @@ void FrmRealTime::LockOnBestAim() {
   core::PocketContext pockets = Pockets();
   core::TrackBestAim(pockets);
   if (core::HasBestAim(state_.aim)) MoveCursorToWindowPoint(state_.aim.BestAimPoint);
-}
-
-bool FrmRealTime::PotMapKeyHeld() {
-  // Key code 0 names no key.
-  const int16_t key = state_.settings.PotMapKeyCode;
-  return key != 0 && core::KeyHeld(ports_.input.AsyncKeyState(key));
-}
-
-std::shared_ptr<const core::FinishedPotMap> FrmRealTime::PotMapOfTheBalls() {
-  // The worker ignores a request equal to the previous one: the balls change only with a scan,
-  // the power only while the left button sweeps the gauge.
-  potMap_.Request(core::PotMapRequest{tableId_, state_.layout, state_.table, aimPower_, state_.settings.ReboundRate,
-                                      state_.settings.AnglePower});
-  std::shared_ptr<const core::FinishedPotMap> map = potMap_.Latest();
-  if (!map || map->request.tableId != tableId_) return nullptr;
-  return map;
-}
-
-void FrmRealTime::MoveToShownPot(const core::FinishedPotMap* map) {
-  const std::optional<core::Pocket> pocket = core::ChosenPocket(state_.aim);
-  if (!map || !pocket) return;
-  const std::optional<core::PotPath>& pot = map->shown[static_cast<size_t>(*pocket)];
-  if (pot && pot->cursor) MoveCursorToWindowPoint(*pot->cursor);
 }
 
 void FrmRealTime::MoveCursorToWindowPoint(core::IntPoint point) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/live_pot_map.h"
 #include "core/pocket_aiming.h"
 #include "core/pot_map_worker.h"
 #include "core/table_model.h"
@@ -78,9 +79,9 @@ class FrmRealTime final : public state::AimControl {
   const platform::Timer& TimerDrawLines() const { return *timerDrawLines_; }
   const platform::Timer& TimerFineTurn() const { return *timerFineTurn_; }
   const OverlayDrawing& Overlay() const { return overlay_; }
-  const core::PotMapWorker& PotMap() const { return potMap_; }
+  const core::PotMapWorker& PotMap() const { return potMap_.Worker(); }
   /// Counts the ball tables of the scans; a map is shown only for the current one.
-  uint64_t TableId() const { return tableId_; }
+  uint64_t TableId() const { return potMap_.TableId(); }
 
  private:
   void OnWindowEvent(const platform::WindowEvent& event);
@@ -93,13 +94,6 @@ class FrmRealTime final : public state::AimControl {
   void SampleLeftButton();
   /// Holds the cursor on the best aim of the pocket search, if there is one.
   void LockOnBestAim();
-  /// The potting map's key is down now.
-  bool PotMapKeyHeld();
-  /// Asks for the map of the balls at the aim's power; the latest finished map of these balls,
-  /// or null while the first is being computed.
-  std::shared_ptr<const core::FinishedPotMap> PotMapOfTheBalls();
-  /// Moves the cursor to the shown pot of the chosen pocket, if the map has one.
-  void MoveToShownPot(const core::FinishedPotMap* map);
   core::PocketContext Pockets();
 
   // Fine tuning.
@@ -120,10 +114,8 @@ class FrmRealTime final : public state::AimControl {
   std::unique_ptr<platform::Timer> timerFineTurn_;
   OverlayDrawing overlay_;
 
-  std::unique_ptr<core::PotMapWorker> ownPotMap_;  ///< when none was handed in
-  core::PotMapWorker& potMap_;
-  uint64_t tableId_ = 0;  ///< a new one for every scan
-  float aimPower_ = 0;    ///< Cue.Power of the latest prediction: the power gauge's
+  core::LivePotMap potMap_;  ///< a new table for every scan
+  float aimPower_ = 0;       ///< Cue.Power of the latest prediction: the power gauge's
 };
 
 }  // namespace vantelo::aim

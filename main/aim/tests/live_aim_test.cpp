@@ -340,16 +340,6 @@ TEST_F(PotMapKeyTest, WithAPocketKeyTheCursorGoesToThatPocketsShownPot) {
   EXPECT_EQ(CursorInGame(), kMisses);
 }
 
-TEST_F(PotMapKeyTest, KeyCodeZeroNamesNoKey) {
-  state.settings.PotMapKeyCode = 0;
-  desktop.PressKey(0);
-  desktop.PressKey(core::kVkTab);
-  MoveMouseTo(kMisses.x, kMisses.y);
-  Tick();
-  Tick();
-  EXPECT_FALSE(potMap.RunPending());
-}
-
 TEST_F(LiveAimTest, PressAfterALongReleaseAlternatesZeroAndFullPower) {
   const artwork::SceneBall scene[] = {{400, 218, BallStyle::Cue}, {500, 150, BallStyle::Red}};
   OpenGame(scene);
