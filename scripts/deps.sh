@@ -2,9 +2,10 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 # Usage: scripts/deps.sh [native|all]   (native: the Linux build only; all: also mingw-w64 and Wine)
 set -euo pipefail
-want=(cmake g++ make libgtest-dev googletest libbenchmark-dev libcli11-dev nlohmann-json3-dev libstb-dev clang libclang-rt-dev)
+want=(cmake g++ make libgtest-dev googletest libbenchmark-dev libcli11-dev nlohmann-json3-dev libstb-dev libssl-dev clang libclang-rt-dev)
 if [ "${1:-native}" = all ]; then
   want+=(g++-mingw-w64-x86-64 wine wine64 xvfb xauth x11-utils xdotool fonts-wine fonts-wqy-microhei imagemagick python3)
+  want+=(iproute2)  # the two-machine scenario: network namespaces
   want+=(chromium unzip)  # the package check: the help page in headless Chromium
 fi
 missing=()

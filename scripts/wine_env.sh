@@ -40,18 +40,19 @@ wine_link_cjk_font() {
   touch "$WINEPREFIX/.vantelo-cjk"
 }
 
-# Runs "$@" on a fresh virtual display with a Wine server that lasts for the whole command.
-# Address randomisation is off for everything in it: now and then it lays the kernel's own
-# mappings over an address range that Wine reserves for itself, and that start dies before the
-# program's first line ("failed to map the shared user data: c0000018", seen once under load).
+# Runs "$@" on a fresh virtual display with a Wine server of its own (scripts/wine_own_server.sh,
+# which ends a stale one first) that lasts for the whole command. Address randomisation is off for
+# everything in it: now and then it lays the kernel's own mappings over an address range that Wine
+# reserves for itself, and that start dies before the program's first line ("failed to map the
+# shared user data: c0000018", seen once under load).
 wine_session() {
   xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" setarch "$(uname -m)" -R bash -c '
-    wineserver -p 30
+    bash "$0" || exit 1
     # Start the prefix services now, detached from the command'"'"'s output pipes: started by
     # a test instead, they would hold its pipes open and CTest would wait for them forever.
     wine cmd /c exit </dev/null >/dev/null 2>&1
     "$@"
     rc=$?
     wineserver -k
-    exit $rc' bash "$@"
+    exit $rc' "$ROOT/scripts/wine_own_server.sh" "$@"
 }

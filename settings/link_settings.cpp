@@ -6,21 +6,14 @@
 #include "settings/settings_access.h"
 
 namespace settings {
-namespace {
-
-std::string ReadOr(IniService& ini, std::string_view file, std::string_view key,
-                   std::string_view fallback) {
-  std::string text = ReadIniString(ini, file, kLinkSection, key);
-  return text.empty() ? std::string(fallback) : text;
-}
-
-}  // namespace
 
 LinkSettings ReadLinkSettings(IniService& ini, std::string_view file, const LinkDefaults& defaults) {
   LinkSettings s;
-  s.RemoteIP = ReadOr(ini, file, "RemoteIP", defaults.RemoteIP);
-  s.RemotePort = ReadOr(ini, file, "RemotePort", defaults.RemotePort);
-  s.LocalPort = ReadOr(ini, file, "LocalPort", defaults.LocalPort);
+  for (const LinkField& f : kLinkFields) {
+    std::string text = ReadIniString(ini, file, kLinkSection, f.key);
+    if (text.empty() && f.fallback != nullptr) text = std::string(defaults.*f.fallback);
+    s.*f.member = std::move(text);
+  }
   return s;
 }
 
@@ -36,6 +29,21 @@ bool WriteRemoteAddress(IniService& ini, std::string_view file, std::string_view
   const bool ipWritten = WriteIniString(ini, file, kLinkSection, "RemoteIP", remoteIP);
   const bool portWritten = WriteIniString(ini, file, kLinkSection, "RemotePort", remotePort);
   return ipWritten && portWritten;
+}
+
+bool IsStorableLinkKey(std::string_view key) {
+  if (key.empty()) return true;
+  if (key.size() > kLinkKeyMaxChars || key.front() == ' ' || key.back() == ' ') return false;
+  for (char c : key) {
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  const bool quoted = key.size() >= 2 && key.front() == key.back() && (key.front() == '"' || key.front() == '\'');
+  return !quoted;
+}
+
+bool WriteLinkKey(IniService& ini, std::string_view file, std::string_view key) {
+  if (!IsStorableLinkKey(key)) return false;
+  return WriteIniString(ini, file, kLinkSection, "LinkKey", key);
 }
 
 }  // namespace settings

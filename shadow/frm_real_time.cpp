@@ -22,14 +22,25 @@ constexpr int32_t kExitFailure = 1;
 
 }  // namespace
 
-FrmRealTime::FrmRealTime(const platform::Ports& ports, settings::IniService& ini, core::PerLayout<core::Image> pictures,
-                         core::PotMapWorker* potMap)
+std::string VanteloClockText(int64_t seconds) {
+  const std::string how = seconds > 0 ? std::to_string(seconds) + " s ahead of" : std::to_string(-seconds) + " s behind";
+  return "Vantelo's clock is " + how + " this one's (more than " + std::to_string(linkmsg::kClockWindowUs / 1'000'000) +
+         " s): set both clocks right";
+}
+
+FrmRealTime::FrmRealTime(const platform::Ports& ports, settings::IniService& ini, linkmsg::Hmac& hmac,
+                         core::PerLayout<core::Image> pictures, core::PotMapWorker* potMap)
     : ports_(ports),
       ini_(ini),
       tablePictures_(std::move(pictures)),
       timerDrawLines_(ports.timers.CreateTimer()),
       timerExit_(ports.timers.CreateTimer()),
       timerHotkey_(ports.timers.CreateTimer()),
+      linkKey_(hmac, linkmsg::Receiver::Dovrel),
+      peerCheck_([this] {
+        return wsDovrel_ ? std::vector<std::string>{wsDovrel_->LocalIp(), wsDovrel_->LocalIpTowardRemote()}
+                         : std::vector<std::string>{};
+      }),
       potMap_(potMap) {
   timerDrawLines_->SetInterval(kDrawIntervalMs);
   timerExit_->SetInterval(kExitIntervalMs);
@@ -100,6 +111,9 @@ bool FrmRealTime::InitShadow() {
   }
   wsDovrel_->SetRemotePort(*remotePort);
   wsDovrel_->SetLocalPort(*localPort);
+  vanteloAddress_ = wsDovrel_->RemoteAddress();
+  vanteloPort_ = *remotePort;
+  linkKey_.SetKey(link.LinkKey);
   if (!wsDovrel_->Bind()) {
     Fail("Dovrel cannot receive on UDP port " + std::to_string(*localPort) +
          ": the port is in use by another program.");
@@ -126,13 +140,21 @@ void FrmRealTime::SelectLayout(bool large) {
 }
 
 void FrmRealTime::WSDovrel_DataArrival(const platform::Datagram& datagram) {
-  const linkmsg::DecodeResult decoded = linkmsg::Decode(datagram.text, linkmsg::Receiver::Dovrel);
+  if (!peerCheck_.SentByPeer(vanteloAddress_, vanteloPort_, datagram.senderHost, datagram.senderPort,
+                             ports_.system.Milliseconds())) {
+    return;
+  }
+  const linkmsg::LinkKey::Opened opened = linkKey_.Open(datagram.text, ports_.system.UtcMicroseconds());
+  ShowKeyProblem(opened);
+  if (!linkmsg::Counts(opened.check)) return;
+  const linkmsg::DecodeResult decoded = linkmsg::Decode(opened.text, linkmsg::Receiver::Dovrel);
   if (!decoded.message) return;
   std::visit(
       [&](const auto& m) {
         using M = std::decay_t<decltype(m)>;
         if constexpr (std::is_same_v<M, linkmsg::AddressMessage>) {
-          if (linkmsg::SentByMachine(m.host, datagram.senderHost, {wsDovrel_->LocalIp()})) {
+          // Replies never go to a third machine, whoever sent from Vantelo's address.
+          if (peerCheck_.SameMachine(m.host, datagram.senderHost, ports_.system.Milliseconds())) {
             ApplyRemoteAddress(m.host, m.port);
           }
         } else if constexpr (std::is_same_v<M, linkmsg::BallListMessage>) {
@@ -149,8 +171,25 @@ void FrmRealTime::WSDovrel_DataArrival(const platform::Datagram& datagram) {
 }
 
 void FrmRealTime::ApplyRemoteAddress(const std::string& host, int32_t port) {
-  if (!wsDovrel_->SetRemoteHost(host)) return;
-  wsDovrel_->SetRemotePort(port);
+  if (!wsDovrel_->SetRemoteHost(host) || !wsDovrel_->SetRemotePort(port)) return;
+  vanteloPort_ = port;
+}
+
+void FrmRealTime::ShowKeyProblem(const linkmsg::LinkKey::Opened& opened) {
+  std::string problem;
+  switch (opened.check) {
+    case linkmsg::KeyCheck::NoCode: problem = kVanteloKeyMissingText; break;
+    case linkmsg::KeyCheck::WrongCode: problem = kVanteloKeyWrongText; break;
+    case linkmsg::KeyCheck::PeerKeyed: problem = kVanteloKeyedText; break;
+    case linkmsg::KeyCheck::OutOfTime: problem = VanteloClockText(opened.aheadUs / 1'000'000); break;
+    // A replay says nothing about the pair; what the caption says stands.
+    case linkmsg::KeyCheck::Replayed: return;
+    case linkmsg::KeyCheck::Plain:
+    case linkmsg::KeyCheck::Verified: break;
+  }
+  if (problem == keyProblem_) return;
+  keyProblem_ = problem;
+  ports_.windows.SetText(window_, problem.empty() ? std::string(kProgramName) : std::string(kProgramName) + " - " + problem);
 }
 
 void FrmRealTime::ApplyBallList(const linkmsg::BallListMessage& list) {
@@ -264,8 +303,11 @@ void FrmRealTime::ReportBestAim() {
 }
 
 void FrmRealTime::Send(const std::string& text) {
-  // Sends that fail have no remedy here: the main program repeats or the user asks again.
-  if (wsDovrel_) wsDovrel_->SendText(text);
+  // Sends that fail have no remedy here: the main program repeats or the user asks again. With a
+  // key, a datagram the system's HMAC could not seal is not sent at all.
+  if (!wsDovrel_) return;
+  const std::optional<std::string> datagram = linkKey_.Seal(text, ports_.system.UtcMicroseconds());
+  if (datagram) wsDovrel_->SendText(*datagram);
 }
 
 }  // namespace shadow

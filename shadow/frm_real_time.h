@@ -9,7 +9,10 @@
 #include "core/live_pot_map.h"
 #include "core/pot_map_worker.h"
 #include "core/table_model.h"
+#include "linkmsg/hmac.h"
+#include "linkmsg/link_key.h"
 #include "linkmsg/link_message.h"
+#include "linkmsg/sender_check.h"
 #include "platform/ports/ports.h"
 #include "settings/ini_service.h"
 #include "settings/program_settings.h"
@@ -19,6 +22,16 @@ namespace shadow {
 
 /// The caption of the window and the name by which a second instance finds the first.
 inline constexpr const char* kProgramName = "Dovrel";
+
+/// What the caption says, after the program's name, when Vantelo's messages and this end's link
+/// key do not go together; the caption is the name alone again once one counts.
+inline constexpr const char* kVanteloKeyMissingText =
+    "Vantelo sends without a link key: set the same LinkKey in Vantelo's link settings";
+inline constexpr const char* kVanteloKeyWrongText =
+    "messages from Vantelo's address fail the link key: set the same LinkKey on both sides";
+inline constexpr const char* kVanteloKeyedText = "Vantelo uses a link key: set the same LinkKey in Dovrel.ini";
+/// Vantelo's clock is `seconds` ahead of this one (behind when negative), beyond the window.
+std::string VanteloClockText(int64_t seconds);
 
 /// How start-up ended.
 enum class StartResult {
@@ -45,8 +58,10 @@ class FrmRealTime {
  public:
   /// `pictures` are the grey empty tables that the view shows: PicDeskMin for the 800-wide
   /// layout, PicDeskMax for the 1024-wide one. Without `potMap` the form has a worker of its own,
-  /// which starts its thread when the map is first asked for.
-  FrmRealTime(const platform::Ports& ports, settings::IniService& ini, core::PerLayout<core::Image> pictures,
+  /// which starts its thread when the map is first asked for. `hmac` seals and checks the
+  /// datagrams once Dovrel.ini sets a link key; it outlives the form.
+  FrmRealTime(const platform::Ports& ports, settings::IniService& ini, linkmsg::Hmac& hmac,
+              core::PerLayout<core::Image> pictures,
               core::PotMapWorker* potMap = nullptr);
   ~FrmRealTime();
   FrmRealTime(const FrmRealTime&) = delete;
@@ -61,10 +76,15 @@ class FrmRealTime {
   /// diameter setting in BallDiameter, the window (LayoutWidth + 6) x (LayoutHeight + 25) pixels
   /// at the same position.
   void SelectLayout(bool large);
-  /// One datagram of the link, decoded and dispatched; anything Dovrel does not accept is
-  /// ignored, and an "[IPP]" only counts from the machine it names (see link/sender_check.h).
+  /// One datagram of the link, decoded and dispatched. Only Vantelo's count: from the configured
+  /// RemoteIP, and, when that is this machine, only from the port known as Vantelo's (the
+  /// configured RemotePort, or the one an "[IPP]" from there announced); with a link key, only
+  /// those whose code verifies on a new number (linkmsg/link_key.h), and the caption says why
+  /// Vantelo's do not. An "[IPP]" counts only when it names the machine it came from. Anything
+  /// Dovrel does not accept is ignored.
   void WSDovrel_DataArrival(const platform::Datagram& datagram);
-  /// Replies go to `host`:`port` from now on; a host the socket refuses changes nothing.
+  /// Replies go to `host`:`port` from now on, and Vantelo's messages are taken from that port; a
+  /// host the socket refuses changes nothing.
   void ApplyRemoteAddress(const std::string& host, int32_t port);
   /// Rebuilds the ball table from a list, starts drawing and restarts the exit count.
   void ApplyBallList(const linkmsg::BallListMessage& list);
@@ -106,6 +126,10 @@ class FrmRealTime {
   bool HotkeyTimerEnabled() const { return timerHotkey_->Enabled(); }
   /// The link socket; null before start-up has made it.
   const platform::UdpSocket* Socket() const { return wsDovrel_.get(); }
+  /// The port from which Vantelo's messages count when Vantelo runs on this machine.
+  int32_t VanteloPort() const { return vanteloPort_; }
+  /// A link key is in force.
+  bool Keyed() const { return linkKey_.HasKey(); }
   /// Pens of the drawing primitives that exist now.
   int32_t LivePens() const { return drawing_ ? drawing_->LivePens() : 0; }
   const core::PotMapWorker& PotMap() const { return potMap_.Worker(); }
@@ -118,6 +142,9 @@ class FrmRealTime {
   bool InitShadow();
   void Fail(const std::string& text);
   void OnWindowEvent(const platform::WindowEvent& event);
+  /// The caption: the program's name, and after it what is wrong with the key of Vantelo's
+  /// messages; set only when it changes.
+  void ShowKeyProblem(const linkmsg::LinkKey::Opened& opened);
   void Send(const std::string& text);
 
   platform::Ports ports_;
@@ -132,6 +159,13 @@ class FrmRealTime {
   std::unique_ptr<platform::Timer> timerHotkey_;
   std::unique_ptr<platform::UdpSocket> wsDovrel_;
   std::unique_ptr<TableDrawing> drawing_;
+
+  // The link: who Vantelo is, and its key.
+  linkmsg::LinkKey linkKey_;
+  linkmsg::PeerCheck peerCheck_;
+  std::string vanteloAddress_;  ///< the configured RemoteIP as the socket resolved it
+  int32_t vanteloPort_ = 0;     ///< the port known as Vantelo's
+  std::string keyProblem_;      ///< what the caption says after the name; empty: nothing
 
   // State.
   settings::DovrelSettings settings_;

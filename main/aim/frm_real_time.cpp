@@ -106,6 +106,7 @@ core::BallTable FrmRealTime::ScanForTargetBalls() {
 }
 
 void FrmRealTime::reset_all() {
+  pendingAimPoint_.reset();
   UnregisterAimKeys();
   timerDrawLines_->SetEnabled(false);
   timerFineTurn_->SetEnabled(false);
@@ -118,6 +119,8 @@ void FrmRealTime::reset_all() {
 // ------------------------------------------------------------------ live aim loop
 
 void FrmRealTime::TimerDrawLines_Timer() {
+  aimPointTaken_ = false;
+  TakePendingAimPoint();
   core::IntPoint cursor = ports_.input.CursorPos();
   state_.aim.CursorPos = cursor;
   const platform::WindowHandle under = ports_.windows.WindowAtPoint(cursor.x, cursor.y);
@@ -184,6 +187,22 @@ void FrmRealTime::LockOnBestAim() {
   core::PocketContext pockets = Pockets();
   core::TrackBestAim(pockets);
   if (core::HasBestAim(state_.aim)) MoveCursorToWindowPoint(state_.aim.BestAimPoint);
+}
+
+void FrmRealTime::AimPointFromLink(core::IntPoint point) {
+  if (!Aiming() || !core::InAimArea(state_.layout, point.x, point.y)) return;
+  // One a tick: a later one waits for the next tick, the latest replacing the one that waited, so
+  // that a flood moves the cursor no faster, and the last point asked for is never lost (a
+  // capture that held the loop up lets several arrive before its next tick).
+  pendingAimPoint_ = point;
+  if (!aimPointTaken_) TakePendingAimPoint();
+}
+
+void FrmRealTime::TakePendingAimPoint() {
+  if (!pendingAimPoint_) return;
+  aimPointTaken_ = true;
+  MoveCursorToWindowPoint(*pendingAimPoint_);
+  pendingAimPoint_.reset();
 }
 
 void FrmRealTime::MoveCursorToWindowPoint(core::IntPoint point) {

@@ -4,6 +4,7 @@
 // start and teardown of an aim.
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "core/live_pot_map.h"
 #include "core/pocket_aiming.h"
@@ -27,7 +28,7 @@ inline constexpr int16_t kFineHoldRadius = 2;         ///< search radius of a he
 /// Aiming (from a ScanForTargetBalls that found the cue ball until reset_all). The ports, the
 /// program state, the link reports and a potting map worker handed in belong to the program's
 /// entry and outlive the form. The shell meets it through state::AimControl only.
-class FrmRealTime final : public state::AimControl {
+class FrmRealTime final : public state::AimControl, public state::RemoteAim {
  public:
   /// Makes the form's timers, TimerDrawLines (10 ms) and TimerFineTurn (250 ms), both disabled;
   /// the window comes with Form_Load. Without `potMap` the form has a worker of its own, which
@@ -71,6 +72,8 @@ class FrmRealTime final : public state::AimControl {
   /// Unloads the form: its unload event, then its window goes, and its timers with it.
   void Unload() override;
 
+  void AimPointFromLink(core::IntPoint point) override;
+
   // ---- read-only views (the shell, tests, tools) ----
   /// The form's window: the owner of the hot keys; none before Form_Load and after Unload.
   platform::WindowHandle Window() const { return window_; }
@@ -103,6 +106,8 @@ class FrmRealTime final : public state::AimControl {
   void FineHold(const core::IntPoint& cursor, bool clockwise);
 
   void MoveCursorToWindowPoint(core::IntPoint point);
+  /// Moves the cursor to the aim point that waits, if one does, as this tick's.
+  void TakePendingAimPoint();
 
   platform::Ports ports_;
   state::ProgramState& state_;
@@ -115,6 +120,8 @@ class FrmRealTime final : public state::AimControl {
   OverlayDrawing overlay_;
 
   core::LivePotMap potMap_;  ///< a new table for every scan
+  bool aimPointTaken_ = false;  ///< an aim point from the link moved the cursor since the latest tick
+  std::optional<core::IntPoint> pendingAimPoint_;  ///< the latest that waits for the next tick
   float aimPower_ = 0;       ///< Cue.Power of the latest prediction: the power gauge's
 };
 

@@ -9,6 +9,7 @@
 #include "main/link/vantelo_link.h"
 #include "main/shell/frm_tray.h"
 #include "main/state/program_state.h"
+#include "platform/win32/win32_hmac.h"
 #include "platform/win32/win32_ini_service.h"
 #include "platform/win32/win32_platform.h"
 #include "recognition/reference_picture.h"
@@ -17,9 +18,10 @@
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   platform::win32::Win32Platform win32;
   platform::win32::Win32IniService ini;
+  platform::win32::Win32Hmac hmac;
   const platform::Ports ports = win32.ports();
   vantelo::state::ProgramState state(ports);
-  vantelo::link::VanteloLink link(ports, ini, state);
+  vantelo::link::VanteloLink link(ports, ini, hmac, state);
   // The empty tables: a picture file beside the executable, else the built-in artwork. Only the
   // size of a layout matters here, not its ball diameter.
   const auto folder = text::PathFromUtf8(ports.system.ProcessFolder());
@@ -29,6 +31,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   state.emptyTables = {std::move(pictures.for800.image), std::move(pictures.for1024.image)};
   vantelo::aim::FrmRealTime aim(ports, state, link);
   aim.Form_Load();
+  link.ConnectAim(aim);
   vantelo::shell::FrmTray tray(ports, ini, state, aim, link);
   link.ConnectCapture(tray);
   link.ConnectNotices(tray);

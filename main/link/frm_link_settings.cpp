@@ -17,8 +17,8 @@ std::string RemoteAddressNotice(const std::string& address) {
 }
 
 FrmLinkSettings::FrmLinkSettings(const platform::Ports& ports, settings::IniService& ini,
-                                 platform::UdpSocket& wsVantelo)
-    : ports_(ports), ini_(ini), wsVantelo_(wsVantelo) {}
+                                 platform::UdpSocket& wsVantelo, linkmsg::LinkKey& linkKey)
+    : ports_(ports), ini_(ini), wsVantelo_(wsVantelo), linkKey_(linkKey) {}
 
 FrmLinkSettings::~FrmLinkSettings() { Unload(); }
 
@@ -41,7 +41,7 @@ void FrmLinkSettings::Hide() {
 void FrmLinkSettings::Unload() {
   if (!Loaded()) return;
   const platform::WindowHandle window = window_;
-  window_ = lblDovrelIP_ = txtDovrelIP_ = lblDovrelPort_ = txtDovrelPort_ = cmdSaveIP_ = {};
+  window_ = lblDovrelIP_ = txtDovrelIP_ = lblDovrelPort_ = txtDovrelPort_ = lblLinkKey_ = txtLinkKey_ = cmdSaveIP_ = {};
   ports_.windows.DestroyWindow(window);
 }
 
@@ -52,12 +52,15 @@ void FrmLinkSettings::CreateWindowAndControls() {
   options.visible = false;
   window_ = ports_.windows.CreateForm(options, [this](const platform::WindowEvent& e) { OnWindowEvent(e); });
   if (!window_) return;
-  // Creation order is the tab order: Tab moves from the address box to the port box to Save.
+  // Creation order is the tab order: Tab moves from the address box to the port box, the key's
+  // box and Save.
   using platform::ControlKind;
   lblDovrelIP_ = ports_.windows.CreateControl(window_, ControlKind::Label, kAddressLabelRect, kAddressLabelText);
   txtDovrelIP_ = ports_.windows.CreateControl(window_, ControlKind::TextBox, kTxtDovrelIPRect, kInitialAddressText);
   lblDovrelPort_ = ports_.windows.CreateControl(window_, ControlKind::Label, kPortLabelRect, kPortLabelText);
   txtDovrelPort_ = ports_.windows.CreateControl(window_, ControlKind::TextBox, kTxtDovrelPortRect, kInitialPortText);
+  lblLinkKey_ = ports_.windows.CreateControl(window_, ControlKind::Label, kLinkKeyLabelRect, kLinkKeyLabelText);
+  txtLinkKey_ = ports_.windows.CreateControl(window_, ControlKind::MaskedTextBox, kTxtLinkKeyRect, "");
   cmdSaveIP_ = ports_.windows.CreateControl(window_, ControlKind::Button, kCmdSaveIPRect, kSaveButtonText);
 }
 
@@ -68,7 +71,7 @@ void FrmLinkSettings::OnWindowEvent(const platform::WindowEvent& event) {
       break;
     case platform::WindowEventKind::Close:
       // The platform destroys the window once this returns; the socket is not touched.
-      window_ = lblDovrelIP_ = txtDovrelIP_ = lblDovrelPort_ = txtDovrelPort_ = cmdSaveIP_ = {};
+      window_ = lblDovrelIP_ = txtDovrelIP_ = lblDovrelPort_ = txtDovrelPort_ = lblLinkKey_ = txtLinkKey_ = cmdSaveIP_ = {};
       break;
     default:
       break;
@@ -83,6 +86,9 @@ void FrmLinkSettings::LoadLinkSettings() {
   const settings::LinkSettings link = settings::ReadLinkSettings(ini_, IniFile(), settings::kVanteloLinkDefaults);
   ports_.windows.SetText(txtDovrelIP_, link.RemoteIP);
   ports_.windows.SetText(txtDovrelPort_, link.RemotePort);
+  ports_.windows.SetText(txtLinkKey_, link.LinkKey);
+  // The key holds whatever becomes of the socket below.
+  linkKey_.SetKey(link.LinkKey);
 
   // An address the socket refuses (no host text, or a name not found) leaves the socket without a
   // destination, so nothing is sent; it does not stop the binding, since receiving and the
@@ -103,12 +109,16 @@ void FrmLinkSettings::LoadLinkSettings() {
 void FrmLinkSettings::CmdSaveIP_Click() {
   const std::string address = ports_.windows.Text(txtDovrelIP_);
   const std::string portText = ports_.windows.Text(txtDovrelPort_);
+  const std::string key = ports_.windows.Text(txtLinkKey_);
   // Checked before anything changes, so that a bad box neither half-applies nor reaches the file,
-  // whose RemotePort must stay readable at the next start.
+  // whose RemotePort must stay readable at the next start and whose key must read back as typed.
   const std::optional<int32_t> port = settings::PortFromText(portText);
-  const char* complaint = !platform::IsUdpHostText(address) ? kBadAddressMessage
-                          : !port                           ? kBadPortMessage
-                                                            : nullptr;
+  const char* complaint = !platform::IsUdpHostText(address)   ? kBadAddressMessage
+                          : !port                             ? kBadPortMessage
+                          : !settings::IsStorableLinkKey(key) ? kBadLinkKeyMessage
+                                                              : nullptr;
+  const std::string previousAddress = wsVantelo_.RemoteAddress();
+  const int32_t previousPort = wsVantelo_.RemotePort();
   // A machine name is looked up here; one that is not found changes nothing either.
   if (complaint == nullptr && !wsVantelo_.SetRemoteHost(address)) complaint = kBadAddressMessage;
   if (complaint != nullptr) {
@@ -116,7 +126,13 @@ void FrmLinkSettings::CmdSaveIP_Click() {
     return;
   }
   wsVantelo_.SetRemotePort(*port);
+  // Another Dovrel numbers its datagrams by its own clock, which may lag behind this one's last
+  // number: forgotten, the new one is heard at once. The same Dovrel keeps its number, so that
+  // none of its recorded datagrams counts again.
+  if (wsVantelo_.RemoteAddress() != previousAddress || *port != previousPort) linkKey_.ForgetPeer();
+  linkKey_.SetKey(key);
   settings::WriteRemoteAddress(ini_, IniFile(), address, portText);
+  settings::WriteLinkKey(ini_, IniFile(), key);
 }
 
 }  // namespace vantelo::link

@@ -6,15 +6,23 @@
 
 #include "core/table_model.h"
 #include "linkmsg/link_codec.h"
-#include "linkmsg/sender_check.h"
 
 namespace vantelo::link {
 
-VanteloLink::VanteloLink(const platform::Ports& ports, settings::IniService& ini, state::ProgramState& state)
+std::string LinkClockNotice(int64_t seconds) {
+  const std::string how = seconds > 0 ? "快 " + std::to_string(seconds) : "慢 " + std::to_string(-seconds);
+  return "Dovrel 所在计算机的时钟比本机" + how + " 秒，超过 " + std::to_string(linkmsg::kClockWindowUs / 1'000'000) +
+         " 秒，其数据已忽略：请校准两台计算机的时间。";
+}
+
+VanteloLink::VanteloLink(const platform::Ports& ports, settings::IniService& ini, linkmsg::Hmac& hmac,
+                         state::ProgramState& state)
     : ports_(ports),
       state_(state),
       wsVantelo_(ports.udp.CreateUdpSocket()),
-      frmLinkSettings_(ports, ini, *wsVantelo_) {
+      linkKey_(hmac, linkmsg::Receiver::Vantelo),
+      peerCheck_([this] { return std::vector<std::string>{wsVantelo_->LocalIp(), wsVantelo_->LocalIpTowardRemote()}; }),
+      frmLinkSettings_(ports, ini, *wsVantelo_, linkKey_) {
   wsVantelo_->SetArrivalHandler([this](const platform::Datagram& d) { WSVantelo_DataArrival(d); });
 }
 
@@ -24,6 +32,11 @@ VanteloLink::~VanteloLink() {
 }
 
 void VanteloLink::ConnectCapture(state::CaptureRequests& capture) { capture_ = &capture; }
+
+void VanteloLink::ConnectNotices(state::PlayerNotices& notices) {
+  notices_ = &notices;
+  frmLinkSettings_.ConnectNotices(notices);
+}
 
 // ------------------------------------------------------------------ reports
 
@@ -61,54 +74,57 @@ void VanteloLink::EnsureBound() {
   if (wsVantelo_->SetLocalPort(0)) wsVantelo_->Bind();
 }
 
-void VanteloLink::Send(const std::string& text) { wsVantelo_->SendText(text); }
+void VanteloLink::Send(const std::string& text) {
+  // Without a key the text goes as it is; with one, sealed, or not at all when the system's HMAC
+  // failed, since Dovrel would drop it unsealed.
+  const std::optional<std::string> datagram = linkKey_.Seal(text, ports_.system.UtcMicroseconds());
+  if (datagram) wsVantelo_->SendText(*datagram);
+}
 
 // ------------------------------------------------------------------ arrivals
 
 bool VanteloLink::FromDovrel(const platform::Datagram& datagram) {
   // The address the configured host had when it was set: a machine name counts by its address.
-  const std::string dovrel = wsVantelo_->RemoteAddress();
-  // Every program on this machine can send from its addresses: of those, only Dovrel's socket
-  // (the port we send to) may steer. From another machine a router may change the port, so there
-  // the address decides alone. A datagram from Dovrel's port needs no look at this machine's
-  // addresses, which costs a question to the system.
-  const bool fromDovrelsPort = datagram.senderPort == wsVantelo_->RemotePort();
-  if (linkmsg::SentByMachine(dovrel, datagram.senderHost, {})) {
-    if (fromDovrelsPort) return true;
-    const bool loopback = linkmsg::SentByMachine("127.0.0.1", datagram.senderHost, {});
-    return !loopback && !IsThisMachine(dovrel);
-  }
-  // This machine's own address toward a Dovrel configured as this machine.
-  return fromDovrelsPort && linkmsg::SentByMachine(dovrel, datagram.senderHost,
-                                                   {wsVantelo_->LocalIp(), wsVantelo_->LocalIpTowardRemote()});
+  return peerCheck_.SentByPeer(wsVantelo_->RemoteAddress(), wsVantelo_->RemotePort(), datagram.senderHost,
+                               datagram.senderPort, ports_.system.Milliseconds());
 }
 
-bool VanteloLink::IsThisMachine(const std::string& dovrel) {
-  const int32_t now = ports_.system.Milliseconds();
-  if (ownAddressCheck_ && ownAddressCheck_->address == dovrel &&
-      static_cast<uint32_t>(now) - static_cast<uint32_t>(ownAddressCheck_->checkedAtMs) <
-          static_cast<uint32_t>(kOwnAddressRecheckMs)) {
-    return ownAddressCheck_->ours;
+void VanteloLink::Tell(const char* cause, const std::string& text) {
+  if (notices_ != nullptr) notices_->Tell(cause, text, state::NoticeLevel::Warning);
+}
+
+void VanteloLink::TellKeyProblem(const linkmsg::LinkKey::Opened& opened) {
+  switch (opened.check) {
+    case linkmsg::KeyCheck::NoCode: Tell(kLinkKeyMissingCause, kLinkKeyMissingNotice); break;
+    case linkmsg::KeyCheck::WrongCode: Tell(kLinkKeyWrongCause, kLinkKeyWrongNotice); break;
+    case linkmsg::KeyCheck::PeerKeyed: Tell(kLinkKeyUnsetCause, kLinkKeyUnsetNotice); break;
+    case linkmsg::KeyCheck::OutOfTime: Tell(kLinkClockCause, LinkClockNotice(opened.aheadUs / 1'000'000)); break;
+    // A replay, or one of two datagrams that crossed on the way: nothing the player can mend.
+    case linkmsg::KeyCheck::Replayed:
+    case linkmsg::KeyCheck::Plain:
+    case linkmsg::KeyCheck::Verified: break;
   }
-  // The loopback sender stands for "this machine": it matches when Dovrel's address is ours.
-  const bool ours =
-      linkmsg::SentByMachine(dovrel, "127.0.0.1", {wsVantelo_->LocalIp(), wsVantelo_->LocalIpTowardRemote()});
-  ownAddressCheck_ = OwnAddressCheck{dovrel, ours, now};
-  return ours;
 }
 
 void VanteloLink::WSVantelo_DataArrival(const platform::Datagram& datagram) {
-  if (!state_.RemoteMode) return;
-  const linkmsg::DecodeResult decoded = linkmsg::Decode(datagram.text, linkmsg::Receiver::Vantelo);
-  if (!decoded.message || !FromDovrel(datagram)) return;
+  if (!state_.RemoteMode || !FromDovrel(datagram)) return;
+  const linkmsg::LinkKey::Opened opened = linkKey_.Open(datagram.text, ports_.system.UtcMicroseconds());
+  TellKeyProblem(opened);
+  if (!linkmsg::Counts(opened.check)) return;
+  const linkmsg::DecodeResult decoded = linkmsg::Decode(opened.text, linkmsg::Receiver::Vantelo);
+  if (!decoded.message) return;
   std::visit(
       [&](const auto& m) {
         using M = std::decay_t<decltype(m)>;
         if constexpr (std::is_same_v<M, linkmsg::AimPointMessage>) {
-          core::IntPoint point{m.x, m.y};
-          state_.gameWindow.GameWindowToScreen(point);
-          ports_.input.SetCursorPos(point.x, point.y);
+          if (aim_ != nullptr) aim_->AimPointFromLink(core::IntPoint{m.x, m.y});
         } else if constexpr (std::is_same_v<M, linkmsg::CaptureRequestMessage>) {
+          const int32_t now = ports_.system.Milliseconds();
+          if (lastCaptureRequestMs_ && static_cast<uint32_t>(now) - static_cast<uint32_t>(*lastCaptureRequestMs_) <
+                                           static_cast<uint32_t>(kCaptureRequestIntervalMs)) {
+            return;
+          }
+          lastCaptureRequestMs_ = now;
           if (capture_ != nullptr) capture_->CaptureFromLink();
         }
         // The other tags never decode for Vantelo.

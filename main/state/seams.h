@@ -37,6 +37,18 @@ class LinkReports {
   virtual void SendEnd() = 0;
 };
 
+/// What the link asks of the aim (implemented by the aim form).
+class RemoteAim {
+ public:
+  virtual ~RemoteAim() = default;
+  /// Dovrel's aim point `point` (window pixels of the latest capture): while an aim runs and when
+  /// the point lies in the aim area, the cursor goes there, at once if no other aim point moved it
+  /// since the live loop's latest tick, else at the next tick if no later point came meanwhile.
+  /// Otherwise nothing happens: a point from outside can steer an aim, never the cursor at large,
+  /// and a flood of them moves it at most once per tick.
+  virtual void AimPointFromLink(core::IntPoint point) = 0;
+};
+
 /// What the link asks of the shell (implemented by the tray form).
 class CaptureRequests {
  public:

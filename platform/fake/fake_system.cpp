@@ -99,6 +99,10 @@ bool FakeSystem::RenameFile(const std::string& from, const std::string& to) {
   return true;
 }
 
+int64_t FakeSystem::UtcMicroseconds() {
+  return utcBase_ + 1000 * (static_cast<int64_t>(model_.loop.Now()) + model_.blockedMs);
+}
+
 int32_t FakeSystem::Milliseconds() {
   return static_cast<int32_t>(static_cast<uint32_t>(clockBase_) + static_cast<uint32_t>(model_.loop.Now()) +
                               static_cast<uint32_t>(model_.blockedMs));

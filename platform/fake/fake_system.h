@@ -40,6 +40,8 @@ class FakeSystem : public System {
   void SetCurrentDirectory(std::string folder) { currentDirectory_ = std::move(folder); }
   /// The millisecond clock reads this plus the loop's time plus the time spent waiting.
   void SetClockBase(int32_t base) { clockBase_ = base; }
+  /// The system clock reads this plus the loop's time: a clock set to another time.
+  void SetUtcBase(int64_t microseconds) { utcBase_ = microseconds; }
 
   bool ShellOpen(WindowHandle owner, const std::string& target) override;
   bool FileExists(const std::string& path) override;
@@ -47,6 +49,7 @@ class FakeSystem : public System {
   std::string CurrentDirectory() override { return currentDirectory_; }
   int32_t Milliseconds() override;
   LocalTime Now() override;
+  int64_t UtcMicroseconds() override;
   bool CreateFolder(const std::string& path) override;
   std::vector<std::string> FilesIn(const std::string& folder) override;
   bool RemoveFile(const std::string& path) override;
@@ -70,6 +73,7 @@ class FakeSystem : public System {
   std::string processFolder_ = "C:\\Program Files\\Vantelo";
   std::string currentDirectory_ = "C:\\Program Files\\Vantelo";
   int32_t clockBase_ = 100000;
+  int64_t utcBase_ = 1781471730000000;  ///< 2026-06-14 21:15:30 UTC
 };
 
 }  // namespace platform::fake

@@ -155,7 +155,8 @@ WindowHandle FakeWindows::CreateControl(WindowHandle form, ControlKind kind, con
                                         const std::string& text) {
   const FakeWindow* f = Find(form);
   if (f == nullptr) return {};
-  static constexpr const char* kClass[] = {"FakePicture", "FakeLabel", "FakeTextBox", "FakeButton"};
+  static constexpr const char* kClass[] = {"FakePicture", "FakeLabel", "FakeTextBox", "FakeButton",
+                                             "FakeMaskedTextBox"};
   WindowSetup setup;
   setup.className = kClass[static_cast<int>(kind)];
   const int32_t ox = f->outer.left + f->frameLeft;

@@ -37,6 +37,9 @@ class System {
   virtual int32_t Milliseconds() = 0;
   /// The local date and time of day.
   virtual LocalTime Now() = 0;
+  /// Microseconds since 1970-01-01 00:00 UTC by the system clock. The user or the network may set
+  /// that clock, so it can jump either way.
+  virtual int64_t UtcMicroseconds() = 0;
 
   /// Creates the folder (its parent exists); true when the folder exists afterwards.
   virtual bool CreateFolder(const std::string& path) = 0;

@@ -52,7 +52,9 @@ struct FormOptions {
   bool framed = true;    ///< caption and border; false gives a bare popup
 };
 
-enum class ControlKind { Picture, Label, TextBox, Button };
+/// MaskedTextBox: a text box for a secret, which shows each character as a dot and lets nothing be
+/// copied out of it; Text still reads what was typed.
+enum class ControlKind { Picture, Label, TextBox, Button, MaskedTextBox };
 enum class MessageBoxIcon { None, Error, Information };
 
 /// Windows: the user-services side of the platform.

@@ -22,10 +22,17 @@ TEST_P(SystemContract, FilesFoldersAndClock) {
   EXPECT_FALSE(s.CurrentDirectory().empty());
 
   const int32_t start = s.Milliseconds();
+  const int64_t utcStart = s.UtcMicroseconds();
   env->PumpUntil([] { return false; }, 60);
   const int32_t elapsed = s.Milliseconds() - start;
   EXPECT_GE(elapsed, 50);
   EXPECT_LT(elapsed, 5000);
+  // The system clock: past 2024-01-01 (1 704 067 200 s), and moving with the millisecond clock
+  // (the system clock's steps may be 16 ms).
+  EXPECT_GT(utcStart, 1'704'067'200'000'000);
+  const int64_t utcElapsed = s.UtcMicroseconds() - utcStart;
+  EXPECT_GE(utcElapsed, 50'000 - 16'000);
+  EXPECT_LT(utcElapsed, 5'000'000);
 }
 
 TEST_P(SystemContract, FoldersAndWholeFiles) {

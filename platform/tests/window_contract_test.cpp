@@ -36,6 +36,11 @@ TEST_P(WindowContract, TextKeepsEveryCharacter) {
   const std::string caption = "\xe6\x89\xbe\xe4\xb8\x8d\xe5\x88\xb0 help.htm";  // CJK and ASCII
   w.SetText(form, caption);
   EXPECT_EQ(w.Text(form), caption);
+  // A masked box hides its text on the screen only.
+  const WindowHandle masked = w.CreateControl(form, ControlKind::MaskedTextBox, {0, 20, 81, 38}, "s3cret key");
+  EXPECT_EQ(w.Text(masked), "s3cret key");
+  w.SetText(masked, "another one");
+  EXPECT_EQ(w.Text(masked), "another one");
   w.DestroyWindow(form);
 }
 

@@ -189,6 +189,7 @@ class Win32System : public System {
   std::string CurrentDirectory() override;
   int32_t Milliseconds() override;
   LocalTime Now() override;
+  int64_t UtcMicroseconds() override;
   bool CreateFolder(const std::string& path) override;
   std::vector<std::string> FilesIn(const std::string& folder) override;
   bool RemoveFile(const std::string& path) override;

@@ -51,6 +51,14 @@ LocalTime Win32System::Now() {
   return LocalTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
 }
 
+int64_t Win32System::UtcMicroseconds() {
+  FILETIME t{};
+  GetSystemTimeAsFileTime(&t);
+  // 100-nanosecond steps since 1601-01-01, which lies 11 644 473 600 s before 1970-01-01.
+  const uint64_t steps = (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  return static_cast<int64_t>(steps / 10) - 11'644'473'600'000'000;
+}
+
 bool Win32System::CreateFolder(const std::string& path) {
   const std::wstring wide = Widen(path);
   if (CreateDirectoryW(wide.c_str(), nullptr)) return true;

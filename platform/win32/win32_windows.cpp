@@ -295,6 +295,12 @@ WindowHandle Win32Windows::CreateControl(WindowHandle form, ControlKind kind, co
       style |= WS_TABSTOP | ES_AUTOHSCROLL;
       exStyle = WS_EX_CLIENTEDGE;
       break;
+    case ControlKind::MaskedTextBox:
+      // A password box: dots on the screen, and the system refuses to copy its text out.
+      cls = L"EDIT";
+      style |= WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD;
+      exStyle = WS_EX_CLIENTEDGE;
+      break;
     case ControlKind::Button:
       cls = L"BUTTON";
       style |= WS_TABSTOP | BS_PUSHBUTTON;

@@ -222,12 +222,15 @@ TEST(LinkSettings, EmptyValuesTakeEachProgramsDefaults) {
   EXPECT_EQ(dovrel.RemoteIP, "127.0.0.1");
   EXPECT_EQ(dovrel.RemotePort, "3000");
   EXPECT_EQ(dovrel.LocalPort, "3001");
+  EXPECT_EQ(vantelo.LinkKey, "");
+  EXPECT_EQ(dovrel.LinkKey, "");
 
-  ini.PutFile(kFile, "[DOVREL]\r\nRemoteIP = 10.0.0.7 \r\nRemotePort=\r\nLocalPort=  abc\r\n");
+  ini.PutFile(kFile, "[DOVREL]\r\nRemoteIP = 10.0.0.7 \r\nRemotePort=\r\nLocalPort=  abc\r\nLinkKey= k3y with blanks \r\n");
   const LinkSettings read = ReadLinkSettings(ini, kFile, kVanteloLinkDefaults);
   EXPECT_EQ(read.RemoteIP, "10.0.0.7");
   EXPECT_EQ(read.RemotePort, "3001");
   EXPECT_EQ(read.LocalPort, "abc");  // stays text; PortFromText decides later
+  EXPECT_EQ(read.LinkKey, "k3y with blanks");
 }
 
 TEST(LinkSettings, PortFromTextAcceptsUsablePortsOnly) {
@@ -267,6 +270,37 @@ TEST(LinkSettings, RemoteAddressWrittenAsTypedOrNotAtAll) {
   const LinkSettings read = ReadLinkSettings(ini, kFile, kVanteloLinkDefaults);
   EXPECT_EQ(read.RemoteIP, "10.0.0.9");
   EXPECT_EQ(PortFromText(read.RemotePort), 4000);
+}
+
+TEST(LinkSettings, ALinkKeyIsStoredOnlyWhenItReadsBackAsTyped) {
+  struct Case {
+    const char* name;
+    std::string key;
+    bool storable;
+  };
+  const Case cases[] = {
+      {"none", "", true},
+      {"letters, digits and signs", "Tr4!n-Sp0tt;ng=#[x]", true},
+      {"a blank inside", "two words", true},
+      {"the longest", std::string(kLinkKeyMaxChars, 'k'), true},
+      {"one too long, cut by a read", std::string(kLinkKeyMaxChars + 1, 'k'), false},
+      {"a leading blank, trimmed by a read", " key", false},
+      {"a trailing blank", "key ", false},
+      {"wrapped in quotes, taken off by a read", "\"key\"", false},
+      {"wrapped in single quotes", "'key'", false},
+      {"one quote", "\"key", true},
+      {"a tab", "a\tb", false},
+      {"a line end", "a\r\n[SETTINGS]", false},
+      {"outside ASCII, which code pages hold differently", "\xE5\xAF\x86\xE9\x92\xA5", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsStorableLinkKey(c.key), c.storable);
+    MemoryIniService ini;
+    ini.PutFile(kFile, "[DOVREL]\r\nLinkKey=old\r\n");
+    EXPECT_EQ(WriteLinkKey(ini, kFile, c.key), c.storable);
+    EXPECT_EQ(ReadLinkSettings(ini, kFile, kVanteloLinkDefaults).LinkKey, c.storable ? c.key : "old");
+  }
 }
 
 }  // namespace

@@ -183,9 +183,10 @@ void ShippedIni::ExpectTheDefaults(std::string_view name, const std::array<Setti
 
   ExpectDefaults(kKeyCodeFields, static_cast<const KeyCodes&>(s), KeyCodes{});
   ExpectDefaults(own, s, Settings{});
-  EXPECT_EQ(link.RemoteIP, linkDefaults.RemoteIP);
-  EXPECT_EQ(link.RemotePort, linkDefaults.RemotePort);
-  EXPECT_EQ(link.LocalPort, linkDefaults.LocalPort);
+  for (const LinkField& f : kLinkFields) {
+    SCOPED_TRACE(std::string(f.key));
+    EXPECT_EQ(link.*f.member, f.fallback != nullptr ? linkDefaults.*f.fallback : std::string_view());
+  }
 
   // Every key read is written out, and nothing else.
   for (const KeyName& k : ini.read) EXPECT_TRUE(inFile.contains(k)) << k.first << "/" << k.second << " is not in the file";

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "artwork/table_artwork.h"
+#include "platform/win32/win32_hmac.h"
 #include "platform/win32/win32_ini_service.h"
 #include "platform/win32/win32_platform.h"
 #include "shadow/frm_real_time.h"
@@ -9,7 +10,8 @@
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   platform::win32::Win32Platform win32;
   platform::win32::Win32IniService ini;
-  shadow::FrmRealTime form(win32.ports(), ini, artwork::DrawGreyTables());
+  platform::win32::Win32Hmac hmac;
+  shadow::FrmRealTime form(win32.ports(), ini, hmac, artwork::DrawGreyTables());
   switch (form.Form_Load()) {
     case shadow::StartResult::Running:
       return win32.Run();

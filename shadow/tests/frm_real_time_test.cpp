@@ -12,6 +12,8 @@
 #include "core/rounding.h"
 #include "core/virtual_keys.h"
 #include "linkmsg/link_codec.h"
+#include "linkmsg/link_key.h"
+#include "linkmsg/tests/system_hmac.h"
 #include "platform/fake/fake_desktop.h"
 #include "settings/memory_ini_service.h"
 
@@ -42,15 +44,15 @@ struct Rig {
 
   StartResult Start(const std::string& iniText = "") {
     if (!iniText.empty()) ini.PutFile(kIniPath, iniText);
-    form = std::make_unique<FrmRealTime>(desk.ports(), ini, Pictures(), &potMap);
+    form = std::make_unique<FrmRealTime>(desk.ports(), ini, linkmsg::testing::SystemHmac(), Pictures(), &potMap);
     const StartResult r = form->Form_Load();
     loop.RunPending();
     return r;
   }
 
-  /// A datagram from the main program's socket on this machine.
-  void FromVantelo(const std::string& text, const std::string& sender = "127.0.0.1") {
-    net.Inject(sender, 3000, hostIp, form->Socket()->LocalPort(), text);
+  /// A datagram from the main program's socket on this machine (by default).
+  void FromVantelo(const std::string& text, const std::string& sender = "127.0.0.1", int32_t senderPort = 3000) {
+    net.Inject(sender, senderPort, hostIp, form->Socket()->LocalPort(), text);
     loop.RunPending();
   }
 
@@ -139,9 +141,9 @@ TEST_F(FrmRealTimeTest, ReadsItsOwnSettingsFile) {
   EXPECT_EQ(f.Settings().FullPower, 3000.0f);
   // The layout chosen before the file was read keeps the starting diameter until a list arrives.
   EXPECT_EQ(f.Layout().BallDiameter, settings::kStartingDiameter800);
-  rig.FromVantelo("[VLN][-1][300,280]");
+  rig.FromVantelo("[VLN][-1][300,280]", "127.0.0.1", 4000);
   EXPECT_EQ(f.Layout().BallDiameter, 20.0);
-  rig.FromVantelo("[VLM][-1][300,280]");
+  rig.FromVantelo("[VLM][-1][300,280]", "127.0.0.1", 4000);
   EXPECT_EQ(f.Layout().BallDiameter, 26.0);
 }
 
@@ -201,7 +203,7 @@ TEST(FrmRealTimeStartUp, FailureShowsItsCauseAndEnds) {
 TEST_F(FrmRealTimeTest, SecondInstanceEndsSilentlyBeforeTouchingAnything) {
   ASSERT_EQ(rig.Start(), StartResult::Running);
   const size_t windows = rig.desk.OwnWindows().size();
-  FrmRealTime second(rig.desk.ports(), rig.ini, Pictures());
+  FrmRealTime second(rig.desk.ports(), rig.ini, linkmsg::testing::SystemHmac(), Pictures());
   EXPECT_EQ(second.Form_Load(), StartResult::PreviousInstance);
   EXPECT_EQ(rig.desk.QuitCode(), 0);
   EXPECT_TRUE(rig.desk.MessageBoxes().empty());
@@ -698,33 +700,99 @@ TEST_F(FrmRealTimeTest, IgnoresDatagramsItDoesNotAccept) {
   EXPECT_GT(rig.net.Sent().size(), sent);
 }
 
-TEST(FrmRealTimeAddress, AddressMessageCountsOnlyFromTheMachineItNames) {
+TEST(FrmRealTimeAddress, AddressMessageCountsOnlyFromVanteloNamingItsOwnMachine) {
   struct Case {
     const char* name;
+    const char* remoteIp;  // Dovrel.ini's RemoteIP; RemotePort is 3000
     const char* ipp;
     const char* sender;
+    int32_t senderPort;
     const char* wantHost;
     int32_t wantPort;
   };
-  // Dovrel's machine is 192.168.1.20; the configured address is 127.0.0.1:3000.
+  // Dovrel's machine is 192.168.1.20.
   const Case cases[] = {
-      {"main program on another machine", "[IPP][192.168.1.30:3100]", "192.168.1.30", "192.168.1.30", 3100},
-      {"main program on this machine, own address", "[IPP][192.168.1.20:3100]", "127.0.0.1", "192.168.1.20", 3100},
-      {"main program on this machine, loopback", "[IPP][127.0.0.1:3100]", "192.168.1.20", "127.0.0.1", 3100},
-      {"another machine names a third", "[IPP][192.168.1.99:3100]", "192.168.1.30", "127.0.0.1", 3000},
-      {"another machine names this one", "[IPP][127.0.0.1:3100]", "192.168.1.30", "127.0.0.1", 3000},
-      {"a name, even one that resolves to the sender", "[IPP][vantelo-pc:3100]", "192.168.1.30", "127.0.0.1", 3000},
+      {"Vantelo on another machine", "192.168.1.30", "[IPP][192.168.1.30:3100]", "192.168.1.30", 3000,
+       "192.168.1.30", 3100},
+      {"Vantelo on another machine, its port changed on the way", "192.168.1.30", "[IPP][192.168.1.30:3000]",
+       "192.168.1.30", 61000, "192.168.1.30", 3000},
+      {"Vantelo on this machine naming its own address", "127.0.0.1", "[IPP][192.168.1.20:3100]", "127.0.0.1", 3000,
+       "192.168.1.20", 3100},
+      {"Vantelo on this machine naming loopback", "127.0.0.1", "[IPP][127.0.0.1:3100]", "192.168.1.20", 3000,
+       "127.0.0.1", 3100},
+      {"a stranger's port on this machine", "127.0.0.1", "[IPP][127.0.0.1:5555]", "127.0.0.1", 34497, "127.0.0.1",
+       3000},
+      {"a machine that is not Vantelo's", "127.0.0.1", "[IPP][192.168.1.30:3100]", "192.168.1.30", 3000,
+       "127.0.0.1", 3000},
+      {"Vantelo's machine names a third", "192.168.1.30", "[IPP][192.168.1.99:3100]", "192.168.1.30", 3000,
+       "192.168.1.30", 3000},
+      {"Vantelo's machine names this one", "192.168.1.30", "[IPP][127.0.0.1:3100]", "192.168.1.30", 3000,
+       "192.168.1.30", 3000},
+      {"a name, even one that resolves to the sender", "192.168.1.30", "[IPP][vantelo-pc:3100]", "192.168.1.30",
+       3000, "192.168.1.30", 3000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Rig rig("192.168.1.20");
     rig.net.SetHostName("vantelo-pc", "192.168.1.30");
-    ASSERT_EQ(rig.Start(), StartResult::Running);
-    rig.FromVantelo(c.ipp, c.sender);
+    ASSERT_EQ(rig.Start(std::string("[DOVREL]\nRemoteIP=") + c.remoteIp + "\n"), StartResult::Running);
+    rig.FromVantelo(c.ipp, c.sender, c.senderPort);
     EXPECT_EQ(rig.form->Socket()->RemoteHost(), c.wantHost);
     EXPECT_EQ(rig.form->Socket()->RemotePort(), c.wantPort);
     EXPECT_EQ(rig.Sent().size(), 0u);
   }
+}
+
+// Balls, positions and ends count only from Vantelo: a stranger's list is never drawn, whether it
+// comes from another port of this machine or from another machine.
+TEST(FrmRealTimeAddress, OnlyVanteloMayShowBallsMoveTheAimOrEndIt) {
+  struct Case {
+    const char* name;
+    const char* remoteIp;
+    const char* sender;
+    int32_t senderPort;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"Vantelo over loopback", "127.0.0.1", "127.0.0.1", 3000, true},
+      {"Vantelo from this machine's address", "127.0.0.1", "192.168.1.20", 3000, true},
+      {"another program of this machine", "127.0.0.1", "127.0.0.1", 34497, false},
+      {"another program from this machine's address", "127.0.0.1", "192.168.1.20", 3002, false},
+      {"another machine, Vantelo local", "127.0.0.1", "192.168.1.30", 3000, false},
+      {"Vantelo on another machine, any port", "192.168.1.30", "192.168.1.30", 61000, true},
+      {"a third machine, Vantelo remote", "192.168.1.30", "192.168.1.31", 3000, false},
+      {"a program of this machine, Vantelo remote", "192.168.1.30", "127.0.0.1", 3000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig("192.168.1.20");
+    ASSERT_EQ(rig.Start(std::string("[DOVREL]\nRemoteIP=") + c.remoteIp + "\n"), StartResult::Running);
+    rig.FromVantelo("[VLN][0][300,280][400,200,255]", c.sender, c.senderPort);
+    EXPECT_EQ(rig.form->DrawingEnabled(), c.taken);
+    EXPECT_EQ(rig.form->Table().HighestIndex, c.taken ? 0 : -1);
+    rig.FromVantelo("[POS][410,220]", c.sender, c.senderPort);
+    EXPECT_EQ(rig.form->Aim().CursorPos, (c.taken ? core::IntPoint{410, 220} : core::IntPoint{0, 0}));
+    rig.FromVantelo("[VLN][0][300,280][400,200,255]", c.remoteIp, 3000);  // the genuine one's list
+    ASSERT_TRUE(rig.form->DrawingEnabled());
+    rig.FromVantelo("[END]", c.sender, c.senderPort);
+    EXPECT_EQ(rig.form->DrawingEnabled(), !c.taken);
+  }
+}
+
+// The port known as Vantelo's follows an "[IPP]" from Vantelo's port; the old port is then a
+// stranger's like any other.
+TEST(FrmRealTimeAddress, VantelosPortFollowsItsAddressMessage) {
+  Rig rig("192.168.1.20");
+  ASSERT_EQ(rig.Start(), StartResult::Running);
+  EXPECT_EQ(rig.form->VanteloPort(), 3000);
+  rig.FromVantelo("[IPP][127.0.0.1:3100]", "127.0.0.1", 3100);
+  EXPECT_EQ(rig.form->VanteloPort(), 3000) << "announced from a port that is not Vantelo's";
+  rig.FromVantelo("[IPP][127.0.0.1:3100]", "127.0.0.1", 3000);
+  EXPECT_EQ(rig.form->VanteloPort(), 3100);
+  rig.FromVantelo("[VLN][-1][300,280]", "127.0.0.1", 3000);
+  EXPECT_FALSE(rig.form->DrawingEnabled());
+  rig.FromVantelo("[VLN][-1][300,280]", "127.0.0.1", 3100);
+  EXPECT_TRUE(rig.form->DrawingEnabled());
 }
 
 TEST_F(FrmRealTimeTest, RepliesFollowTheLatestAcceptedAddress) {
@@ -738,6 +806,77 @@ TEST_F(FrmRealTimeTest, RepliesFollowTheLatestAcceptedAddress) {
   EXPECT_EQ(rig.net.Sent().back().text, "[VTL]");
   EXPECT_EQ(rig.net.Sent().back().toPort, 3100);
   EXPECT_TRUE(rig.net.IsBound("127.0.0.1", 3001));  // the binding stays
+}
+
+// ------------------------------------------------------------------ the link key
+
+constexpr const char* kKey = "correct horse battery";
+
+/// Vantelo's end of the key, sealing at the fake desktop's clock (plus `aheadUs`).
+struct VanteloKey {
+  explicit VanteloKey(const std::string& key = kKey) { end.SetKey(key); }
+  std::string Seal(Rig& rig, const std::string& text, int64_t aheadUs = 0) {
+    return end.Seal(text, rig.desk.UtcMicroseconds() + aheadUs).value();
+  }
+  linkmsg::LinkKey end{linkmsg::testing::SystemHmac(), linkmsg::Receiver::Vantelo};
+};
+
+// The caption says what is wrong with the key of Vantelo's messages until one counts.
+TEST(FrmRealTimeLinkKey, WithAKeyOnlyVerifiedNewMessagesCountAndTheCaptionSaysWhy) {
+  Rig rig;
+  ASSERT_EQ(rig.Start(std::string("[DOVREL]\nLinkKey=") + kKey + "\n"), StartResult::Running);
+  ASSERT_TRUE(rig.form->Keyed());
+  VanteloKey vantelo, other("another key"), slowClock;
+  const std::string list = vantelo.Seal(rig, "[VLN][-1][300,280]");
+  const std::string end = vantelo.Seal(rig, "[END]");
+  struct Step {
+    const char* name;
+    std::string datagram;
+    int32_t senderPort;
+    bool drawing;
+    std::string caption;
+  };
+  const std::string dovrel = "Dovrel";
+  const Step steps[] = {
+      {"a stranger's port leaves the caption alone", "[VLN][-1][300,280]", 34497, false, dovrel},
+      {"no key", "[VLN][-1][300,280]", 3000, false, dovrel + " - " + shadow::kVanteloKeyMissingText},
+      {"another key", other.Seal(rig, "[VLN][-1][300,280]"), 3000, false,
+       dovrel + " - " + shadow::kVanteloKeyWrongText},
+      {"the key", list, 3000, true, dovrel},
+      {"its end", end, 3000, false, dovrel},
+      {"the list replayed", list, 3000, false, dovrel},
+      {"Vantelo's clock two minutes behind", slowClock.Seal(rig, "[VLN][-1][300,280]", -120'000'000), 3000,
+       false, dovrel + " - " + shadow::VanteloClockText(-120)},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.name);
+    rig.FromVantelo(st.datagram, "127.0.0.1", st.senderPort);
+    EXPECT_EQ(rig.form->DrawingEnabled(), st.drawing);
+    EXPECT_EQ(rig.desk.Text(rig.form->Window()), st.caption);
+  }
+
+  // What Dovrel sends carries the key.
+  rig.desk.Click(rig.form->PicDesk());
+  rig.loop.RunPending();
+  ASSERT_EQ(rig.Sent().size(), 1u);
+  const std::string sent = rig.Sent()[0];
+  const linkmsg::LinkKey::Opened opened = vantelo.end.Open(sent, rig.desk.UtcMicroseconds());
+  EXPECT_EQ(opened.check, linkmsg::KeyCheck::Verified);
+  EXPECT_EQ(opened.text, "[VTL]");
+}
+
+TEST(FrmRealTimeLinkKey, WithoutAKeyAKeyedVanteloIsShownAndTheCaptionAsksForTheKey) {
+  Rig rig;
+  ASSERT_EQ(rig.Start(), StartResult::Running);
+  VanteloKey vantelo;
+  rig.FromVantelo(vantelo.Seal(rig, "[VLN][-1][300,280]"));
+  EXPECT_TRUE(rig.form->DrawingEnabled()) << "read as it stands";
+  EXPECT_EQ(rig.desk.Text(rig.form->Window()), std::string("Dovrel - ") + shadow::kVanteloKeyedText);
+  rig.FromVantelo("[END]");
+  EXPECT_EQ(rig.desk.Text(rig.form->Window()), "Dovrel") << "a plain message: the pair agrees again";
+  rig.desk.Click(rig.form->PicDesk());
+  rig.loop.RunPending();
+  EXPECT_EQ(rig.Sent(), std::vector<std::string>{"[VTL]"}) << "the protocol without a key, byte for byte";
 }
 
 }  // namespace

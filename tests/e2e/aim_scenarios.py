@@ -770,12 +770,23 @@ class Aim:
             than a second, which a shorter wait took as the count before the long aim."""
             return steady(gdi, quiet=3.0, timeout=20)
 
+        def start_listed(what):
+            """F1, and the ball list it sends in remote mode reaching the harness at once. When none
+            comes, Vantelo's socket is not where the harness listens (its process joined a Wine
+            server of another session, in another network namespace), and every count of
+            datagrams below would read as a dead live loop."""
+            since = len(got)
+            started = self.start((300, 200))
+            listed = peer.arrived(lambda m: m.startswith("[VLN]"), since, 5)
+            self.check(bool(listed), f"{what}: right after F1 Vantelo's ball list reaches the harness")
+            return started
+
         began = time.monotonic()
         sweep_from = ",".join(map(str, self.at(200, 200)))
         # A short aim of the same kind first: the system keeps some objects once a process has
         # used them (a cached context of a window that was clicked, for one), and they are not
         # the aim's.
-        self.start((300, 200))
+        start_listed("the warm-up aim")
         self.run_probe("sweep", "--from", sweep_from, "--span", "300", "--ms", "500")
         self.move(300, 200)
         xdo("mousedown", 1)
@@ -786,7 +797,7 @@ class Aim:
         xdo("key", "Escape")
         self.ended("long-aim-warm-up-ended.png")
         gdi_before, rss_before = gdi_settled(), rss_kib("Vantelo.exe")
-        started = self.start((300, 200))
+        started = start_listed("the long aim")
         t_aim = time.monotonic()
         if not started:
             self.check(False, "F1 starts the long aim")

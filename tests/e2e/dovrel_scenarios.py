@@ -13,11 +13,15 @@ import subprocess
 import sys
 import time
 
-from harness import (DOVREL_FRAME, Peer, Shot, check, click_and_collect, dovrel_cloth_grey, flood, geometry, install,
-                     point, predict, report, rgb_of, rss_kib, shot_when, start, stop, wait_for, windows_named, xdo)
+from harness import (DOVREL_FRAME, Grab, Peer, Shot, check, click_and_collect, dovrel_cloth_grey, flood, geometry, holds,
+                     install, point, predict, report, rgb_of, rss_kib, shot_when, start, stop, wait_for, windows_named,
+                     xdo)
 
 CATCH_UP = 1.0  # seconds for Dovrel to read what queued during a flood before its memory is read
 HOTKEY_TICK = 0.2  # Dovrel's key timer, seconds
+# Seconds Dovrel's view is watched after a stranger's ball list: Dovrel draws a list it takes on its
+# next 50 ms tick, and a taken list shows within a second here.
+STRANGER_WATCH = 1.5
 
 
 def ball_list(tag, cue, balls):
@@ -116,12 +120,13 @@ def main():
     work = os.path.join(out, "run")
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    peer_port, dovrel_port = 47100, 47101
+    # Vantelo as Dovrel.ini names it (first_port), and the port it then announces (peer_port).
+    peer_port, dovrel_port, first_port = 47100, 47101, 47999
 
     taken_port(a.exe, work, out, 47111)
 
     folder = install(os.path.join(work, "dovrel"), a.exe,
-                     f"[DOVREL]\nRemoteIP=127.0.0.1\nRemotePort=47999\nLocalPort={dovrel_port}\n"
+                     f"[DOVREL]\nRemoteIP=127.0.0.1\nRemotePort={first_port}\nLocalPort={dovrel_port}\n"
                      "[SETTINGS]\nHotKeyCode=112\n[DEBUG]\nDiameter_Min=22\nDiameter_Max=28\n", "Dovrel.exe")
     peer = Peer(peer_port, dovrel_port)
     proc = start(folder, "Dovrel.exe")
@@ -135,9 +140,13 @@ def main():
     # The plain table is drawn once its cloth shows grey.
     plain = shot_when(os.path.join(out, "plain-full.png"), lambda shot: dovrel_cloth_grey(shot, (wx, wy, ww, wh)))
 
-    # A ball list after the address: balls, aim point and the shared prediction on the grey table.
+    # From the port Dovrel.ini names, Vantelo announces another: from then on that one is
+    # Vantelo's, to which Dovrel replies and from which alone it takes Vantelo's messages.
+    first = Peer(first_port, dovrel_port)
+    first.send(f"[IPP][127.0.0.1:{peer_port}]")
+    first.close()
+    # A ball list: balls, aim point and the shared prediction on the grey table.
     cue, balls, aim = (200, 300), [(400, 218, 255), (560, 330, 65280), (640, 120, 0)], (300, 259)
-    peer.send(f"[IPP][127.0.0.1:{peer_port}]")
     peer.send(ball_list("[VLN]", cue, balls))
     peer.send(f"[POS][{aim[0]},{aim[1]}]")
     white, ax, ay = (255, 255, 255), aim[0], aim[1]
@@ -197,9 +206,23 @@ def main():
             print(f"  path at ({x},{y}): {px(x, y)} != {rgb_of(want)}")
     check(checked >= 10 and wrong == 0, f"predicted paths at the pixels of the shared prediction ({checked} points)")
 
-    # A click on the view sends exactly one capture request.
+    # A stranger on this machine (another port) can neither draw a list nor take Dovrel's replies.
+    stranger = Peer(0, dovrel_port)
+    magenta = 0xFF00FF  # a colour no ball and no path of the scene has
+    stranger.send(ball_list("[VLN]", (100, 100), [(160, 100, magenta), (220, 100, magenta)]))
+    stranger.send(f"[IPP][127.0.0.1:{stranger.sock.getsockname()[1]}]")
+
+    def strangers_balls(grab):
+        return any(grab.rgb(ox + x, oy + 100) == rgb_of(magenta) for x in (160, 220))
+    check(holds(lambda: not strangers_balls(Grab(ox, oy, 800, 436)), STRANGER_WATCH),
+          "a stranger's ball list from another port of this machine is not drawn")
+
+    # A click on the view sends exactly one capture request, to Vantelo and not to the stranger.
     got = click_and_collect(peer, ox + 700, oy + 60)
     check(got == ["[VTL]"], f"a click sends exactly one [VTL] (got {got})")
+    to_stranger = stranger.drain(0.5)
+    check(to_stranger == [], f"the stranger's [IPP] took none of Dovrel's replies (it got {to_stranger})")
+    stranger.close()
 
     # Holding the trigger key about one second sends about five: one per tick of the 200 ms key
     # timer while the key is down. The bounds come from the time the key really was down, and

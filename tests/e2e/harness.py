@@ -495,9 +495,11 @@ def install(folder, exe, ini, name=None):
     return folder
 
 
-def start(folder, name):
-    """Starts the program `name` in `folder` under Wine, from that folder."""
-    return subprocess.Popen(["wine", name], cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def start(folder, name, machine=()):
+    """Starts the program `name` in `folder` under Wine, from that folder; `machine` is a command
+    that runs the rest elsewhere (in a network namespace with a Wine prefix of its own)."""
+    return subprocess.Popen([*machine, "wine", name], cwd=folder, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
 
 
 def start_vantelo(folder, timeout=30):
@@ -551,14 +553,16 @@ def trigger(origin, balls):
     xdo("click", 3)
 
 
-def start_game(exe, log, at, scene, width=800, table=None, repaint_ms=100, options=(), quit_after_ms=120000):
+def start_game(exe, log, at, scene, width=800, table=None, repaint_ms=100, options=(), quit_after_ms=120000,
+               machine=()):
     """The stand-in game at `at` (screen point of its client area) showing `scene` on `table` (by
     default its own), repainting itself every `repaint_ms` (0: only when asked), with more
-    `options`: (process, shown?) once it logged that it is ready and its picture shows."""
+    `options`, run as `start` runs a program: (process, shown?) once it logged that it is ready
+    and its picture shows."""
     options = ((("--table", table) if table else ()) + (("--repaint-ms", str(repaint_ms)) if repaint_ms else ())
                + tuple(options))
     open(log, "w").close()
-    proc = subprocess.Popen(["wine", exe, "--width", str(width), "--at", f"{at[0]},{at[1]}", "--scene", scene,
+    proc = subprocess.Popen([*machine, "wine", exe, "--width", str(width), "--at", f"{at[0]},{at[1]}", "--scene", scene,
                              *options, "--log", log, "--quit-after-ms", str(quit_after_ms)],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     table_height = 436 if width == 800 else 559

@@ -2,7 +2,7 @@
 # End-to-end scenarios under Wine on a virtual display: the stand-in game and our capture and
 # drawing code as real Windows processes, then Dovrel and Vantelo. Prints "N passed, N failed";
 # logs and screenshots are kept in build/e2e, build/e2e-dovrel, build/e2e-link, build/e2e-vantelo,
-# build/e2e-clean-capture and build/e2e-table.
+# build/e2e-clean-capture, build/e2e-two-machines and build/e2e-table.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 # shellcheck source=scripts/wine_env.sh
@@ -30,6 +30,10 @@ bash tests/e2e/run_vantelo_e2e.sh || status=1
 # Held triggers over a game that paints only when asked, our link window over it, the game hung:
 # every capture holds the game's own pixels only.
 bash tests/e2e/run_clean_capture_e2e.sh || status=1
+
+# Vantelo and Dovrel on two machines (network namespaces), with and without a link key, and a
+# third that forges and replays.
+bash tests/e2e/run_two_machines_e2e.sh || status=1
 
 # Learning the empty table: by hand (captures saved by Vantelo, vantelo-cli calibrate, Vantelo on
 # the result), and by itself (Vantelo triggered over play writes and uses table800.png).

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Vantelo's link settings window and socket under Wine on a virtual display, on the real adapters:
-# captions, sizes and tab order, Save writing Vantelo.ini, the messages over 127.0.0.1, and a
-# reload after close. Prints "N passed, N failed"; the log and the screenshot stay in OUT_DIR.
+# captions, sizes and tab order, the masked key box, Save writing Vantelo.ini, the messages over
+# 127.0.0.1 without and with a link key, and a reload after close. Prints "N passed, N failed";
+# the log and the screenshot stay in OUT_DIR.
 # Usage: run_link_e2e.sh [PROGRAM OUT_DIR]  (default: the win64 build)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -27,7 +28,7 @@ if ! tr -d '\r' <"$out/Vantelo.ini" | grep -qx 'RemotePort=41902'; then
   status=1
 fi
 if [ -f "$out/link-window.bmp" ]; then
-  convert "$out/link-window.bmp" -crop 420x140+160+160 "$out/link-window.png" 2>/dev/null || true
+  convert "$out/link-window.bmp" -crop 560x140+160+160 "$out/link-window.png" 2>/dev/null || true
 fi
 if [ $status -eq 0 ]; then
   echo "PASS link-settings-window"

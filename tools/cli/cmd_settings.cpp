@@ -32,10 +32,12 @@ void AddFields(nlohmann::ordered_json& out, const std::array<settings::SettingFi
   }
 }
 
+/// The link keys in the table's order; a secret one only says whether it is set.
 void AddLink(nlohmann::ordered_json& out, const settings::LinkSettings& link) {
-  out["RemoteIP"] = link.RemoteIP;
-  out["RemotePort"] = link.RemotePort;
-  out["LocalPort"] = link.LocalPort;
+  for (const settings::LinkField& f : settings::kLinkFields) {
+    const std::string& value = link.*f.member;
+    out[std::string(f.key)] = f.secret ? nlohmann::ordered_json(!value.empty()) : nlohmann::ordered_json(value);
+  }
 }
 
 /// The shared keys first, then the program's own settings as it reads them, then its link.
@@ -56,7 +58,7 @@ nlohmann::ordered_json SettingsJson(settings::IniService& ini, const std::string
 const cli::CommandRegistration kSettings{"settings", [](CLI::App& app, int&) {
   auto* cmd = app.add_subcommand(
       "settings", "Print the settings a program takes from a settings file, as JSON (a missing "
-                  "file gives the defaults)");
+                  "file gives the defaults; LinkKey only says whether a key is set)");
   auto program = std::make_shared<std::string>();
   auto file = std::make_shared<std::string>();
   cmd->add_option("--program", *program, "vantelo or dovrel")

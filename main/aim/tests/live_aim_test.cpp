@@ -75,6 +75,67 @@ TEST_F(LiveAimTest, AimsOnlyInsideTheAimAreaWhoseBoundsAreOutside) {
   }
 }
 
+// Dovrel's aim points steer a running aim and nothing else: inside the aim area of the captured
+// game window, at most one between two ticks of the live loop.
+TEST_F(LiveAimTest, AnAimPointFromTheLinkMovesTheCursorOnlyWithinAnAimAndOncePerTick) {
+  const artwork::SceneBall scene[] = {{400, 218, BallStyle::Cue}, {500, 150, BallStyle::Red}};
+  OpenGame(scene);
+  MoveMouseTo(600, 300);
+  form.AimPointFromLink({300, 200});
+  EXPECT_TRUE(ProgramMovesInGame().empty()) << "no aim yet";
+
+  CaptureAndScan();
+  ASSERT_TRUE(form.Aiming());
+  const core::TableLayout& t = state.layout;
+  struct Case {
+    const char* name;
+    core::IntPoint point;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"inside", {300, 200}, true},
+      {"the left bound", {t.InnerLeft - 21, 200}, false},
+      {"one in from the left", {t.InnerLeft - 20, 200}, true},
+      {"the bottom bound", {300, t.InnerBottom + 21}, false},
+      {"the screen's corner", {32767, 32767}, false},
+      {"off the window's top-left", {-1000, -1000}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tick();
+    const size_t before = ProgramMovesInGame().size();
+    form.AimPointFromLink(c.point);
+    ASSERT_EQ(ProgramMovesInGame().size(), before + (c.moves ? 1 : 0));
+    if (c.moves) {
+      EXPECT_EQ(ProgramMovesInGame().back(), c.point) << "on the captured game window";
+    }
+  }
+
+  // A flood between two ticks: the first point moves the cursor at once, the last waits for the
+  // next tick, and those between never move it.
+  Tick();
+  const size_t before = ProgramMovesInGame().size();
+  for (int i = 0; i < 50; ++i) form.AimPointFromLink({static_cast<int16_t>(300 + i), 200});
+  EXPECT_EQ(ProgramMovesInGame().size(), before + 1);
+  EXPECT_EQ(ProgramMovesInGame().back(), (core::IntPoint{300, 200}));
+  Tick();
+  EXPECT_EQ(ProgramMovesInGame().size(), before + 2);
+  EXPECT_EQ(ProgramMovesInGame().back(), (core::IntPoint{349, 200}));
+  EXPECT_EQ(state.aim.CursorPos, (core::IntPoint{349, 200})) << "the tick aims from where it put the cursor";
+  form.AimPointFromLink({320, 210});
+  EXPECT_EQ(ProgramMovesInGame().size(), before + 2) << "this tick has moved it";
+  Tick();
+  EXPECT_EQ(ProgramMovesInGame().back(), (core::IntPoint{320, 210}));
+
+  form.AimPointFromLink({325, 210});
+  form.AimPointFromLink({326, 210});  // waits for the next tick, which never comes
+  form.reset_all();
+  const size_t ended = ProgramMovesInGame().size();
+  form.AimPointFromLink({330, 210});
+  Tick();
+  EXPECT_EQ(ProgramMovesInGame().size(), ended) << "the aim ended, and what waited with it";
+}
+
 TEST_F(LiveAimTest, ForeignWindowOrNoWindowEndsTheTickAtOnce) {
   OpenGame(StandInScene800());
   CaptureAndScan();
@@ -386,6 +447,7 @@ class SteppingClock : public platform::System {
   std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
   int32_t Milliseconds() override { return 5000 + reads++; }
   platform::LocalTime Now() override { return inner_.Now(); }
+  int64_t UtcMicroseconds() override { return inner_.UtcMicroseconds(); }
   bool CreateFolder(const std::string& path) override { return inner_.CreateFolder(path); }
   std::vector<std::string> FilesIn(const std::string& folder) override { return inner_.FilesIn(folder); }
   bool RemoveFile(const std::string& path) override { return inner_.RemoveFile(path); }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "linkmsg/link_key.h"
 #include "main/link/tests/link_rig.h"
 #include "settings/settings_access.h"
 
@@ -21,9 +22,9 @@ std::string Stored(LinkRig& rig, const char* key) {
   return settings::ReadIniString(rig.ini, kIniPath, "DOVREL", key);
 }
 
-TEST(FrmLinkSettings, FiveControlsInOneRowWithTheirTextsSizesAndTabOrder) {
+TEST(FrmLinkSettings, SevenControlsInOneRowWithTheirTextsSizesAndTabOrder) {
   LinkRig rig;
-  rig.Start();
+  rig.Start(DovrelSection("", "", "", "s3cret of the pair"));
   const vantelo::link::FrmLinkSettings& form = rig.Form();
   ASSERT_TRUE(form.Loaded());
   EXPECT_FALSE(rig.desk.IsWindowVisible(form.Window())) << "Load does not show";
@@ -38,6 +39,8 @@ TEST(FrmLinkSettings, FiveControlsInOneRowWithTheirTextsSizesAndTabOrder) {
                                   {ControlKind::TextBox, "192.168.1.1", 81, 18},
                                   {ControlKind::Label, "端口", 41, 25},
                                   {ControlKind::TextBox, "3001", 41, 18},
+                                  {ControlKind::Label, "密钥", 41, 25},
+                                  {ControlKind::MaskedTextBox, "s3cret of the pair", 81, 18},
                                   {ControlKind::Button, "保存", 49, 25}};
   std::vector<const platform::fake::FakeWindow*> controls;
   for (platform::WindowHandle h : rig.desk.OwnWindows()) {
@@ -61,7 +64,9 @@ TEST(FrmLinkSettings, FiveControlsInOneRowWithTheirTextsSizesAndTabOrder) {
   // Tab moves through the controls that take focus in creation order.
   EXPECT_EQ(controls[1]->handle, form.TxtDovrelIP());
   EXPECT_EQ(controls[3]->handle, form.TxtDovrelPort());
-  EXPECT_EQ(controls[4]->handle, form.CmdSaveIP());
+  EXPECT_EQ(controls[5]->handle, form.TxtLinkKey());
+  EXPECT_EQ(controls[6]->handle, form.CmdSaveIP());
+  EXPECT_TRUE(rig.link->Keyed());
 
   rig.link->Show();
   EXPECT_TRUE(rig.desk.IsWindowVisible(form.Window()));
@@ -160,8 +165,7 @@ TEST(FrmLinkSettings, SaveAppliesAndStoresBothBoxesAsTyped) {
   const vantelo::link::FrmLinkSettings& form = rig.Form();
   rig.desk.SetText(form.TxtDovrelIP(), "192.168.1.9");
   rig.desk.SetText(form.TxtDovrelPort(), " 4000 ");
-  rig.desk.Click(form.CmdSaveIP());
-  rig.loop.RunPending();
+  rig.ClickSave();
 
   rig.link->SendEnd();
   const auto sent = rig.SentByLink();
@@ -185,12 +189,39 @@ TEST(FrmLinkSettings, SaveAppliesAndStoresBothBoxesAsTyped) {
   // A machine name that resolves is taken and stored as typed; datagrams go to its address.
   rig.net.SetHostName("dovrel-pc", "192.168.1.20");
   rig.desk.SetText(rig.Form().TxtDovrelIP(), "dovrel-pc");
-  rig.desk.Click(rig.Form().CmdSaveIP());
-  rig.loop.RunPending();
+  rig.ClickSave();
   EXPECT_TRUE(rig.desk.MessageBoxes().empty());
   EXPECT_EQ(Stored(rig, "RemoteIP"), "dovrel-pc");
   rig.link->SendEnd();
   EXPECT_EQ(rig.SentByLink().back().toHost, "192.168.1.20");
+}
+
+// The key applies at once: the next datagram is sealed with it, and it is stored as typed; an
+// empty box takes the key away.
+TEST(FrmLinkSettings, SaveAppliesAndStoresTheKey) {
+  LinkRig rig;
+  rig.Start(DovrelSection("127.0.0.1", "3001", "3000"));
+  rig.state.RemoteMode = true;
+  EXPECT_FALSE(rig.link->Keyed());
+  rig.desk.SetText(rig.Form().TxtLinkKey(), "correct horse battery");
+  rig.ClickSave();
+  EXPECT_TRUE(rig.desk.MessageBoxes().empty());
+  EXPECT_EQ(Stored(rig, "LinkKey"), "correct horse battery");
+  rig.link->SendEnd();
+  linkmsg::LinkKey dovrel(linkmsg::testing::SystemHmac(), linkmsg::Receiver::Dovrel);
+  dovrel.SetKey("correct horse battery");
+  ASSERT_EQ(rig.SentTexts().size(), 1u);
+  const std::string sent = rig.SentTexts()[0];
+  const linkmsg::LinkKey::Opened opened = dovrel.Open(sent, rig.desk.UtcMicroseconds());
+  EXPECT_EQ(opened.check, linkmsg::KeyCheck::Verified);
+  EXPECT_EQ(opened.text, "[END]");
+
+  rig.desk.SetText(rig.Form().TxtLinkKey(), "");
+  rig.ClickSave();
+  EXPECT_FALSE(rig.link->Keyed());
+  EXPECT_EQ(Stored(rig, "LinkKey"), "");
+  rig.link->SendEnd();
+  EXPECT_EQ(rig.SentTexts().back(), "[END]");
 }
 
 TEST(FrmLinkSettings, SaveWithABoxTheSocketCannotUseChangesNothingAndNamesTheBox) {
@@ -209,6 +240,7 @@ TEST(FrmLinkSettings, SaveWithABoxTheSocketCannotUseChangesNothingAndNamesTheBox
       {"address a name nobody knows", "dovrel-pc", "4000", "DovrelIP"},
       {"address of three numbers", "192.168.1", "4000", "DovrelIP"},
       {"address empty", "", "4000", "DovrelIP"},
+      {"a key that would not read back", "192.168.1.9", "4000", "密钥"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -217,13 +249,14 @@ TEST(FrmLinkSettings, SaveWithABoxTheSocketCannotUseChangesNothingAndNamesTheBox
     const std::string before = *rig.ini.FileText(kIniPath);
     rig.desk.SetText(rig.Form().TxtDovrelIP(), c.ip);
     rig.desk.SetText(rig.Form().TxtDovrelPort(), c.port);
-    rig.desk.Click(rig.Form().CmdSaveIP());
-    rig.loop.RunPending();
+    rig.desk.SetText(rig.Form().TxtLinkKey(), std::string(c.boxName) == "密钥" ? " key " : "a good key");
+    rig.ClickSave();
     ASSERT_EQ(rig.desk.MessageBoxes().size(), 1u);
     EXPECT_NE(rig.desk.MessageBoxes()[0].text.find(c.boxName), std::string::npos);
     EXPECT_EQ(rig.desk.MessageBoxes()[0].owner, rig.Form().Window());
     EXPECT_EQ(rig.Socket().RemoteHost(), "127.0.0.1");
     EXPECT_EQ(rig.Socket().RemotePort(), 3001);
+    EXPECT_FALSE(rig.link->Keyed());
     EXPECT_EQ(*rig.ini.FileText(kIniPath), before);
     EXPECT_EQ(rig.BoxText(rig.Form().TxtDovrelPort()), c.port) << "the box keeps the text to mend";
   }

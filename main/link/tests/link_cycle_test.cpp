@@ -29,6 +29,7 @@ struct CycleRig : LinkRig {
     state.emptyTables = artwork::DrawTables();
     form = std::make_unique<vantelo::aim::FrmRealTime>(desk.ports(), state, *link);
     form->Form_Load();
+    link->ConnectAim(*form);
   }
   /// A game window at (kGameLeft, kGameTop) showing `balls`, captured and scanned.
   void CaptureAndScan(const std::vector<artwork::SceneBall>& balls, bool large = false) {

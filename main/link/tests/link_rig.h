@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "linkmsg/tests/system_hmac.h"
 #include "main/link/vantelo_link.h"
 #include "main/state/program_state.h"
 #include "platform/fake/fake_desktop.h"
@@ -23,6 +24,12 @@ struct CaptureRecorder final : state::CaptureRequests {
   int calls = 0;
 };
 
+/// The aim points that "[BSP]" hands to the aim.
+struct AimRecorder final : state::RemoteAim {
+  void AimPointFromLink(core::IntPoint point) override { points.push_back(point); }
+  std::vector<core::IntPoint> points;
+};
+
 /// What the link tells the player: "cause: text".
 struct NoticeRecorder final : state::PlayerNotices {
   void Tell(const std::string& cause, const std::string& text, state::NoticeLevel level) override {
@@ -39,14 +46,20 @@ struct LinkRig {
   /// Makes the link over `iniText` (none: no file) and loads its window, as start-up does.
   void Start(const std::string& iniText = "") {
     if (!iniText.empty()) ini.PutFile(kIniPath, iniText);
-    link = std::make_unique<VanteloLink>(desk.ports(), ini, state);
+    link = std::make_unique<VanteloLink>(desk.ports(), ini, linkmsg::testing::SystemHmac(), state);
     link->ConnectCapture(capture);
+    link->ConnectAim(aim);
     link->ConnectNotices(notices);
     link->Load();
     loop.RunPending();
   }
 
   const platform::UdpSocket& Socket() const { return link->WSVantelo(); }
+  /// A click on the window's Save button, handled.
+  void ClickSave() {
+    desk.Click(link->SettingsWindow().CmdSaveIP());
+    loop.RunPending();
+  }
   const FrmLinkSettings& Form() const { return link->SettingsWindow(); }
   std::string BoxText(platform::WindowHandle box) { return desk.Text(box); }
 
@@ -76,14 +89,16 @@ struct LinkRig {
   settings::MemoryIniService ini;
   state::ProgramState state{desk.ports()};
   CaptureRecorder capture;
+  AimRecorder aim;
   NoticeRecorder notices;
   std::unique_ptr<VanteloLink> link;
 };
 
 /// A "DOVREL" section.
 inline std::string DovrelSection(const std::string& ip, const std::string& remotePort,
-                                 const std::string& localPort = "3000") {
-  return "[DOVREL]\r\nRemoteIP=" + ip + "\r\nRemotePort=" + remotePort + "\r\nLocalPort=" + localPort + "\r\n";
+                                 const std::string& localPort = "3000", const std::string& linkKey = "") {
+  return "[DOVREL]\r\nRemoteIP=" + ip + "\r\nRemotePort=" + remotePort + "\r\nLocalPort=" + localPort +
+         "\r\nLinkKey=" + linkKey + "\r\n";
 }
 
 }  // namespace vantelo::link::testing

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/table_model.h"
+#include "linkmsg/link_key.h"
 #include "main/link/tests/link_rig.h"
 #include "shadow/frm_real_time.h"
 
@@ -14,6 +16,7 @@ namespace {
 using vantelo::link::testing::DovrelSection;
 using vantelo::link::testing::kHost;
 using vantelo::link::testing::LinkRig;
+using linkmsg::testing::SystemHmac;
 
 using Texts = std::vector<std::string>;
 
@@ -53,7 +56,7 @@ TEST(VanteloLink, RemoteModeOffSendsNothingAndActsOnNothingAndIsReadEveryTime) {
   rig.Arrive("[BSP][100,100]");
   rig.Arrive("[VTL]");
   EXPECT_TRUE(rig.SentTexts().empty());
-  EXPECT_TRUE(rig.desk.CursorMoves().empty());
+  EXPECT_TRUE(rig.aim.points.empty());
   EXPECT_EQ(rig.capture.calls, 0);
 
   // Switched on in the menu: the very next report and arrival see it.
@@ -62,7 +65,7 @@ TEST(VanteloLink, RemoteModeOffSendsNothingAndActsOnNothingAndIsReadEveryTime) {
   rig.Arrive("[BSP][100,100]");
   rig.Arrive("[VTL]");
   EXPECT_EQ(rig.SentTexts(), Texts{"[END]"});
-  ASSERT_EQ(rig.desk.CursorMoves().size(), 1u);
+  ASSERT_EQ(rig.aim.points.size(), 1u);
   EXPECT_EQ(rig.capture.calls, 1);
 }
 
@@ -147,24 +150,26 @@ TEST(VanteloLink, RestingCursorSendsOnlyOnTheTickAfterItMoved) {
   EXPECT_EQ(rig.SentTexts(), (Texts{"[POS][400,200]", "[POS][410,205]"}));
 }
 
-TEST(VanteloLink, AimPointMovesTheCursorOntoTheGameWindowOfTheLatestCapture) {
+// Where the point may move the cursor is the aim's to decide (state::RemoteAim); the link hands
+// on every aim point that counts, and captures at most once in kCaptureRequestIntervalMs.
+TEST(VanteloLink, AimPointsGoToTheAimAndCaptureRequestsAreSpaced) {
   RemoteRig rig;
   rig.Arrive("[BSP][300,200]");
-  ASSERT_EQ(rig.desk.CursorMoves().size(), 1u);
-  EXPECT_EQ(rig.desk.CursorMoves()[0], (core::IntPoint{300, 200})) << "before any capture the origin is (0, 0)";
-
-  rig.CaptureGameWindowAt(100, 50);
-  rig.Arrive("[BSP][300,200]");
-  EXPECT_EQ(rig.desk.CursorPos(), (core::IntPoint{400, 250}));
   rig.Arrive("[BSP][300]");  // malformed
   rig.Arrive("[POS][1,2]");  // not for Vantelo
   rig.Arrive("[bsp][1,2]");
-  EXPECT_EQ(rig.desk.CursorMoves().size(), 2u);
+  EXPECT_EQ(rig.aim.points, (std::vector<core::IntPoint>{{300, 200}}));
   EXPECT_EQ(rig.capture.calls, 0);
 
   rig.Arrive("[VTL]");
+  for (int i = 0; i < 100; ++i) rig.Arrive("[VTL]and more");
+  EXPECT_EQ(rig.capture.calls, 1) << "a flood asks no faster";
+  rig.loop.RunFor(vantelo::link::kCaptureRequestIntervalMs - 1);
+  rig.Arrive("[VTL]");
+  EXPECT_EQ(rig.capture.calls, 1);
+  rig.loop.RunFor(1);
   rig.Arrive("[VTL]and more");
-  EXPECT_EQ(rig.capture.calls, 2);
+  EXPECT_EQ(rig.capture.calls, 2) << "trailing text is ignored";
 }
 
 TEST(VanteloLink, OnlyTheConfiguredDovrelMayMoveTheCursorOrAskForACapture) {
@@ -189,7 +194,7 @@ TEST(VanteloLink, OnlyTheConfiguredDovrelMayMoveTheCursorOrAskForACapture) {
     RemoteRig rig(c.dovrelIp);
     rig.Arrive("[BSP][300,200]", c.sender);
     rig.Arrive("[VTL]", c.sender);
-    EXPECT_EQ(rig.desk.CursorMoves().size(), c.acted ? 1u : 0u);
+    EXPECT_EQ(rig.aim.points.size(), c.acted ? 1u : 0u);
     EXPECT_EQ(rig.capture.calls, c.acted ? 1 : 0);
   }
 
@@ -222,7 +227,7 @@ TEST(VanteloLink, OnThisMachineOnlyDovrelsPortMaySteer) {
     rig.net.AddAddress(kHost, "10.0.0.5", "10.0.0.");
     rig.Arrive("[BSP][300,200]", c.sender, c.senderPort);
     rig.Arrive("[VTL]", c.sender, c.senderPort);
-    EXPECT_EQ(rig.desk.CursorMoves().size(), c.acted ? 1u : 0u);
+    EXPECT_EQ(rig.aim.points.size(), c.acted ? 1u : 0u);
     EXPECT_EQ(rig.capture.calls, c.acted ? 1 : 0);
   }
 }
@@ -237,12 +242,12 @@ TEST(VanteloLink, DovrelsAddressIsCheckedAgainstThisMachineOnceASecond) {
   rig.net.AddAddress(kHost, "10.0.0.5", "10.0.0.");  // this machine's second network comes up
   for (int i = 0; i < 500; ++i) rig.Arrive("[BSP][300,200]", "10.0.0.5", 40000);
   EXPECT_EQ(rig.net.AddressLookups(), asked);
-  rig.loop.RunFor(vantelo::link::kOwnAddressRecheckMs);
-  const size_t moves = rig.desk.CursorMoves().size();
+  rig.loop.RunFor(linkmsg::kOwnAddressRecheckMs);
+  const size_t moves = rig.aim.points.size();
   rig.Arrive("[VTL]", "10.0.0.5", 40000);
   rig.Arrive("[BSP][300,200]", "10.0.0.5", 40000);
   EXPECT_EQ(rig.capture.calls, 1) << "now this machine's own address: only Dovrel's port steers";
-  EXPECT_EQ(rig.desk.CursorMoves().size(), moves);
+  EXPECT_EQ(rig.aim.points.size(), moves);
   EXPECT_GT(rig.net.AddressLookups(), asked);
   rig.Arrive("[VTL]", "10.0.0.5", 3001);
   EXPECT_EQ(rig.capture.calls, 2);
@@ -289,8 +294,10 @@ TEST(VanteloLink, DovrelOnASecondNetworkAnswersToTheAnnouncedAddress) {
   rig.net.AddAddress(kHost, "10.0.0.5", "10.0.0.");
   platform::fake::FakeDesktop dovrelDesk(rig.loop, rig.net, "10.0.0.9");
   dovrelDesk.SetProcessFolder("C:\\Dovrel");
-  settings::MemoryIniService dovrelIni;  // defaults: replies to 127.0.0.1:3000 until an "[IPP]"
-  shadow::FrmRealTime dovrel(dovrelDesk.ports(), dovrelIni,
+  settings::MemoryIniService dovrelIni;
+  // Vantelo's machine by its address on the network the two share.
+  dovrelIni.PutFile("C:\\Dovrel\\Dovrel.ini", "[DOVREL]\r\nRemoteIP=10.0.0.5\r\n");
+  shadow::FrmRealTime dovrel(dovrelDesk.ports(), dovrelIni, linkmsg::testing::SystemHmac(),
                              {core::Image(800, 436, 0x606060), core::Image(1024, 559, 0x707070)});
   ASSERT_EQ(dovrel.Form_Load(), shadow::StartResult::Running);
 
@@ -323,6 +330,138 @@ TEST(VanteloLink, AddressMessageNamesThePortItReceivesOnWhenItsOwnWasTaken) {
   EXPECT_EQ(rig.SentTexts()[0], "[IPP][127.0.0.1:" + std::to_string(port) + "]");
   rig.Arrive("[VTL]");
   EXPECT_EQ(rig.capture.calls, 1) << "Dovrel's replies reach the announced port";
+}
+
+// ------------------------------------------------------------------ the link key
+
+constexpr const char* kKey = "correct horse battery";
+
+/// Dovrel's end of the key, sealing what it sends at the fake desktop's clock (plus `aheadUs`).
+struct DovrelKey {
+  explicit DovrelKey(const std::string& key) { end.SetKey(key); }
+  std::string Seal(LinkRig& rig, const std::string& text, int64_t aheadUs = 0) {
+    return end.Seal(text, rig.desk.UtcMicroseconds() + aheadUs).value();
+  }
+  linkmsg::LinkKey end{SystemHmac(), linkmsg::Receiver::Dovrel};
+};
+
+struct KeyedRig : LinkRig {
+  explicit KeyedRig(const std::string& key) {
+    Start(DovrelSection("127.0.0.1", "3001", "3000", key));
+    state.RemoteMode = true;
+  }
+};
+
+TEST(VanteloLink, WithAKeyEverythingSentIsSealed) {
+  KeyedRig rig(kKey);
+  rig.state.table.Cue.OnTable = true;
+  rig.link->SendBallList();
+  rig.link->SendPosition(400, 200);
+  rig.link->SendEnd();
+  const Texts sent = rig.SentTexts();
+  ASSERT_EQ(sent.size(), 4u);
+  linkmsg::LinkKey dovrel(SystemHmac(), linkmsg::Receiver::Dovrel);
+  dovrel.SetKey(kKey);
+  const Texts want = {"[IPP][127.0.0.1:3000]", "[VLN][-1][0,0]", "[POS][400,200]", "[END]"};
+  for (size_t i = 0; i < sent.size(); ++i) {
+    SCOPED_TRACE(want[i]);
+    const linkmsg::LinkKey::Opened opened = dovrel.Open(sent[i], rig.desk.UtcMicroseconds());
+    EXPECT_EQ(opened.check, linkmsg::KeyCheck::Verified) << "numbered in the order sent";
+    EXPECT_EQ(opened.text, want[i]);
+    EXPECT_EQ(sent[i].find(kKey), std::string::npos);
+  }
+}
+
+// Each way a datagram from Dovrel's address can fail the key does nothing, and the player hears
+// of each cause once; a stranger's datagram tells nothing.
+TEST(VanteloLink, WithAKeyOnlyAVerifiedNewDatagramFromDovrelCountsAndThePlayerHearsWhy) {
+  KeyedRig rig(kKey);
+  DovrelKey dovrel(kKey);
+  DovrelKey other("another key");
+  DovrelKey fastClock(kKey);
+  const std::string sealed = dovrel.Seal(rig, "[BSP][300,200]");
+  struct Step {
+    const char* name;
+    std::string datagram;
+    int32_t senderPort;
+    size_t points;                // aim points taken so far
+    std::vector<std::string> told;  // causes told so far
+  };
+  using V = std::vector<std::string>;
+  const Step steps[] = {
+      {"a stranger's port, no key", "[BSP][300,200]", 3002, 0, V{}},
+      {"a stranger's port, a key", other.Seal(rig, "[BSP][300,200]"), 3002, 0, V{}},
+      {"no key", "[BSP][300,200]", 3001, 0, V{"LinkKeyMissing"}},
+      {"no key again: told once", "[BSP][301,200]", 3001, 0, V{"LinkKeyMissing"}},
+      {"another key", other.Seal(rig, "[BSP][300,200]"), 3001, 0, V{"LinkKeyMissing", "LinkKeyWrong"}},
+      {"the key", sealed, 3001, 1, V{"LinkKeyMissing", "LinkKeyWrong"}},
+      {"the same datagram again", sealed, 3001, 1, V{"LinkKeyMissing", "LinkKeyWrong"}},
+      {"Dovrel's clock two minutes ahead", fastClock.Seal(rig, "[BSP][310,200]", 120'000'000), 3001, 1,
+       V{"LinkKeyMissing", "LinkKeyWrong", "LinkClock"}},
+      {"the next one", dovrel.Seal(rig, "[BSP][320,200]"), 3001, 2, V{"LinkKeyMissing", "LinkKeyWrong", "LinkClock"}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    rig.Arrive(s.datagram, "127.0.0.1", s.senderPort);
+    EXPECT_EQ(rig.aim.points.size(), s.points);
+    // The tray tells each cause once (state::PlayerNotices); here each cause as first told.
+    std::vector<std::string> causes;
+    for (const std::string& t : rig.notices.told) {
+      const std::string cause = t.substr(0, t.find(':'));
+      if (std::find(causes.begin(), causes.end(), cause) == causes.end()) causes.push_back(cause);
+    }
+    EXPECT_EQ(causes, s.told);
+  }
+  EXPECT_EQ(rig.aim.points.back(), (core::IntPoint{320, 200}));
+  EXPECT_EQ(rig.notices.told.back(), std::string("LinkClock: ") + vantelo::link::LinkClockNotice(120));
+  for (const std::string& t : rig.notices.told) EXPECT_EQ(t.find(kKey), std::string::npos) << "never the key";
+  EXPECT_EQ(rig.capture.calls, 0);
+}
+
+// Without a key here a sealed datagram reads as it always would; the player is told that Dovrel
+// has a key, so that Vantelo's own messages, which carry none, reach it again.
+TEST(VanteloLink, WithoutAKeyADovrelWithOneIsHeardAndThePlayerIsToldToSetIt) {
+  KeyedRig rig("");
+  DovrelKey dovrel(kKey);
+  rig.Arrive(dovrel.Seal(rig, "[BSP][300,200]"));
+  EXPECT_EQ(rig.aim.points, (std::vector<core::IntPoint>{{300, 200}}));
+  EXPECT_EQ(rig.notices.told, (Texts{std::string("LinkKeyUnset: ") + vantelo::link::kLinkKeyUnsetNotice}));
+  rig.link->SendEnd();
+  EXPECT_EQ(rig.SentTexts(), Texts{"[END]"}) << "the protocol without a key, byte for byte";
+}
+
+// Both programs with the key on two machines: the ball list is drawn and Dovrel's trigger
+// captures; with different keys neither acts, and each side says so where its user looks.
+TEST(VanteloLink, AKeyedPairWorksBothWaysAndAMismatchIsToldOnBothSides) {
+  for (const char* dovrelKey : {kKey, "another key"}) {
+    SCOPED_TRACE(dovrelKey);
+    const bool same = std::string(dovrelKey) == kKey;
+    LinkRig rig;
+    rig.Start(DovrelSection("192.168.1.9", "3001", "3000", kKey));
+    rig.state.RemoteMode = true;
+    rig.state.table.Cue.OnTable = true;
+    rig.state.table.Cue.X = 300;
+    rig.state.table.Cue.Y = 280;
+    platform::fake::FakeDesktop dovrelDesk(rig.loop, rig.net, "192.168.1.9");
+    dovrelDesk.SetProcessFolder("C:\\Dovrel");
+    settings::MemoryIniService dovrelIni;
+    dovrelIni.PutFile("C:\\Dovrel\\Dovrel.ini", std::string("[DOVREL]\r\nRemoteIP=") + kHost + "\r\nLinkKey=" +
+                                                    dovrelKey + "\r\n");
+    shadow::FrmRealTime dovrel(dovrelDesk.ports(), dovrelIni, SystemHmac(),
+                               {core::Image(800, 436, 0x606060), core::Image(1024, 559, 0x707070)});
+    ASSERT_EQ(dovrel.Form_Load(), shadow::StartResult::Running);
+
+    rig.link->SendBallList();
+    rig.loop.RunPending();
+    EXPECT_EQ(dovrel.DrawingEnabled(), same);
+    EXPECT_EQ(dovrel.Table().Cue.X, same ? 300 : 0);
+    EXPECT_EQ(dovrelDesk.Text(dovrel.Window()), same ? "Dovrel" : std::string("Dovrel - ") + shadow::kVanteloKeyWrongText);
+
+    dovrelDesk.Click(dovrel.PicDesk());  // "[VTL]"
+    rig.loop.RunPending();
+    EXPECT_EQ(rig.capture.calls, same ? 1 : 0);
+    EXPECT_EQ(rig.notices.told, same ? Texts{} : Texts{std::string("LinkKeyWrong: ") + vantelo::link::kLinkKeyWrongNotice});
+  }
 }
 
 }  // namespace

@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "core/image.h"
+#include "linkmsg/link_key.h"
 #include "main/link/vantelo_link.h"
 #include "main/state/program_state.h"
 #include "picture_files/image_file.h"
+#include "platform/win32/win32_hmac.h"
 #include "platform/win32/win32_ini_service.h"
 #include "platform/win32/win32_platform.h"
 
@@ -123,6 +125,12 @@ struct Captures final : vantelo::state::CaptureRequests {
   int calls = 0;
 };
 
+// The aim's side of "[BSP]": the points the link hands on (the aim form decides the cursor).
+struct Aim final : vantelo::state::RemoteAim {
+  void AimPointFromLink(core::IntPoint point) override { points.push_back(point); }
+  std::vector<core::IntPoint> points;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,10 +155,13 @@ int main(int argc, char** argv) {
   platform::win32::Win32Platform win;
   platform::Ports ports = win.ports();
   platform::win32::Win32IniService ini;
+  platform::win32::Win32Hmac hmac;
   vantelo::state::ProgramState state(ports);
-  vantelo::link::VanteloLink link(ports, ini, state);
+  vantelo::link::VanteloLink link(ports, ini, hmac, state);
   Captures captures;
+  Aim aim;
   link.ConnectCapture(captures);
+  link.ConnectAim(aim);
 
   link.Load();
   link.Show();
@@ -160,7 +171,7 @@ int main(int argc, char** argv) {
   Check(IsWindowVisible(formHwnd) != FALSE, "the window is shown");
   Check(WindowText(formHwnd) == L"连接设置", "window caption: " + Utf8(WindowText(formHwnd)));
 
-  // The five controls as the system holds them: class, text and size, left to right.
+  // The seven controls as the system holds them: class, text and size, left to right.
   struct Want {
     const wchar_t* cls;
     std::wstring text;
@@ -170,9 +181,11 @@ int main(int argc, char** argv) {
                                   {L"Edit", L"127.0.0.1", 81, 18},
                                   {L"Static", L"端口", 41, 25},
                                   {L"Edit", std::to_wstring(remotePort), 41, 18},
+                                  {L"Static", L"密钥", 41, 25},
+                                  {L"Edit", L"", 81, 18},
                                   {L"Button", L"保存", 49, 25}};
   const std::vector<HWND> children = Children(formHwnd);
-  Check(children.size() == want.size(), "five controls");
+  Check(children.size() == want.size(), "seven controls");
   LONG previousRight = -100000;
   for (size_t i = 0; i < want.size() && i < children.size(); ++i) {
     RECT r;
@@ -185,7 +198,10 @@ int main(int argc, char** argv) {
               std::to_string(r.left));
     previousRight = r.right;
   }
-  const HWND ipBox = Hwnd(form.TxtDovrelIP()), portBox = Hwnd(form.TxtDovrelPort()), saveButton = Hwnd(form.CmdSaveIP());
+  const HWND ipBox = Hwnd(form.TxtDovrelIP()), portBox = Hwnd(form.TxtDovrelPort()), keyBox = Hwnd(form.TxtLinkKey()),
+             saveButton = Hwnd(form.CmdSaveIP());
+  Check((GetWindowLongW(keyBox, GWL_STYLE) & ES_PASSWORD) != 0 && SendMessageW(keyBox, EM_GETPASSWORDCHAR, 0, 0) != 0,
+        "the key's box is a password box: it shows no character of the key");
   Check(link.WSVantelo().Bound() && link.WSVantelo().LocalPort() == localPort,
         "bound to LocalPort " + std::to_string(link.WSVantelo().LocalPort()));
 
@@ -194,9 +210,9 @@ int main(int argc, char** argv) {
   SetFocus(ipBox);
   win.PumpFor(100);
   Check(GetFocus() == ipBox, "focus starts in the address box");
-  const HWND order[] = {portBox, saveButton, ipBox};
-  const char* names[] = {"port box", "Save button", "address box"};
-  for (int i = 0; i < 3; ++i) {
+  const HWND order[] = {portBox, keyBox, saveButton, ipBox};
+  const char* names[] = {"port box", "key box", "Save button", "address box"};
+  for (int i = 0; i < 4; ++i) {
     Key(VK_TAB);
     win.PumpUntil([&] { return GetFocus() == order[i]; }, 1000);
     Check(GetFocus() == order[i], std::string("Tab moves to the ") + names[i]);
@@ -212,9 +228,6 @@ int main(int argc, char** argv) {
   Check(IniValue(iniFile, L"RemotePort") == saved, "Vantelo.ini RemotePort=" + IniValue(iniFile, L"RemotePort"));
   Check(IniValue(iniFile, L"RemoteIP") == "127.0.0.1", "Vantelo.ini RemoteIP=" + IniValue(iniFile, L"RemoteIP"));
   Check(link.WSVantelo().RemotePort() == savePort, "the socket sends to the saved port");
-  win.PumpFor(200);
-  const std::string shot = picture_files::WriteImageFile(args["--shot"], Screen());
-  Check(shot.empty(), "screenshot written " + shot);
 
   // Dovrel's side: a socket on the saved port of this machine.
   auto dovrel = ports.udp.CreateUdpSocket();
@@ -238,12 +251,39 @@ int main(int argc, char** argv) {
   dovrel->SetRemotePort(localPort);
   dovrel->SendText("[BSP][300,200]");
   dovrel->SendText("[VTL]");
-  win.PumpUntil([&] { return captures.calls > 0; }, 3000);
-  POINT cursor;
-  GetCursorPos(&cursor);
-  Check(cursor.x == 300 && cursor.y == 200,
-        "[BSP][300,200] moved the cursor to " + std::to_string(cursor.x) + "," + std::to_string(cursor.y));
+  win.PumpUntil([&] { return captures.calls > 0 && !aim.points.empty(); }, 3000);
+  Check(aim.points.size() == 1 && aim.points[0].x == 300 && aim.points[0].y == 200, "[BSP][300,200] reached the aim");
   Check(captures.calls == 1, "[VTL] asked for one capture");
+
+  // A link key typed and saved: stored, and from now on every datagram is sealed with it and only
+  // sealed ones count; the system's own HMAC (CNG) seals and checks.
+  const std::string key = "correct horse battery";
+  SetWindowTextW(keyBox, std::wstring(key.begin(), key.end()).c_str());
+  ClickAt((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+  win.PumpUntil([&] { return IniValue(iniFile, L"LinkKey") == key; }, 3000);
+  Check(IniValue(iniFile, L"LinkKey") == key && link.Keyed(), "Vantelo.ini LinkKey holds the typed key, and it applies");
+  win.PumpFor(200);
+  const std::string shot = picture_files::WriteImageFile(args["--shot"], Screen());  // the key shows as dots
+  Check(shot.empty(), "screenshot written " + shot);
+  platform::win32::Win32Hmac dovrelHmac;
+  linkmsg::LinkKey dovrelKey(dovrelHmac, linkmsg::Receiver::Dovrel);
+  dovrelKey.SetKey(key);
+  got.clear();
+  link.SendBallList();
+  win.PumpUntil([&] { return got.size() >= 2; }, 3000);
+  std::vector<std::string> opened;
+  for (const std::string& d : got) {
+    const linkmsg::LinkKey::Opened o = dovrelKey.Open(d, ports.system.UtcMicroseconds());
+    opened.push_back(o.check == linkmsg::KeyCheck::Verified ? std::string(o.text) : "(" + d + ")");
+  }
+  Check(opened.size() >= 2 && opened[0] == ipp && opened[1] == "[VLN][-1][300,280]",
+        "sealed with the key: Dovrel verifies " + (opened.empty() ? std::string("nothing") : opened[0]));
+  dovrel->SendText("[BSP][301,201]");  // no key
+  dovrel->SendText(*dovrelKey.Seal("[BSP][302,202]", ports.system.UtcMicroseconds()));
+  win.PumpUntil([&] { return aim.points.size() >= 2; }, 3000);
+  win.PumpFor(200);
+  Check(aim.points.size() == 2 && aim.points[1].x == 302, "only the sealed [BSP] reached the aim (" +
+                                                          std::to_string(aim.points.size() - 1) + " taken)");
 
   // Closed by the user and shown again: the file is read again, the socket keeps its binding.
   PostMessageW(formHwnd, WM_CLOSE, 0, 0);
@@ -253,9 +293,9 @@ int main(int argc, char** argv) {
   win.PumpFor(200);
   Check(WindowText(Hwnd(form.TxtDovrelPort())) == std::to_wstring(savePort), "shown again with the saved port");
   Check(link.WSVantelo().Bound() && link.WSVantelo().LocalPort() == localPort, "the binding stays");
-  dovrel->SendText("[BSP][310,210]");
-  win.PumpUntil([&] { GetCursorPos(&cursor); return cursor.x == 310; }, 3000);
-  Check(cursor.x == 310 && cursor.y == 210, "the socket still receives");
+  dovrel->SendText(*dovrelKey.Seal("[BSP][310,210]", ports.system.UtcMicroseconds()));
+  win.PumpUntil([&] { return aim.points.size() >= 3; }, 3000);
+  Check(aim.points.size() == 3 && aim.points[2].x == 310 && aim.points[2].y == 210, "the socket still receives");
 
   link.Unload();
   if (failures == 0) {
