@@ -1,5 +1,6 @@
 // One tick of the live aim loop on a full table: markers, pocket marker, prediction and pocket
-// lock, drawn through a port that only counts its calls; and the same with the potting map shown.
+// lock, drawn through a port that only counts its calls; the same with the potting map shown, and
+// with the shot advisor too.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -7,6 +8,7 @@
 
 #include "artwork/scene.h"
 #include "artwork/table_artwork.h"
+#include "core/ball_on.h"
 #include "core/pocket_aiming.h"
 #include "core/pot_map_worker.h"
 #include "main/aim/frm_real_time.h"
@@ -123,11 +125,40 @@ struct LiveAimRig {
 const core::PocketKeyCodes kPocketKeys = settings::PocketKeys(settings::KeyCodes{});
 constexpr int16_t kPotMapKey = settings::KeyCodes{}.PotMapKeyCode;
 
-void Report(benchmark::State& bench, const LiveAimRig& rig, int64_t callsBefore, int64_t movesBefore) {
+// Holds the potting map's key, has the map computed and holds the first pocket key with a shown
+// pot; the number of pockets with a pot, or an error.
+const char* HoldTheMapAndAPotsPocketKey(LiveAimRig& rig, int& pots) {
+  rig.Hold(kPotMapKey);
+  rig.form.TimerDrawLines_Timer();
+  if (!rig.potMap.RunPending() || !rig.potMap.Latest()) return "no map was asked for";
+  pots = 0;
+  const int16_t* pocketKey = nullptr;
+  for (int p = 0; p < core::kPocketCount; ++p) {
+    if (!rig.potMap.Latest()->shown[static_cast<size_t>(p)]) continue;
+    ++pots;
+    if (!pocketKey) pocketKey = &kPocketKeys[p];
+  }
+  if (!pocketKey) return "the map has no pot";
+  rig.Hold(*pocketKey);
+  return nullptr;
+}
+
+// The timed ticks, `beforeTick` run ahead of each; reports the drawing calls and cursor moves per
+// tick and the first ball struck, and ends the aim.
+template <typename BeforeTick>
+void TimeTicks(benchmark::State& bench, LiveAimRig& rig, BeforeTick beforeTick) {
+  const int64_t callsBefore = rig.drawing.calls;
+  const int64_t movesBefore = rig.input.moves;
+  for (auto _ : bench) {
+    beforeTick();
+    rig.form.TimerDrawLines_Timer();
+    benchmark::DoNotOptimize(rig.state.table.Cue.Power);
+  }
   const auto ticks = static_cast<double>(bench.iterations());
   bench.counters["drawing_calls"] = static_cast<double>(rig.drawing.calls - callsBefore) / ticks;
   bench.counters["cursor_moves"] = static_cast<double>(rig.input.moves - movesBefore) / ticks;
   bench.counters["first_ball"] = rig.state.shot.CueHits[0];
+  rig.form.reset_all();
 }
 
 void BM_LiveAimTickFullTable(benchmark::State& bench) {
@@ -154,14 +185,7 @@ void BM_LiveAimTickFullTable(benchmark::State& bench) {
     rig.form.TimerDrawLines_Timer();  // a tick without the key forgets the search
   }
 
-  const int64_t callsBefore = rig.drawing.calls;
-  const int64_t movesBefore = rig.input.moves;
-  for (auto _ : bench) {
-    rig.form.TimerDrawLines_Timer();
-    benchmark::DoNotOptimize(rig.state.table.Cue.Power);
-  }
-  Report(bench, rig, callsBefore, movesBefore);
-  rig.form.reset_all();
+  TimeTicks(bench, rig, [] {});
 }
 BENCHMARK(BM_LiveAimTickFullTable)->Unit(benchmark::kMicrosecond);
 
@@ -174,35 +198,44 @@ void BM_LiveAimTickFullTableWithPotMap(benchmark::State& bench) {
     bench.SkipWithError(failed);
     return;
   }
-  rig.Hold(kPotMapKey);
-  rig.form.TimerDrawLines_Timer();
-  if (!rig.potMap.RunPending() || !rig.potMap.Latest()) {
-    bench.SkipWithError("no map was asked for");
-    return;
-  }
   int pots = 0;
-  const int16_t* pocketKey = nullptr;
-  for (int p = 0; p < core::kPocketCount; ++p) {
-    if (!rig.potMap.Latest()->shown[static_cast<size_t>(p)]) continue;
-    ++pots;
-    if (!pocketKey) pocketKey = &kPocketKeys[p];
-  }
-  if (!pocketKey) {
-    bench.SkipWithError("the map has no pot");
+  if (const char* failed = HoldTheMapAndAPotsPocketKey(rig, pots)) {
+    bench.SkipWithError(failed);
     return;
   }
-  rig.Hold(*pocketKey);
 
-  const int64_t callsBefore = rig.drawing.calls;
-  const int64_t movesBefore = rig.input.moves;
-  for (auto _ : bench) {
-    rig.form.TimerDrawLines_Timer();
-    benchmark::DoNotOptimize(rig.state.table.Cue.Power);
-  }
-  Report(bench, rig, callsBefore, movesBefore);
   bench.counters["pockets_with_pots"] = pots;
-  rig.form.reset_all();
+  TimeTicks(bench, rig, [] {});
 }
 BENCHMARK(BM_LiveAimTickFullTableWithPotMap)->Unit(benchmark::kMicrosecond);
+
+// The same with the shot advisor shown as well: a red on (the ball-on key pressed once), so that
+// the tick draws the rule at the cue ball, the map of the reds with every pot's margin bar, and
+// the cursor goes to a pocket's shown pot; the stepping key is pressed on every tick.
+void BM_LiveAimTickFullTableWithTheAdvisor(benchmark::State& bench) {
+  LiveAimRig rig;
+  if (const char* failed = rig.Start()) {
+    bench.SkipWithError(failed);
+    return;
+  }
+  constexpr settings::KeyCodes kKeys;
+  rig.input.keys[static_cast<size_t>(kKeys.BallOnKeyCode)] = 1;  // pressed since the previous tick
+  rig.form.TimerDrawLines_Timer();
+  rig.Release(kKeys.BallOnKeyCode);
+  int pots = 0;
+  if (const char* failed = HoldTheMapAndAPotsPocketKey(rig, pots)) {
+    bench.SkipWithError(failed);
+    return;
+  }
+  if (rig.potMap.Latest()->request.onBalls != core::BallsOn(rig.state.table, core::BallOn::ARed)) {
+    bench.SkipWithError("the map is not the reds'");
+    return;
+  }
+
+  bench.counters["stops"] = static_cast<double>(rig.potMap.Latest()->order.size());
+  bench.counters["pockets_with_pots"] = pots;
+  TimeTicks(bench, rig, [&] { rig.input.keys[static_cast<size_t>(kKeys.PotStepKeyCode)] = 1; });
+}
+BENCHMARK(BM_LiveAimTickFullTableWithTheAdvisor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,8 +1,11 @@
-// The potting map: the whole sweep of aims round the cue ball on a full table (13 817 aims in the
-// 800 layout), on one thread and on two; the map is the same either way.
+// The potting map with the shot advisor, as the programs' worker computes it: the whole sweep of
+// aims round the cue ball on a full table (13 817 aims in the 800 layout), the paths, margins and
+// cursors of the shown pots, the escapes and the stepping order; on one thread and on two (the
+// sweep's threads: the map is the same either way).
 #include <benchmark/benchmark.h>
 
 #include "core/pot_map.h"
+#include "core/pot_map_worker.h"
 #include "core/table_model.h"
 #include "settings/program_settings.h"
 
@@ -33,19 +36,23 @@ core::BallTable FullTable() {
 
 void BM_PotSweepFullTable(benchmark::State& state) {
   constexpr settings::VanteloSettings kDefaults;
-  const core::TableLayout layout = core::Layout800(kDefaults.Diameter);
-  const core::BallTable table = FullTable();
-  const core::PotSweepInput input{layout, table, kDefaults.FullPower, kDefaults.ReboundRate, kDefaults.AnglePower};
+  core::PotMapRequest request;
+  request.layout = core::Layout800(kDefaults.Diameter);
+  request.table = FullTable();
+  request.power = kDefaults.FullPower;
+  request.ReboundRate = kDefaults.ReboundRate;
+  request.AnglePower = kDefaults.AnglePower;
   const int threads = static_cast<int>(state.range(0));
-  core::PotMap map;
+  core::FinishedPotMap finished;
   for (auto _ : state) {
-    map = core::SweepPots(input, threads);
-    benchmark::DoNotOptimize(map);
+    finished = core::ComputePotMap(request, threads);
+    benchmark::DoNotOptimize(finished);
   }
-  state.counters["aims"] = map.steps;
+  state.counters["aims"] = finished.map.steps;
   int pots = 0;
-  for (const core::PocketPots& p : map.pockets) pots += static_cast<int>(p.aims.size());
+  for (const core::PocketPots& p : finished.map.pockets) pots += static_cast<int>(p.aims.size());
   state.counters["potting_aims"] = pots;
+  state.counters["stops"] = static_cast<double>(finished.order.size());
 }
 BENCHMARK(BM_PotSweepFullTable)->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 

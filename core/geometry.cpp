@@ -94,10 +94,14 @@ bool InPocketMouth(const TableLayout& layout, int16_t x, int16_t y) {
   // Differences are taken in int so that no contact far off the table can overflow.
   const int left = layout.InnerLeft, top = layout.InnerTop;
   const int right = layout.InnerRight, bottom = layout.InnerBottom;
-  // The middle pocket only for a contact on the top or bottom line: the rounding is the dearest
-  // part, and most contacts lie elsewhere.
+  // The middle pocket only for a contact on the top or bottom line. Its centre is
+  // (left + right) / 2 − 1 rounded half to even, worked out in whole numbers: s / 2 for
+  // s = left + right − 2, whose half, when s is odd, goes to the even one of its neighbours.
   const auto nearMiddle = [&] {
-    return std::abs(x - static_cast<int>(RoundHalfEven((left + right) / 2.0 - 1))) <= 21;
+    const int s = left + right - 2;
+    int middle = s >> 1;  // floor(s / 2)
+    if (s & 1) middle += middle & 1;
+    return std::abs(x - middle) <= 21;
   };
   const bool horizontal =
       (y == top || y == bottom) && (std::abs(x - left) <= 13 || std::abs(right - x) <= 13 || nearMiddle());

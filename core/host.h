@@ -42,6 +42,8 @@ constexpr bool KeyActive(int16_t state) { return state != 0; }
 constexpr bool KeyTapped(int16_t state) { return state == 1; }
 /// Down now.
 constexpr bool KeyHeld(int16_t state) { return state < 0; }
+/// Pressed since the previous query, whether or not it is down now.
+constexpr bool KeyPressedSince(int16_t state) { return (state & 1) != 0; }
 
 /// Draws nothing, and no key is ever down: the host of a prediction that nobody sees (the
 /// potting map's sweep, the tools).

@@ -82,7 +82,7 @@ int16_t PocketScore(const TableLayout& layout, const AimState& aim, int16_t x, i
 void TrackBestAim(PocketContext& ctx) {
   AimState& aim = ctx.aim;
   const int16_t first = ctx.shot.CueHits[0];
-  if (first < 0 || first >= kObjectBallSlots || !aim.PocketSearchActive) return;
+  if (!IsOn(ctx.onBalls, first) || !aim.PocketSearchActive) return;
   const BallRecord& ball = ctx.table.Balls[first];
   // Rest points far off the table saturate and score far above any best aim.
   const int16_t score =

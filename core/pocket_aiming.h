@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/ball_on.h"
 #include "core/geometry.h"
 #include "core/host.h"
 #include "core/table_model.h"
@@ -44,6 +45,7 @@ struct PocketContext {
   const ShotState& shot;       ///< CueHits[0] of the latest prediction
   KeyStateReader& keyState;    ///< the host's asynchronous key state
   CirclePrimitive& circle;     ///< the host's circle primitive
+  BallMask onBalls = kEveryBall;  ///< the balls on: a prediction that strikes another first is not scored
 };
 
 /// Queries the pocket keys in the order Q, W, E, A, S, D and stops at the first with a non-zero
@@ -60,8 +62,8 @@ void DrawPocketMarker(PocketContext& ctx);
 int16_t PocketScore(const TableLayout& layout, const AimState& aim, int16_t x, int16_t y);
 
 /// Scores the first object ball's rest point of the latest prediction; a score no worse than
-/// BestAimScore makes CursorPos the best aim. Does nothing when no ball was struck or no search is
-/// active.
+/// BestAimScore makes CursorPos the best aim. Does nothing when no ball was struck, the first was
+/// not on, or no search is active.
 void TrackBestAim(PocketContext& ctx);
 
 /// True when BestAimPoint holds an aim for the caller to act on (both coordinates non-zero).

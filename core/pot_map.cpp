@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cmath>
 #include <system_error>
 #include <thread>
@@ -85,15 +86,24 @@ bool ScoresAsAPot(const TableLayout& layout, const SweepPlan& plan, float x, flo
 // True when the first object ball's last step surely ends without a pot. That step is the last:
 // a ball struck on the way leaves it without a rest point ((0, 0)), and so does a cushion
 // outside a pocket mouth (it would roll on, but has no step left). Only the end of the step
-// with no ball in the way can pot, and StepBall's own operations give it here.
-bool LastStepCannotPot(const TableLayout& layout, const SweepPlan& plan, const BallRecord& ball) {
+// with no ball in the way can pot, and StepBall's own operations give it here. The cushion
+// point is left in `centres` as the ball's departure, so that the step, when it runs, finds it
+// there instead of working it out again.
+bool LastStepCannotPot(const TableLayout& layout, const SweepPlan& plan, const BallRecord& ball,
+                       CentreSights& centres) {
   const float px = ball.SegEndX, py = ball.SegEndY;
   const double theta = ball.Direction;
   if (!plan.originOutOfReach || !std::isfinite(px) || !std::isfinite(py) || !std::isfinite(theta) ||
-      !std::isfinite(ball.Power)) {
+      !std::isfinite(ball.Power) || ball.Number < 0 || ball.Number >= kObjectBallSlots) {
     return false;
   }
   const PointF c = CushionPoint(layout, px, py, theta);
+  CentreSights::Mover& departure = centres.movers[static_cast<size_t>(ball.Number)];
+  departure.departed = true;
+  departure.departX = px;
+  departure.departY = py;
+  departure.departure = theta;
+  departure.cushion = c;
   if (Distance(px, py, c.x, c.y) < ball.Power) {
     return !InPocketMouth(layout, RoundPixel16(c.x), RoundPixel16(c.y)) || !ScoresAsAPot(layout, plan, c.x, c.y);
   }
@@ -112,11 +122,16 @@ struct SweepScratch {
   BallTable savedTable;
   ShotState savedShot;
   uint32_t savedStruck = 0;
+  ShotContext::TravelLater savedLater;
 
   explicit SweepScratch(const PotSweepInput& input)
       : table(input.table), ctx{input.layout, input.ReboundRate, input.AnglePower, table, shot, line} {
     ctx.ballsStayPut = true;
     ctx.centres = &centres;
+    ctx.draws = false;
+    ctx.cueStopsAtFirstBall = true;
+    // A ball the first object ball strikes moves only when the chain runs, which it seldom does.
+    ctx.struckTravelLater = true;
   }
 };
 
@@ -147,7 +162,7 @@ bool FirstBallRest(SweepScratch& s, const SweepPlan& plan) {
     StepBall(ctx, ball);
   }
   if (!(ball.Power > 0)) return true;
-  if (givenUp() || LastStepCannotPot(ctx.layout, plan, ball)) return false;
+  if (givenUp() || LastStepCannotPot(ctx.layout, plan, ball, s.centres)) return false;
   if (chainSteps == 0) {
     StepBall(ctx, ball);
     return true;
@@ -155,6 +170,7 @@ bool FirstBallRest(SweepScratch& s, const SweepPlan& plan) {
   s.savedTable = table;
   s.savedShot = shot;
   s.savedStruck = ctx.lanes.struck;
+  s.savedLater = ctx.travelLater;
   StepBall(ctx, ball);
   const uint32_t struck = ctx.lanes.struck & ~s.savedStruck;
   if (struck == 0) return true;
@@ -163,6 +179,8 @@ bool FirstBallRest(SweepScratch& s, const SweepPlan& plan) {
   table = s.savedTable;
   shot = s.savedShot;
   ctx.lanes.struck = s.savedStruck;
+  ctx.travelLater = s.savedLater;
+  GiveStruckTravel(ctx);
   for (; chainSteps > 0; --chainSteps) {
     BallRecord& moving = table.Balls[shot.MovingIndex];
     if (moving.Power > 0) StepBall(ctx, moving);
@@ -181,7 +199,8 @@ constexpr int32_t kBlock = 16;
 // below `last` and keeps the best pots of each pocket. A thread's blocks come in rising order,
 // so its aims stay in sweep order. Each aim runs the shared prediction up to the point where its
 // first object ball's rest point is final (the last cue step cannot move it).
-Pockets SweepBlocks(const PotSweepInput& input, const SweepPlan& plan, int32_t last, std::atomic<int32_t>& next) {
+Pockets SweepBlocks(const PotSweepInput& input, const SweepPlan& plan, int32_t last, std::atomic<int32_t>& next,
+                    AimOutcome* outcomes) {
   Pockets best;
   SweepScratch scratch(input);
   BallTable& table = scratch.table;
@@ -198,7 +217,11 @@ Pockets SweepBlocks(const PotSweepInput& input, const SweepPlan& plan, int32_t l
       if (!SimulateCuePhase(scratch.ctx)) continue;
       const int16_t f = shot.CueHits[0];
       if (f < 0 || f >= kObjectBallSlots) continue;
-      if (!FirstBallRest(scratch, plan)) continue;
+      // Every aim is one thread's, so the threads write apart.
+      AimOutcome& outcome = outcomes[step];
+      outcome.firstBall = static_cast<int8_t>(f);
+      outcome.cushions = static_cast<uint8_t>(std::min<int32_t>(scratch.ctx.cueSegments - 1, kCountedCushions));
+      if (!IsOn(input.onBalls, f) || !FirstBallRest(scratch, plan)) continue;
       const BallRecord& ball = table.Balls[f];
       const int16_t x = RoundPixel16(ball.RestX), y = RoundPixel16(ball.RestY);
       for (int p = 0; p < kPocketCount; ++p) {
@@ -210,7 +233,10 @@ Pockets SweepBlocks(const PotSweepInput& input, const SweepPlan& plan, int32_t l
         }
         const int16_t score = PocketScore(input.layout, chosen[p], x, y);
         PocketPots& pots = best[p];
-        if (score > kPotScoreLimit || (pots.score >= 0 && score > pots.score)) continue;
+        if (score > kPotScoreLimit) continue;
+        // The targets lie far apart: a rest point scores as a pot for one pocket at most.
+        outcome.pocket = static_cast<int8_t>(p);
+        if (pots.score >= 0 && score > pots.score) continue;
         if (score != pots.score) {
           pots.score = score;
           pots.aims.clear();
@@ -257,21 +283,23 @@ PotMap SweepPots(const PotSweepInput& input, int threads) {
   PotMap map;
   map.turn = MinimumFineTurn(input.layout);
   map.steps = PotSweepSteps(input.layout);
+  map.outcomes.resize(static_cast<size_t>(map.steps));
   if (!input.table.Cue.OnTable || !(input.power > 0) || input.table.HighestIndex < 0) return map;
   const SweepPlan plan = Plan(input);
   std::atomic<int32_t> next{0};
+  AimOutcome* outcomes = map.outcomes.data();
   if (threads < 2) {
-    map.pockets = SweepBlocks(input, plan, map.steps, next);
+    map.pockets = SweepBlocks(input, plan, map.steps, next, outcomes);
     return map;
   }
   Pockets other;
   std::thread worker;
   try {
-    worker = std::thread([&] { other = SweepBlocks(input, plan, map.steps, next); });
+    worker = std::thread([&] { other = SweepBlocks(input, plan, map.steps, next, outcomes); });
   } catch (const std::system_error&) {
     // No second thread to be had: this one takes every block.
   }
-  map.pockets = SweepBlocks(input, plan, map.steps, next);
+  map.pockets = SweepBlocks(input, plan, map.steps, next, outcomes);
   if (worker.joinable()) {
     worker.join();
     Join(map.pockets, std::move(other));
@@ -310,10 +338,12 @@ const PotAim* ShownPot(const PocketPots& pots, int32_t steps) {
   return &aims[(bestStart + (bestLength - 1) / 2) % n];
 }
 
-std::vector<IntPoint> AimPixels(const TableLayout& layout, float cueX, float cueY, double direction) {
+std::vector<IntPoint> AimPixels(const TableLayout& layout, float cueX, float cueY, double direction, size_t limit) {
   std::vector<IntPoint> pixels;
   const double c = std::cos(direction), s = std::sin(direction);
-  if (!std::isfinite(c) || !std::isfinite(s) || !std::isfinite(cueX) || !std::isfinite(cueY)) return pixels;
+  if (!std::isfinite(c) || !std::isfinite(s) || !std::isfinite(cueX) || !std::isfinite(cueY) || limit == 0) {
+    return pixels;
+  }
   // The ray is walked one whole pixel at a time along its faster-changing coordinate (the
   // major one); the two pixels either side of it are taken at every step: at a given major
   // coordinate the aim turns steadily with the other one, so these two come nearest.
@@ -327,7 +357,8 @@ std::vector<IntPoint> AimPixels(const TableLayout& layout, float cueX, float cue
   const int32_t minorHigh = (xMajor ? layout.InnerBottom : layout.InnerRight) + kAimAreaMargin;
   const int32_t sign = major > 0 ? 1 : -1;
   struct Scored {
-    double error;
+    double error;      // how far the live loop's aim from the pixel is off `direction`, radians
+    double lowest;     // a lower bound of `error`, without the arctangent
     int32_t distance;  // steps along the ray
     IntPoint p;
   };
@@ -341,51 +372,90 @@ std::vector<IntPoint> AimPixels(const TableLayout& layout, float cueX, float cue
     for (const double k : {below, below + 1}) {
       const IntPoint p = xMajor ? IntPoint{m, static_cast<int32_t>(k)} : IntPoint{static_cast<int32_t>(k), m};
       if (!InAimArea(layout, p.x, p.y)) continue;
-      double error = AngleOf(static_cast<float>(p.x) - cueX, static_cast<float>(p.y) - cueY) - direction;
-      WrapSigned(error);
-      scored.push_back({std::fabs(error), distance, p});
+      // The sine of the angle between the pixel's vector and the direction is at most the
+      // angle; the slack covers the arctangent's rounding and its decimal π.
+      const double dx = static_cast<float>(p.x) - cueX, dy = static_cast<float>(p.y) - cueY;
+      const double sine = std::fabs(dx * s - dy * c) / std::sqrt(dx * dx + dy * dy);
+      scored.push_back({HUGE_VAL, std::isfinite(sine) ? sine - 1e-9 : -HUGE_VAL, distance, p});
     }
+  }
+  const auto exact = [&](Scored& x) {
+    double error = AngleOf(static_cast<float>(x.p.x) - cueX, static_cast<float>(x.p.y) - cueY) - direction;
+    WrapSigned(error);
+    x.error = std::fabs(error);
+  };
+  // Only the first `limit` of the order are wanted: the arctangent is worked out for the pixels
+  // of the `limit` lowest bounds, and then for every other whose bound does not exceed the
+  // largest error among those; no pixel left out can come before them.
+  if (limit < scored.size()) {
+    std::vector<double> bounds;
+    for (const Scored& x : scored) bounds.push_back(x.lowest);
+    std::nth_element(bounds.begin(), bounds.begin() + static_cast<long>(limit - 1), bounds.end());
+    const double cut = bounds[limit - 1];
+    double worst = -HUGE_VAL;
+    for (Scored& x : scored) {
+      if (x.lowest <= cut) {
+        exact(x);
+        worst = std::max(worst, x.error);
+      }
+    }
+    std::vector<Scored> kept;
+    for (Scored& x : scored) {
+      if (x.lowest > cut && x.lowest <= worst) exact(x);
+      if (x.error <= worst) kept.push_back(x);
+    }
+    scored = std::move(kept);
+  } else {
+    for (Scored& x : scored) exact(x);
   }
   std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
     return a.error < b.error || (a.error == b.error && a.distance > b.distance);
   });
-  for (const Scored& x : scored) pixels.push_back(x.p);
+  for (size_t i = 0; i < std::min(scored.size(), limit); ++i) pixels.push_back(scored[i].p);
   return pixels;
 }
 
-namespace {
-
-// Cursors tried for a shown pot, nearest its direction first, until one pots.
-constexpr size_t kCursorTries = 64;
-
-// The first of `pixels` (at most kCursorTries) from which the live loop's prediction pots the
-// first object ball into `pocket`; the first pixel when none does; empty without pixels.
-std::optional<IntPoint> PottingCursor(const PotSweepInput& input, Pocket pocket, const std::vector<IntPoint>& pixels) {
+std::optional<IntPoint> CursorFor(const PotSweepInput& input, double direction, const AimTest& wanted) {
+  const std::vector<IntPoint> pixels =
+      AimPixels(input.layout, input.table.Cue.X, input.table.Cue.Y, direction, kCursorTries);
   if (pixels.empty()) return std::nullopt;
   BallTable table = input.table;
   ShotState shot;
   NullHost line;
   ShotContext ctx{input.layout, input.ReboundRate, input.AnglePower, table, shot, line};
-  AimState chosen;
-  chosen.PocketFlags[static_cast<int>(pocket)] = true;
   for (size_t i = 0; i < std::min(pixels.size(), kCursorTries); ++i) {
     const IntPoint p = pixels[i];
     table.Cue.Direction = AngleOf(static_cast<float>(p.x) - table.Cue.X, static_cast<float>(p.y) - table.Cue.Y);
     table.Cue.Power = input.power;
     SimulateShot(ctx);
-    const int16_t f = shot.CueHits[0];
-    if (f < 0 || f >= kObjectBallSlots) continue;
-    const BallRecord& ball = table.Balls[f];
-    if (PocketScore(input.layout, chosen, RoundPixel16(ball.RestX), RoundPixel16(ball.RestY)) <= kPotScoreLimit) {
-      return p;
-    }
+    if (wanted(ctx)) return p;
   }
   return pixels.front();
 }
 
-PotPath TracePot(const PotSweepInput& input, Pocket pocket, const PotAim& aim) {
+PointF GhostBall(const PotSweepInput& input, double direction, std::vector<DrawnSegment>* cuePath) {
+  BallTable table = input.table;
+  ShotState shot;
+  NullHost line;
+  ShotContext ctx{input.layout, input.ReboundRate, input.AnglePower, table, shot, line, cuePath};
+  table.Cue.Direction = direction;
+  table.Cue.Power = input.power;
+  SimulateCuePhase(ctx);
+  return {table.Cue.SegEndX, table.Cue.SegEndY};
+}
+
+double RunDegrees(int32_t steps, double turn) { return steps * turn * 180 / kPi; }
+
+namespace {
+
+PotPath TracePot(const PotSweepInput& input, const PotMap& map, Pocket pocket, const PotAim& aim) {
   PotPath path;
   path.aim = aim;
+  path.margin = RunAround(map.outcomes, aim.step, [&](const AimOutcome& o) {
+    return o.firstBall == aim.objectBall && o.pocket == static_cast<int8_t>(pocket);
+  });
+  path.margin.firstGhost = GhostBall(input, path.margin.first * map.turn);
+  path.margin.lastGhost = GhostBall(input, path.margin.last * map.turn);
   BallTable table = input.table;
   ShotState shot;
   NullHost line;
@@ -399,10 +469,19 @@ PotPath TracePot(const PotSweepInput& input, Pocket pocket, const PotAim& aim) {
     drawn.clear();
     SimulateObjectPhase(ctx);
     for (const DrawnSegment& s : drawn) {
-      if (s.ball == aim.objectBall) path.objectPath.push_back(s);
+      if (s.ball != aim.objectBall) continue;
+      path.objectPath.push_back(s);
+      path.travel += Distance(s.x1, s.y1, s.x2, s.y2);
     }
   }
-  path.cursor = PottingCursor(input, pocket, AimPixels(input.layout, input.table.Cue.X, input.table.Cue.Y, aim.direction));
+  AimState chosen;
+  chosen.PocketFlags[static_cast<int>(pocket)] = true;
+  path.cursor = CursorFor(input, aim.direction, [&](const ShotContext& ctx) {
+    const int16_t f = ctx.shot.CueHits[0];
+    if (!IsOn(input.onBalls, f)) return false;
+    const BallRecord& ball = ctx.table.Balls[static_cast<size_t>(f)];
+    return PocketScore(input.layout, chosen, RoundPixel16(ball.RestX), RoundPixel16(ball.RestY)) <= kPotScoreLimit;
+  });
   return path;
 }
 
@@ -412,10 +491,17 @@ ShownPots TraceShownPots(const PotSweepInput& input, const PotMap& map) {
   ShownPots shown;
   for (int p = 0; p < kPocketCount; ++p) {
     if (const PotAim* aim = ShownPot(map.pockets[p], map.steps)) {
-      shown[p] = TracePot(input, static_cast<Pocket>(p), *aim);
+      shown[p] = TracePot(input, map, static_cast<Pocket>(p), *aim);
     }
   }
   return shown;
+}
+
+void DrawMarginBar(const AimRun& run, LinePrimitive& line, CirclePrimitive& circle) {
+  line.Line(run.firstGhost.x, run.firstGhost.y, run.lastGhost.x, run.lastGhost.y, kMarginColour);
+  for (const PointF& end : {run.firstGhost, run.lastGhost}) {
+    circle.Circle(RoundPixel16(end.x), RoundPixel16(end.y), 1, 3, kMarginColour);
+  }
 }
 
 void DrawPotMap(const TableLayout& layout, const ShownPots& shown, LinePrimitive& line, ThinLinePrimitive& thin,
@@ -430,6 +516,10 @@ void DrawPotMap(const TableLayout& layout, const ShownPots& shown, LinePrimitive
     for (const DrawnSegment& s : path->objectPath) {
       if (drawn(s)) line.Line(s.x1, s.y1, s.x2, s.y2, s.colour);
     }
+  }
+  // The bars last, so that no path crosses them.
+  for (const std::optional<PotPath>& path : shown) {
+    if (path) DrawMarginBar(path->margin, line, circle);
   }
 }
 

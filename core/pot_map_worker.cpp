@@ -22,7 +22,7 @@ bool SameRequest(const PotMapRequest& a, const PotMapRequest& b) {
   return a.tableId == b.tableId && SameLayout(a.layout, b.layout) &&
          std::bit_cast<uint32_t>(a.power) == std::bit_cast<uint32_t>(b.power) &&
          std::bit_cast<uint64_t>(a.ReboundRate) == std::bit_cast<uint64_t>(b.ReboundRate) &&
-         std::bit_cast<uint64_t>(a.AnglePower) == std::bit_cast<uint64_t>(b.AnglePower);
+         std::bit_cast<uint64_t>(a.AnglePower) == std::bit_cast<uint64_t>(b.AnglePower) && a.onBalls == b.onBalls;
 }
 
 int SweepThreads() { return std::thread::hardware_concurrency() >= 2 ? 2 : 1; }
@@ -32,9 +32,12 @@ int SweepThreads() { return std::thread::hardware_concurrency() >= 2 ? 2 : 1; }
 FinishedPotMap ComputePotMap(const PotMapRequest& request, int threads) {
   FinishedPotMap done;
   done.request = request;
-  const PotSweepInput input{request.layout, request.table, request.power, request.ReboundRate, request.AnglePower};
+  const PotSweepInput input{request.layout, request.table, request.power, request.ReboundRate, request.AnglePower,
+                            request.onBalls};
   done.map = SweepPots(input, threads);
   done.shown = TraceShownPots(input, done.map);
+  done.escapes = FindEscapes(input, done.map);
+  done.order = StepOrder(done.shown, done.escapes);
   return done;
 }
 

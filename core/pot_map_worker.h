@@ -7,9 +7,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
+#include "core/ball_on.h"
 #include "core/latest_only_worker.h"
 #include "core/pot_map.h"
+#include "core/shot_advisor.h"
 #include "core/table_model.h"
 
 namespace core {
@@ -24,6 +27,7 @@ struct PotMapRequest {
   float power = 0;       ///< Cue.Power of the aim, pixels of travel
   double ReboundRate = 0;
   double AnglePower = 0;
+  BallMask onBalls = kEveryBall;  ///< the balls on (BallsOn of the player's rule)
 };
 
 /// A finished map and what it was computed from.
@@ -31,12 +35,15 @@ struct FinishedPotMap {
   PotMapRequest request;
   PotMap map;
   ShownPots shown;
+  Escapes escapes;
+  std::vector<StepTarget> order;  ///< where the stepping key goes (StepOrder)
 };
 
-/// Computes a map from a request (SweepPots, then TraceShownPots); tests put their own in.
+/// Computes a map from a request (SweepPots, then TraceShownPots, FindEscapes and StepOrder);
+/// tests put their own in.
 using PotMapComputation = std::function<FinishedPotMap(const PotMapRequest&)>;
 
-/// The sweep on `threads` threads and the paths of its shown pots.
+/// The sweep on `threads` threads, the paths of its shown pots, its escapes and the stepping order.
 FinishedPotMap ComputePotMap(const PotMapRequest& request, int threads);
 
 /// The latest request and the latest finished map, over a LatestOnlyWorker.

@@ -29,6 +29,7 @@ int LastBall(const BallTable& table) {
 bool InSlots(int index) { return index >= 0 && index < kObjectBallSlots; }
 
 void Draw(ShotContext& ctx, const BallRecord& ball, float x1, float y1, float x2, float y2) {
+  if (!ctx.draws) return;
   ctx.line.Line(x1, y1, x2, y2, ball.Colour);
   if (ctx.record != nullptr) ctx.record->push_back({ball.Number, x1, y1, x2, y2, ball.Colour});
 }
@@ -268,6 +269,11 @@ inline HitRecord Collision(const TableLayout& layout, float sx, float sy, float 
   return Collide(layout, sx, sy, bx, by, a, SightOf(layout, sx, sy, bx, by), cushion);
 }
 
+// What the single-precision screen of the sights adds to a cone's half-width: more than the
+// rounding of the angles and of their difference to single precision (a few 1e-7 radians for
+// angles below 2π), so that it passes every ball the double-precision test would.
+constexpr float kSightAngleMargin = 1e-5f;
+
 // The sights of every object ball from (sx, sy).
 void SeeFrom(CentreSights::Mover& m, const TableLayout& layout, const BallTable& table, float sx, float sy) {
   m.seen = true;
@@ -289,6 +295,9 @@ void SeeFrom(CentreSights::Mover& m, const TableLayout& layout, const BallTable&
     const double ox = static_cast<double>(bx) - sx, oy = static_cast<double>(by) - sy;
     const double slack = PathScreen::Slack(ox, oy, bx, by, diameter);
     m.nearest[i] = std::sqrt(ox * ox + oy * oy) - (diameter + slack);
+    m.angleF[i] = static_cast<float>(m.angle[i]);
+    m.alphaF[i] = static_cast<float>(m.alpha[i]) + kSightAngleMargin;
+    m.nearestF[i] = static_cast<float>(m.nearest[i]);
   }
 }
 
@@ -313,23 +322,38 @@ const CentreSights::Mover* OwnCentre(ShotContext& ctx, const BallRecord& ball, f
 // the ball is taken as the nearer way round, never more than CollisionTest's wrapped one, so no
 // ball that CollisionTest could report as a hit is left out. Written without branches over whole
 // lanes, which the compiler turns into vector code.
+// The lanes whose cone of contact holds `theta` and whose bound lies within `power`, one bit each.
+template <typename T>
+uint32_t SightPass(const std::array<T, kScreenLanes>& angle, const std::array<T, kScreenLanes>& alpha,
+                   const std::array<T, kScreenLanes>& nearest, T theta, T power) {
+  constexpr T kTurn = static_cast<T>(kTwoPi);
+  alignas(16) T pass[kScreenLanes];
+  for (int i = 0; i < kScreenLanes; ++i) {
+    const T turn = std::fabs(angle[i] - theta);
+    const bool outside = std::min(turn, kTurn - turn) > alpha[i];
+    const bool beyond = nearest[i] >= power;
+    pass[i] = (outside | beyond) ? T{0} : T{1};
+  }
+  return PackLanes(pass);
+}
+
 int SightCandidates(const CentreSights::Mover& m, const BallTable& table, const BallRecord& ball, uint32_t struck,
                     double theta, std::array<Candidate, kObjectBallSlots>& out) {
   const int last = LastBall(table);
   uint32_t open = last >= 0 ? (2u << last) - 1 : 0;
   if (ball.Number >= 0 && ball.Number < kScreenLanes) open &= ~(1u << ball.Number);
   const double power = ball.Power;
-  alignas(16) double pass[kScreenLanes];
-  for (int i = 0; i < kScreenLanes; ++i) {
-    const double turn = std::fabs(m.angle[i] - theta);
-    const bool outside = std::min(turn, kTwoPi - turn) > m.alpha[i];
-    const bool beyond = m.nearest[i] >= power;
-    pass[i] = (outside | beyond) ? 0.0 : 1.0;
-  }
-  uint32_t passed = PackLanes(pass);
+  // In single precision, four lanes at a time, where the direction lies in its usual range: the
+  // margins make it pass a superset of what the double test passes (the travel's by a relative
+  // and an absolute slack), and CollisionTest decides each ball that passes.
+  const uint32_t passed =
+      theta >= 0 && theta < kTwoPi && std::isfinite(power)
+          ? SightPass<float>(m.angleF, m.alphaF, m.nearestF, static_cast<float>(theta),
+                             static_cast<float>(power) * (1 + 1e-6f) + 1e-3f)
+          : SightPass<double>(m.angle, m.alpha, m.nearest, theta, power);
   int count = 0;
-  for (passed &= open & m.open & ~struck; passed != 0; passed &= passed - 1) {
-    const int i = std::countr_zero(passed);
+  for (uint32_t lanes = passed & open & m.open & ~struck; lanes != 0; lanes &= lanes - 1) {
+    const int i = std::countr_zero(lanes);
     out[count++] = {m.nearest[i], i};
   }
   return count;
@@ -351,6 +375,16 @@ HitRecord CollisionTest(const TableLayout& layout, float sx, float sy, float bx,
                         double a) {
   PointF cushion;
   return Collision(layout, sx, sy, bx, by, a, cushion);
+}
+
+float StruckTravel(double rest, double turn, double anglePower) {
+  const float share = ToSingle(rest * std::pow(std::fabs(std::sin(turn)), anglePower));
+  return ToSingle(share * kStruckShare);
+}
+
+void GiveStruckTravel(ShotContext& ctx) {
+  const ShotContext::TravelLater& later = ctx.travelLater;
+  if (InSlots(later.ball)) ctx.table.Balls[later.ball].Power = StruckTravel(later.rest, later.turn, ctx.AnglePower);
 }
 
 bool StepBall(ShotContext& ctx, BallRecord& ball) {
@@ -431,11 +465,17 @@ bool StepBall(ShotContext& ctx, BallRecord& ball) {
     // |sin| and |cos| of the turn are |cos| and |sin| of the cut angle: a full-ball hit hands the
     // whole remainder on, a thin cut keeps most of it with the moving ball.
     const double turn = hit.DeflectTurn;
-    const float share = ToSingle(rest * std::pow(std::fabs(std::sin(turn)), ctx.AnglePower));
-    ball.Power = ToSingle(rest * std::pow(std::fabs(std::cos(turn)), ctx.AnglePower));
+    ball.Power = ball.Number == kCueNumber && ctx.cueStopsAtFirstBall
+                     ? 0.0f
+                     : ToSingle(rest * std::pow(std::fabs(std::cos(turn)), ctx.AnglePower));
     PlaceAt(ball, hit.ImpactX, hit.ImpactY);
     table.Balls[k].Direction = hit.ObjectDirection;
-    table.Balls[k].Power = ToSingle(share * kStruckShare);
+    if (ctx.struckTravelLater && ball.Number == shot.CueHits[0]) {
+      ctx.travelLater = {k, rest, turn};
+      table.Balls[k].Power = 0;
+    } else {
+      table.Balls[k].Power = StruckTravel(rest, turn, ctx.AnglePower);
+    }
     shot.MovingIndex = k;
     return true;
   }
@@ -500,15 +540,18 @@ bool SimulateCuePhase(ShotContext& ctx) {
 
   // Any number of cushion segments until the cue ball strikes a ball, drops or stops.
   bool last = false;
-  for (int steps = 0; cue.Power > 0 && shot.CueHits[0] == kNoBall; ++steps) {
+  int32_t steps = 0;
+  for (; cue.Power > 0 && shot.CueHits[0] == kNoBall; ++steps) {
     if (steps == kMaxCueSegments) {
       cue.RestX = cue.SegEndX;
       cue.RestY = cue.SegEndY;
       cue.Power = 0;
+      ctx.cueSegments = steps;
       return false;
     }
     last = StepBall(ctx, cue);
   }
+  ctx.cueSegments = steps;
   return last;
 }
 

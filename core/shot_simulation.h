@@ -64,6 +64,9 @@ struct CentreSights {
     std::array<double, BallLanes::kCount> alpha{};    ///< |half-width of its cone of contact|, radians
     std::array<float, BallLanes::kCount> dist{};      ///< Distance to its centre, pixels
     std::array<double, BallLanes::kCount> nearest{};  ///< lower bound of an impact distance on it, pixels
+    /// The same in single precision for the screen, widened so that it passes every ball the
+    /// double values could: angle, alpha plus a margin for the rounding, nearest.
+    std::array<float, BallLanes::kCount> angleF{}, alphaF{}, nearestF{};
     uint32_t open = 0;  ///< bit i: some direction may hit ball i (finite centres that do not coincide)
     bool departed = false;           ///< `cushion` is CushionPoint(departX, departY, departure)
     float departX = 0, departY = 0;  ///< window pixels
@@ -89,15 +92,42 @@ struct ShotContext {
   /// When set together with ballsStayPut, the steps from a ball's own centre take what they need
   /// of the other balls from here, worked out once for all the predictions (the caller owns it).
   CentreSights* centres = nullptr;
+  /// False: nothing is drawn or recorded (a caller that only reads the balls afterwards).
+  bool draws = true;
+  /// True: the caller never moves the cue ball on after it has struck its first object ball, so
+  /// the travel it keeps from that collision is not worked out (its Power is left at 0).
+  bool cueStopsAtFirstBall = false;
+  /// True: when the cue ball's first object ball strikes another, the struck ball's travel is
+  /// kept in travelLater instead of worked out (its Power is left at 0), for a caller that seldom
+  /// moves that ball and then calls GiveStruckTravel first.
+  bool struckTravelLater = false;
+  /// The struck ball and what its travel is worked out from (StruckTravel).
+  struct TravelLater {
+    int16_t ball = kNoBall;  ///< index into Balls; kNoBall = none yet
+    double rest = 0;         ///< the moving ball's travel left at the impact, pixels
+    double turn = 0;         ///< DeflectTurn of the collision, radians
+  };
+  TravelLater travelLater{};
   /// Kept by the prediction itself: from SimulateCuePhase until SimulateShot ends, StepBall reads
   /// the centres and Struck flags from here, so the balls must not be moved or marked in between.
   BallLanes lanes{};
+  /// Written by SimulateCuePhase: the segments the cue ball ran in it. When it struck a ball, all
+  /// but the last ended at a cushion.
+  int32_t cueSegments = 0;
 };
 
 /// Tests a ball at (sx, sy) moving in direction a against an object ball at (bx, by). Coinciding
 /// centres give no hit with ImpactDistance 0, a ball off the path no hit with 5000; an arithmetic
 /// fault (for example BallDiameter 0 with the ball dead ahead) gives no hit with 5000.
 HitRecord CollisionTest(const TableLayout& layout, float sx, float sy, float bx, float by, double a);
+
+/// The travel a struck ball receives from a collision that left the moving ball `rest` pixels
+/// and turned it by `turn` (DeflectTurn): rest × |sin turn|^anglePower in single precision, of
+/// which it keeps kStruckShare.
+float StruckTravel(double rest, double turn, double anglePower);
+
+/// Gives the ball kept in ctx.travelLater the travel StepBall left unworked.
+void GiveStruckTravel(ShotContext& ctx);
 
 /// Advances `ball` by one segment: to the nearest object ball its path touches within its Power,
 /// to the cushion, or to its rest point. True when the segment ended at a contact (a ball struck or

@@ -29,6 +29,8 @@ inline constexpr int32_t kVkW = 87;
 inline constexpr int32_t kVkX = 88;
 inline constexpr int32_t kVkZ = 90;
 inline constexpr int32_t kVkF1 = 112;
+inline constexpr int32_t kVkF2 = 113;
+inline constexpr int32_t kVkF3 = 114;
 inline constexpr int32_t kVkOem3 = 192;  ///< the key left of 1 on a US layout
 
 }  // namespace core

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """help.htm in headless Chromium: it loads with no console message, no error and no request but
-the page itself (one self-contained file); every in-page link leads to an element of the page;
+the page itself (one self-contained file, its pictures in it as data: addresses, each of which
+must show); every in-page link leads to an element of the page;
 the only link that leaves the page is the update page; there are no scripts. Keeps a screenshot
 of the whole page.
 
@@ -112,7 +113,10 @@ INSPECT = """JSON.stringify({
              .filter(h => !h.startsWith('#')),
   scripts: document.querySelectorAll('script').length,
   handlers: [...document.querySelectorAll('*')].filter(e => [...e.attributes].some(x => x.name.startsWith('on'))).length,
-  fetched: [...document.querySelectorAll('[src], link[href], object, embed, iframe')].length,
+  fetched: [...document.querySelectorAll('[src], link[href], object, embed, iframe')]
+             .filter(e => !(e.tagName === 'IMG' && (e.getAttribute('src') || '').startsWith('data:image/png;base64,')))
+             .length,
+  pictures: [...document.images].map(i => [i.id, i.naturalWidth, i.naturalHeight]),
   styleSheets: document.querySelectorAll('style, link[rel~="stylesheet"]').length,
   urlsInStyles: [...document.querySelectorAll('[style]')].filter(e => /url\\(|@import/.test(e.getAttribute('style'))).length,
   title: document.title,
@@ -154,7 +158,9 @@ def main():
     console = [e["params"] for e in events if e["method"] in ("Runtime.consoleAPICalled", "Runtime.exceptionThrown")]
     logged = [e["params"]["entry"] for e in events if e["method"] == "Log.entryAdded"
               and e["params"]["entry"]["level"] in ("error", "warning")]
-    requests = [e["params"]["request"]["url"] for e in events if e["method"] == "Network.requestWillBeSent"]
+    # A picture the page carries in itself (a data: address) is no request of anything else.
+    requests = [e["params"]["request"]["url"] for e in events if e["method"] == "Network.requestWillBeSent"
+                and not e["params"]["request"]["url"].startswith("data:")]
     failed = [e["params"] for e in events if e["method"] == "Network.loadingFailed"]
     check(not console and not logged, f"the console stays empty (messages: {console + logged})")
     check(requests == [url] and not failed, f"the page fetches nothing but itself (requests: {requests}, failed: {failed})")
@@ -166,6 +172,8 @@ def main():
     check(facts["scripts"] == 0 and facts["handlers"] == 0, "no scripts and no event handlers")
     check(facts["fetched"] == 0 and facts["styleSheets"] == 0 and facts["urlsInStyles"] == 0,
           "styles inline, nothing embedded from elsewhere")
+    check(facts["pictures"] and all(w > 0 and h > 0 for _, w, h in facts["pictures"]),
+          f"the pictures the page carries in itself show ({facts['pictures']})")
     check(facts["lang"] == "zh-CN" and "使用帮助" in facts["title"], f"a Chinese page: \"{facts['title']}\"")
     print(f"     screenshot {screenshot}: 1000 x {facts['height']} pixels")
     return report()

@@ -41,8 +41,8 @@ inline constexpr double kStartingDiameter800 = core::kBallGeometry.for800.starti
 inline constexpr double kStartingDiameter1024 = core::kBallGeometry.for1024.startingDiameter;
 
 /// The keys both programs read from section "SETTINGS", as virtual-key codes: the trigger, the six
-/// pocket keys and the potting map's key. A default-constructed value holds what a missing file
-/// gives.
+/// pocket keys, the potting map's key and the shot advisor's two. A default-constructed value
+/// holds what a missing file gives.
 struct KeyCodes {
   int16_t HotKeyCode = core::kVkF1;    ///< trigger key (F1)
   int16_t HotHoleCodeQ = core::kVkQ;   ///< pocket key 1 (Q)
@@ -58,6 +58,15 @@ struct KeyCodes {
   /// pocket key; an old mouse-driven game window has no use for it, and while Vantelo aims it
   /// claims Tab like its other aim keys.
   int16_t PotMapKeyCode = core::kVkTab;
+  /// Pressed, moves the cursor to the next pot of the map, the most forgiving first, and round
+  /// again; 0 = none. F2: the key beside the trigger, no key of either program yet, a function
+  /// key that chat never types and a mouse-driven game window does not need, not a modifier and
+  /// not a lock key; while Vantelo aims it claims F2 like its other aim keys.
+  int16_t PotStepKeyCode = core::kVkF2;
+  /// Pressed, says what is on next: a red, a colour, any ball, and round again; 0 = none. F3,
+  /// for the same reasons as F2, beside it: the player presses it once a shot, as the turn
+  /// goes from red to colour.
+  int16_t BallOnKeyCode = core::kVkF3;
 };
 
 /// The six pocket keys in the order of core::Pocket (Q, W, E, A, S, D).
@@ -131,7 +140,7 @@ constexpr bool KindFitsMember(const SettingField<Settings>& field) {
 }
 
 /// The keys both programs share, in the order they read them: after their own keys of "SETTINGS".
-inline constexpr std::array<SettingField<KeyCodes>, 8> kKeyCodeFields{{
+inline constexpr std::array<SettingField<KeyCodes>, 10> kKeyCodeFields{{
     {kKeySection, "HotKeyCode", &KeyCodes::HotKeyCode, SettingKind::Whole16},
     {kKeySection, "HotHoleCodeQ", &KeyCodes::HotHoleCodeQ, SettingKind::Whole16},
     {kKeySection, "HotHoleCodeW", &KeyCodes::HotHoleCodeW, SettingKind::Whole16},
@@ -140,6 +149,8 @@ inline constexpr std::array<SettingField<KeyCodes>, 8> kKeyCodeFields{{
     {kKeySection, "HotHoleCodeS", &KeyCodes::HotHoleCodeS, SettingKind::Whole16},
     {kKeySection, "HotHoleCodeD", &KeyCodes::HotHoleCodeD, SettingKind::Whole16},
     {kKeySection, "PotMapKeyCode", &KeyCodes::PotMapKeyCode, SettingKind::Whole16},
+    {kKeySection, "PotStepKeyCode", &KeyCodes::PotStepKeyCode, SettingKind::Whole16},
+    {kKeySection, "BallOnKeyCode", &KeyCodes::BallOnKeyCode, SettingKind::Whole16},
 }};
 
 /// The main program's other keys, in the order it reads them: its switches of "SETTINGS" (before
@@ -167,14 +178,15 @@ inline constexpr std::array<SettingField<DovrelSettings>, 5> kDovrelFields{{
 }};
 
 /// Section "SETTINGS" of the main program's `file`: ChkRemote, ShowMenuReLoad, HotKeyCode, the
-/// six pocket keys and PotMapKeyCode, in this order. The switches are only stored; the tray form applies them.
+/// six pocket keys, PotMapKeyCode, PotStepKeyCode and BallOnKeyCode, in this order. The switches are only stored; the tray form applies them.
 void LoadKeySettings(IniService& ini, std::string_view file, VanteloSettings& s);
 /// Section "DEBUG" of the main program's `file`: Diameter, DiameterMax, FullPower,
 /// FullPowerTime, ReboundRate, AnglePower, SaveCaptures, LearnTable. Run again by "ReLoad"; an absent
 /// diameter keeps its value.
 void LoadTuningSettings(IniService& ini, std::string_view file, VanteloSettings& s);
 
-/// Section "SETTINGS" of Dovrel's `file`: HotKeyCode, the six pocket keys and PotMapKeyCode.
+/// Section "SETTINGS" of Dovrel's `file`: HotKeyCode, the six pocket keys, PotMapKeyCode,
+/// PotStepKeyCode and BallOnKeyCode.
 void LoadKeySettings(IniService& ini, std::string_view file, DovrelSettings& s);
 /// Section "DEBUG" of Dovrel's `file`: Diameter_Min, Diameter_Max, FullPower, ReboundRate,
 /// AnglePower; an absent diameter keeps its value.

@@ -4,8 +4,10 @@
 #include <type_traits>
 #include <variant>
 
+#include "core/ball_on.h"
 #include "core/geometry.h"
 #include "core/pocket_aiming.h"
+#include "core/shot_advisor.h"
 #include "core/shot_simulation.h"
 #include "linkmsg/link_codec.h"
 #include "linkmsg/sender_check.h"
@@ -258,20 +260,24 @@ void FrmRealTime::TimerDrawLines_Timer() {
   TableDrawing& draw = *drawing_;
   DrawBallsAndAim(layout_, table_, shot_, aim_, draw, draw);
 
-  core::PocketContext pocket{layout_, settings::PocketKeys(settings_), aim_, table_, shot_, ports_.input, draw};
+  core::PocketContext pocket{layout_, settings::PocketKeys(settings_), aim_, table_, shot_, ports_.input, draw, BallsOn()};
   core::ReadPocketKeys(pocket);
+  potMap_.Advisor().ReadKeys(ports_.input, settings_.BallOnKeyCode, settings_.PotStepKeyCode);
+  core::DrawBallOnMarker(layout_, table_, potMap_.Advisor().Rule(), draw);
 
   core::ShotContext shotContext{layout_, settings_.ReboundRate, settings_.AnglePower, table_, shot_, draw};
   core::SimulateShot(shotContext);
+  core::DrawFoulMark(layout_, table_, shot_, BallsOn(), draw);
 
-  if (core::LivePotMap::KeyHeld(ports_.input, settings_.PotMapKeyCode)) {
-    // Every prediction here is a full-power shot.
-    const core::PotMapTick tick{layout_, table_, aim_, settings_.FullPower, settings_.ReboundRate,
-                                settings_.AnglePower, draw, draw, draw};
-    if (const std::optional<core::IntPoint> pot = potMap_.Show(tick)) Send(linkmsg::BuildAimPoint(pot->x, pot->y));
-  } else {
-    ReportBestAim();
-  }
+  const bool mapShown = core::LivePotMap::KeyHeld(ports_.input, settings_.PotMapKeyCode);
+  if (!mapShown) ReportBestAim();
+  // Every prediction here is a full-power shot.
+  const core::PotMapTick tick{layout_, table_, aim_, settings_.FullPower, settings_.ReboundRate, settings_.AnglePower,
+                              draw, draw, draw};
+  const core::PotMapTargets to = potMap_.Tick(tick, mapShown);
+  if (to.shownPot) Send(linkmsg::BuildAimPoint(to.shownPot->x, to.shownPot->y));
+  // The main program moves the game's cursor there, as for a pocket key's aim.
+  if (to.step) Send(linkmsg::BuildAimPoint(to.step->x, to.step->y));
 
   if (const platform::DcHandle dc = ports_.drawing.PictureDc(picDesk_)) ports_.drawing.Flush(dc);
 }
@@ -290,9 +296,13 @@ void FrmRealTime::PicDesk_Click() { Send(linkmsg::BuildCaptureRequest()); }
 
 void FrmRealTime::PicDesk_DblClick() { SelectLayout(!layout_.IsLargeLayout); }
 
+core::BallMask FrmRealTime::BallsOn() const { return potMap_.BallsOn(table_); }
+
 void FrmRealTime::ReportBestAim() {
-  if (shot_.CueHits[0] == core::kNoBall || !aim_.PocketSearchActive) return;
-  core::PocketContext pocket{layout_, settings::PocketKeys(settings_), aim_, table_, shot_, ports_.input, *drawing_};
+  // A first ball that is not on is no pot, as a prediction that strikes nothing.
+  if (!core::IsOn(BallsOn(), shot_.CueHits[0]) || !aim_.PocketSearchActive) return;
+  core::PocketContext pocket{layout_, settings::PocketKeys(settings_), aim_, table_, shot_, ports_.input, *drawing_,
+                             BallsOn()};
   core::TrackBestAim(pocket);
   if (!core::HasBestAim(aim_)) return;
   Send(linkmsg::BuildAimPoint(aim_.BestAimPoint.x, aim_.BestAimPoint.y));

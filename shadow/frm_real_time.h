@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/image.h"
+#include "core/ball_on.h"
 #include "core/live_pot_map.h"
 #include "core/pot_map_worker.h"
 #include "core/table_model.h"
@@ -98,10 +99,12 @@ class FrmRealTime {
   void Form_QueryUnload();
 
   // ---- rendering ----
-  /// Repaints the view: table, cue ball, aim point, object balls, pocket marker, the predicted
-  /// shot from the cue ball towards CursorPos at full power, then the best-aim report. While
-  /// the potting map's key is held, the latest finished map of the balls at full power is drawn
-  /// over the prediction and the report sends the chosen pocket's shown pot instead.
+  /// Repaints the view: table, cue ball, aim point, object balls, pocket marker, the ball on,
+  /// the predicted shot from the cue ball towards CursorPos at full power (crossed out where its
+  /// first ball is not on), then the best-aim report. While the potting map's key is held, the
+  /// latest finished map of the balls on at full power is drawn over the prediction and the
+  /// report sends the chosen pocket's shown pot instead. A press of the stepping key sends the
+  /// next stop of the map's order as "[BSP]" once the map is there.
   void TimerDrawLines_Timer();
 
   // ---- aiming input ----
@@ -146,6 +149,8 @@ class FrmRealTime {
   /// messages; set only when it changes.
   void ShowKeyProblem(const linkmsg::LinkKey::Opened& opened);
   void Send(const std::string& text);
+  /// The balls on under this view's rule.
+  core::BallMask BallsOn() const;
 
   platform::Ports ports_;
   settings::IniService& ini_;
@@ -175,7 +180,9 @@ class FrmRealTime {
   core::AimState aim_;
   int16_t exitTicks_ = 0;
 
-  core::LivePotMap potMap_;  ///< a new table for every ball list and every change of layout
+  /// A new table for every ball list and every change of layout. Its ball on and stepping key
+  /// are this view's: Dovrel's user says what is on here, as the link carries no rule.
+  core::LivePotMap potMap_;
 };
 
 }  // namespace shadow

@@ -6,6 +6,7 @@
 
 #include "core/pocket_aiming.h"
 #include "core/pot_map.h"
+#include "core/shot_advisor.h"
 #include "core/tests/recording_primitives.h"
 #include "core/virtual_keys.h"
 
@@ -54,12 +55,14 @@ TEST(LivePotMap, ShowsTheLatestMapOfTheCurrentBallsAndTheChosenPocketsPot) {
   LivePotMap live(&worker);
   Balls b;
   const auto tick = [&](float power, RecordingPrimitives& draw) {
-    return live.Show(PotMapTick{b.layout, b.table, b.aim, power, 0.7825, 1.33, draw, draw, draw});
+    return live.Tick(PotMapTick{b.layout, b.table, b.aim, power, 0.7825, 1.33, draw, draw, draw}, true).shownPot;
   };
   const auto drawn = [&](float power) {
     RecordingPrimitives map;
-    const PotMapRequest request{live.TableId(), b.layout, b.table, power, 0.7825, 1.33};
-    DrawPotMap(b.layout, ComputePotMap(request, 1).shown, map, map, map);
+    const PotMapRequest request{live.TableId(), b.layout, b.table, power, 0.7825, 1.33, live.BallsOn(b.table)};
+    const FinishedPotMap done = ComputePotMap(request, 1);
+    DrawPotMap(b.layout, done.shown, map, map, map);
+    DrawEscapes(b.layout, done.escapes, map, map, map);
     return map.calls;
   };
 
@@ -98,6 +101,39 @@ TEST(LivePotMap, ShowsTheLatestMapOfTheCurrentBallsAndTheChosenPocketsPot) {
   EXPECT_TRUE(next.calls.empty()) << "the map of the previous table is never shown";
   ASSERT_TRUE(worker.RunPending());
   EXPECT_EQ(worker.Latest()->request.tableId, live.TableId());
+}
+
+// A press of the stepping key asks for the map even with the map's key up, waits for the map of
+// these balls and balls on, and takes the next stop of its order once; the rule moved on, the
+// map of the earlier balls on is not taken.
+TEST(LivePotMap, AStepPressWaitsForTheMapOfTheBallsOnAndTakesOneStop) {
+  PotMapWorker worker(PotMapWorker::Threading::Manual);
+  LivePotMap live(&worker);
+  Balls b;
+  RecordingPrimitives draw;
+  const auto tick = [&] {
+    return live.Tick(PotMapTick{b.layout, b.table, b.aim, 4000, 0.7825, 1.33, draw, draw, draw}, false);
+  };
+  FixedKey pressed(1), up(0);
+  EXPECT_FALSE(tick().step);
+  EXPECT_FALSE(worker.RunPending()) << "no press, no map asked for";
+
+  live.Advisor().ReadKeys(pressed, 0, kVkF2);
+  EXPECT_FALSE(tick().step) << "the map is not done yet";
+  ASSERT_TRUE(worker.RunPending());
+  live.Advisor().ReadKeys(up, 0, kVkF2);
+  const PotMapTargets to = tick();
+  ASSERT_FALSE(worker.Latest()->order.empty());
+  EXPECT_EQ(to.step, worker.Latest()->order[0].cursor);
+  EXPECT_FALSE(to.shownPot) << "the map's key is up";
+  EXPECT_TRUE(draw.calls.empty()) << "nor is the map drawn";
+  EXPECT_FALSE(tick().step) << "one stop a press";
+
+  live.Advisor().ReadKeys(pressed, kVkF3, kVkF2);  // the ball on moves on with the press
+  ASSERT_NE(live.BallsOn(b.table), worker.Latest()->request.onBalls);
+  EXPECT_FALSE(tick().step) << "the map of the earlier balls on is not taken";
+  ASSERT_TRUE(worker.RunPending());
+  EXPECT_EQ(worker.Latest()->request.onBalls, live.BallsOn(b.table));
 }
 
 }  // namespace

@@ -203,6 +203,26 @@ TEST_F(PocketAiming, TrackBestAimNeedsAStruckBallAndASearch) {
   EXPECT_EQ(aim.BestAimPoint, (IntPoint{0, 0}));
 }
 
+// With a ball on, an aim whose first object ball is another is a foul and is not scored, however
+// well it pots; the same aim on a ball on is.
+TEST_F(PocketAiming, TrackBestAimScoresOnlyAFirstBallOn) {
+  Choose(Pocket::TopLeft);
+  aim.PocketSearchActive = true;
+  table.Balls[1].RestX = 33;
+  table.Balls[1].RestY = 32;
+  shot.CueHits[0] = 1;
+  aim.CursorPos = {100, 100};
+  PocketContext ctx = Context();
+  ctx.onBalls = 1u << 0;
+  TrackBestAim(ctx);
+  EXPECT_EQ(aim.LastAimScore, 20);
+  EXPECT_FALSE(HasBestAim(aim));
+  ctx.onBalls = 1u << 1;
+  TrackBestAim(ctx);
+  EXPECT_EQ(aim.LastAimScore, 0);
+  EXPECT_EQ(aim.BestAimPoint, (IntPoint{100, 100}));
+}
+
 TEST_F(PocketAiming, BestAimWithAZeroCoordinateIsNone) {
   aim.BestAimPoint = {0, 120};
   EXPECT_FALSE(HasBestAim(aim));

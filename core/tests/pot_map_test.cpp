@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -28,6 +29,13 @@ void PrintTo(const PotAim& a, std::ostream* os) {
 }
 
 namespace {
+
+// Counts the cue ball's segments: the only white lines of a prediction whose object balls are red.
+class CueSegments : public LinePrimitive {
+ public:
+  void Line(float, float, float, float, int32_t colour) override { count += colour == kWhite ? 1 : 0; }
+  int count = 0;
+};
 
 struct Ball {
   float x, y;
@@ -94,25 +102,33 @@ struct Position {
   float power;
   double reboundRate = 0.7825;
   double anglePower = 1.33;
+  BallMask onBalls = kEveryBall;
 };
 
 // The map built the plain way: every aim predicted by the prediction as it stood before any
-// optimisation, and every pot compared with the best so far. Also checks, aim by aim, that the
-// shared prediction gives exactly the same balls and hit lists; returns how many aims differed.
+// optimisation, and every pot of a ball on compared with the best so far; each aim's outcome
+// from its hit list, the cue ball's drawn segments (those before the object ball, the object
+// ball's path, one after) and the pocket its rest point scores for. Also checks, aim by aim,
+// that the shared prediction gives exactly the same balls and hit lists; returns how many aims
+// differed.
 PotMap PlainMap(const Position& p, int& differingAims) {
   PotMap map;
   map.turn = MinimumFineTurn(p.layout);
   map.steps = PotSweepSteps(p.layout);
+  map.outcomes.resize(static_cast<size_t>(map.steps));
   differingAims = 0;
   BallTable plain = p.table, shared = p.table;
   ShotState plainShot, sharedShot;
   NullHost line;
-  ShotContext plainCtx{p.layout, p.reboundRate, p.anglePower, plain, plainShot, line};
+  CueSegments cueSegments;
+  ShotContext plainCtx{p.layout, p.reboundRate, p.anglePower, plain, plainShot, cueSegments};
   ShotContext sharedCtx{p.layout, p.reboundRate, p.anglePower, shared, sharedShot, line};
-  for (int32_t step = 0; step < map.steps; ++step) {
+  const bool noBallOrCue = !p.table.Cue.OnTable || !(p.power > 0) || p.table.HighestIndex < 0;
+  for (int32_t step = 0; step < map.steps && !noBallOrCue; ++step) {
     const double direction = step * map.turn;
     plain.Cue.Direction = shared.Cue.Direction = direction;
     plain.Cue.Power = shared.Cue.Power = p.power;
+    cueSegments.count = 0;
     reference::SimulateShot(plainCtx);
     SimulateShot(sharedCtx);
     if (!SamePrediction(plain, plainShot, shared, sharedShot)) {
@@ -123,6 +139,10 @@ PotMap PlainMap(const Position& p, int& differingAims) {
     }
     const int16_t f = plainShot.CueHits[0];
     if (f < 0) continue;
+    AimOutcome& outcome = map.outcomes[static_cast<size_t>(step)];
+    outcome.firstBall = static_cast<int8_t>(f);
+    outcome.cushions = static_cast<uint8_t>(std::min(cueSegments.count - 2, int{kCountedCushions}));
+    if (!IsOn(p.onBalls, f)) continue;
     const BallRecord& b = plain.Balls[f];
     for (int pocket = 0; pocket < kPocketCount; ++pocket) {
       AimState aim;
@@ -130,6 +150,8 @@ PotMap PlainMap(const Position& p, int& differingAims) {
       const int16_t score = PocketScore(p.layout, aim, RoundPixel16(b.RestX), RoundPixel16(b.RestY));
       PocketPots& pots = map.pockets[pocket];
       if (score > kPotScoreLimit) continue;
+      EXPECT_EQ(outcome.pocket, -1) << "a rest point pots into one pocket at most";
+      outcome.pocket = static_cast<int8_t>(pocket);
       if (pots.score < 0 || score < pots.score) {
         pots.score = score;
         pots.aims.clear();
@@ -178,6 +200,9 @@ std::vector<Position> EqualityPositions() {
       {"lively cushions, square shares", l800d20, MakeTable({600, 300}, RandomBalls(11, 9, l800d20)), 1800,
        1.0, 2.0},
       {"no diameter", Layout800(0), MakeTable({722, 288}, scene), 4000},
+      // Some balls on only: the others may be struck first, but their pots do not count.
+      {"stand-in scene, every third ball on", l800, MakeTable({722, 288}, scene), 4000, 0.7825, 1.33, 0x049249},
+      {"pack, no ball on", l1024, MakeTable({180, 300}, pack), 4000, 0.7825, 1.33, 0},
   };
   // Random tables of either layout at powers from soft to full, for the ways a first object
   // ball's chain and last step can end.
@@ -200,12 +225,20 @@ TEST(PotMap, SweepEqualsThePlainLoopOverTheUnmodifiedPrediction) {
     int differingAims = 0;
     const PotMap plain = PlainMap(p, differingAims);
     EXPECT_EQ(differingAims, 0) << "aims whose shared prediction differs from the unmodified one";
-    const PotSweepInput input{p.layout, p.table, p.power, p.reboundRate, p.anglePower};
+    const PotSweepInput input{p.layout, p.table, p.power, p.reboundRate, p.anglePower, p.onBalls};
     for (int threads : {1, 2}) {
       SCOPED_TRACE(threads);
       const PotMap swept = SweepPots(input, threads);
       EXPECT_EQ(swept.turn, plain.turn);
       EXPECT_EQ(swept.steps, plain.steps);
+      ASSERT_EQ(swept.outcomes.size(), plain.outcomes.size());
+      for (size_t step = 0; step < plain.outcomes.size(); ++step) {
+        const AimOutcome& a = swept.outcomes[step];
+        const AimOutcome& b = plain.outcomes[step];
+        ASSERT_EQ(a, b) << "step " << step << ": ball " << int{a.firstBall} << " vs " << int{b.firstBall}
+                        << ", cushions " << int{a.cushions} << " vs " << int{b.cushions} << ", pocket "
+                        << int{a.pocket} << " vs " << int{b.pocket};
+      }
       for (int pocket = 0; pocket < kPocketCount; ++pocket) {
         SCOPED_TRACE(pocket);
         EXPECT_EQ(swept.pockets[pocket].score, plain.pockets[pocket].score);
@@ -429,6 +462,10 @@ TEST(PotMap, AimPixelsComeNearestTheDirectionFirst) {
       const double direction = step * turn;
       const std::vector<IntPoint> pixels = AimPixels(layout, cue.x, cue.y, direction);
       ASSERT_FALSE(pixels.empty());
+      for (const size_t limit : {size_t{1}, size_t{64}}) {
+        const std::vector<IntPoint> first(pixels.begin(), pixels.begin() + static_cast<long>(std::min(limit, pixels.size())));
+        ASSERT_EQ(AimPixels(layout, cue.x, cue.y, direction, limit), first) << "the first " << limit;
+      }
       for (size_t i = 0; i < pixels.size(); ++i) {
         ASSERT_TRUE(InAimArea(layout, pixels[i].x, pixels[i].y));
         if (i > 0) {
@@ -496,11 +533,14 @@ TEST(PotMap, DrawsEachShownPotCuePathGhostRingThenObjectPath) {
   kick.ghost = {120.5f, 80.25f};
   kick.cuePath = {{kCueNumber, 300, 200, 250, 32, kWhite}, {kCueNumber, 250, 32, 120.5f, 80.25f, kWhite}};
   kick.objectPath = {{3, 110, 70, 110, 70, 0x0000FF}, {3, 110, 70, 33, 32, 0x0000FF}};
+  kick.margin.firstGhost = {119.5f, 81};
+  kick.margin.lastGhost = {121.5f, 79.5f};
   shown[static_cast<int>(Pocket::TopLeft)] = kick;
   PotPath straight;
   straight.ghost = {700, 380};
   straight.cuePath = {{kCueNumber, 600, 300, 700, 380, kWhite}};
   straight.objectPath = {{5, 716, 393, 766, 404, 0x00FF00}};
+  straight.margin.firstGhost = straight.margin.lastGhost = {700, 380};
   shown[static_cast<int>(Pocket::BottomRight)] = straight;
   testing::RecordingPrimitives draw;
   DrawPotMap(layout, shown, draw, draw, draw);
@@ -508,8 +548,106 @@ TEST(PotMap, DrawsEachShownPotCuePathGhostRingThenObjectPath) {
       "thin 300,200-250,32 ffffff",  "thin 250,32-120.5,80.25 ffffff", "circle 120,80 r10 pen1 ffffff",
       "line 110,70-33,32 ff",        "thin 600,300-700,380 ffffff",    "circle 700,380 r10 pen1 ffffff",
       "line 716,393-766,404 ff00",
+      // The margin bars last, from the first aim's ghost ball to the last's: a one-aim run is a dot.
+      "line 119.5,81-121.5,79.5 ffff00", "circle 120,81 r1 pen3 ffff00", "circle 122,80 r1 pen3 ffff00",
+      "line 700,380-700,380 ffff00", "circle 700,380 r1 pen3 ffff00", "circle 700,380 r1 pen3 ffff00",
   };
   EXPECT_EQ(draw.calls, want);
+}
+
+TEST(PotMap, RunAroundTheShownAim) {
+  const AimOutcome a{2, 0, 1}, b{2, 0, 3};
+  struct Case {
+    const char* name;
+    std::vector<AimOutcome> outcomes;
+    int32_t shown;
+    int32_t first, last, before, after;
+  };
+  const Case cases[] = {
+      {"alone", {b, a, b, b}, 1, 1, 1, 0, 0},
+      {"on both sides", {b, a, a, a, a, b}, 2, 1, 4, 1, 2},
+      {"through step 0", {a, a, b, b, a, a}, 0, 4, 1, 2, 1},
+      {"all the way round keeps its ends", {a, a, a, a}, 1, 3, 1, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const AimRun run = RunAround(c.outcomes, c.shown, [&](const AimOutcome& o) { return o == a; });
+    EXPECT_EQ(run.first, c.first);
+    EXPECT_EQ(run.last, c.last);
+    EXPECT_EQ(run.before, c.before);
+    EXPECT_EQ(run.after, c.after);
+    EXPECT_EQ(run.Steps(), c.before + c.after + 1);
+  }
+  // A hundred aims of the 800 layout's sweep: 100 × 4.5475e-4 rad.
+  EXPECT_NEAR(RunDegrees(100, MinimumFineTurn(Layout800(21.8))), 2.6055, 1e-4);
+}
+
+// The margin of every shown pot is exactly the run of aims round it that pot its ball into its
+// pocket, as the prediction itself says aim by aim: every aim of the run does, the aims just
+// beyond either end do not. Its ends' ghost balls touch the object ball.
+TEST(PotMap, MarginIsTheRunOfAimsThatPotTheSameBallIntoTheSamePocket) {
+  const TableLayout layout = Layout800(21.8);
+  const BallTable table = StandInTable();
+  const PotSweepInput input{layout, table, 4000, 0.7825, 1.33};
+  const PotMap map = SweepPots(input, 2);
+  const ShownPots shown = TraceShownPots(input, map);
+  const auto pots = [&](int32_t step, int16_t ball, int pocket) {
+    BallTable live = table;
+    ShotState shot;
+    NullHost line;
+    ShotContext ctx{layout, 0.7825, 1.33, live, shot, line};
+    live.Cue.Direction = ((step % map.steps + map.steps) % map.steps) * map.turn;
+    live.Cue.Power = 4000;
+    SimulateShot(ctx);
+    if (shot.CueHits[0] != ball) return false;
+    AimState aim;
+    aim.PocketFlags[pocket] = true;
+    const BallRecord& b = live.Balls[ball];
+    return PocketScore(layout, aim, RoundPixel16(b.RestX), RoundPixel16(b.RestY)) <= kPotScoreLimit;
+  };
+  int checked = 0;
+  for (int p = 0; p < kPocketCount; ++p) {
+    if (!shown[p]) continue;
+    SCOPED_TRACE(p);
+    ++checked;
+    const PotPath& path = *shown[p];
+    const AimRun& m = path.margin;
+    EXPECT_EQ((m.first + m.before) % map.steps, path.aim.step);
+    EXPECT_EQ((path.aim.step + m.after) % map.steps, m.last);
+    for (int32_t k = -m.before; k <= m.after; ++k) ASSERT_TRUE(pots(path.aim.step + k, path.aim.objectBall, p)) << k;
+    EXPECT_FALSE(pots(m.first - 1, path.aim.objectBall, p));
+    EXPECT_FALSE(pots(m.last + 1, path.aim.objectBall, p));
+    const BallRecord& ball = table.Balls[path.aim.objectBall];
+    constexpr float kTouchTol = 0.01f;  // single-precision impact point
+    for (const PointF& g : {m.firstGhost, m.lastGhost}) {
+      EXPECT_NEAR(std::hypot(g.x - ball.X, g.y - ball.Y), layout.BallDiameter, kTouchTol);
+    }
+    float travel = 0;
+    for (const DrawnSegment& s : path.objectPath) travel += Distance(s.x1, s.y1, s.x2, s.y2);
+    EXPECT_FLOAT_EQ(path.travel, travel);
+  }
+  EXPECT_GE(checked, 3);
+}
+
+// The nearer the object ball lies to the pocket, the more the aim may turn and still pot it.
+TEST(PotMap, AStraightPotNearThePocketIsWiderThanOneFarFromIt) {
+  const TableLayout layout = Layout800(21.8);
+  const PointF target = PocketTargetPoint(layout, Pocket::BottomRight);
+  const double angle = kPi + 0.6;  // from the pocket out onto the table
+  const auto width = [&](float out) {
+    const Ball object{static_cast<float>(target.x + out * std::cos(angle)),
+                      static_cast<float>(target.y + out * std::sin(angle))};
+    const Ball cue{static_cast<float>(object.x + 120 * std::cos(angle)),
+                   static_cast<float>(object.y + 120 * std::sin(angle))};
+    const BallTable table = MakeTable(cue, {object});
+    const PotSweepInput input{layout, table, 4000, 0.7825, 1.33};
+    const ShownPots shown = TraceShownPots(input, SweepPots(input));
+    const std::optional<PotPath>& pot = shown[static_cast<int>(Pocket::BottomRight)];
+    return pot ? pot->margin.Steps() : 0;
+  };
+  const int32_t near = width(60), far = width(300);
+  EXPECT_GT(far, 0);
+  EXPECT_GT(near, far * 3 / 2) << near << " aims pot from 60 pixels, " << far << " from 300";
 }
 
 }  // namespace

@@ -70,6 +70,12 @@ TEST(PotMapWorker, ComputesOnlyTheLatestOfNewRequests) {
   worker.Request(StraightPot(2, 2000));
   EXPECT_TRUE(worker.RunPending()) << "another table";
   EXPECT_EQ(worker.Latest()->request.tableId, 2u);
+  PotMapRequest noneOn = StraightPot(2, 2000);
+  noneOn.onBalls = 0;
+  worker.Request(noneOn);
+  EXPECT_TRUE(worker.RunPending()) << "other balls on";
+  EXPECT_EQ(worker.Latest()->request.onBalls, 0u);
+  EXPECT_FALSE(worker.Latest()->shown[static_cast<int>(Pocket::BottomRight)].has_value()) << "the red is not on";
 }
 
 // A computation that waits for the test to let it finish, so that requests can come in while

@@ -1,5 +1,6 @@
 #pragma once
-// A circle primitive for core's tests that keeps every circle it is asked to draw, in order.
+// A circle and a line primitive for core's tests that keep everything they are asked to draw, in
+// order.
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +20,18 @@ class RecordingCircle : public CirclePrimitive {
     calls.push_back({cx, cy, radius, penWidth, colour});
   }
   std::vector<CircleCall> calls;
+};
+
+struct LineCall {
+  float x1, y1, x2, y2;
+  int32_t colour;
+  friend bool operator==(const LineCall&, const LineCall&) = default;
+};
+
+class RecordingLine : public LinePrimitive {
+ public:
+  void Line(float x1, float y1, float x2, float y2, int32_t colour) override { calls.push_back({x1, y1, x2, y2, colour}); }
+  std::vector<LineCall> calls;
 };
 
 }  // namespace core::testing

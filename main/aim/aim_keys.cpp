@@ -15,7 +15,9 @@ std::array<AimKey, kAimKeyCount> AimKeys(const settings::VanteloSettings& s) {
            {8, core::kVkX},
            {9, core::kVkC},
            {10, core::kVkV},
-           {11, s.PotMapKeyCode}}};
+           {11, s.PotMapKeyCode},
+           {12, s.PotStepKeyCode},
+           {13, s.BallOnKeyCode}}};
 }
 
 void RegisterAimKeys(platform::WindowService& windows, platform::WindowHandle owner,

@@ -14,17 +14,17 @@ struct AimKey {
   int32_t virtualKey = 0;
 };
 
-inline constexpr int32_t kAimKeyCount = 11;
+inline constexpr int32_t kAimKeyCount = 13;
 
-/// Ids 1-6: the pocket keys of the settings (Q, W, E, A, S, D); 7-10: Z, X, C and V; 11: the
-/// potting map's key of the settings (Tab).
+/// Ids 1-6: the pocket keys of the settings (Q, W, E, A, S, D); 7-10: Z, X, C and V; 11-13: the
+/// potting map's, the pot stepping and the ball-on keys of the settings (Tab, F2, F3).
 std::array<AimKey, kAimKeyCount> AimKeys(const settings::VanteloSettings& settings);
 
-/// Registers the eleven keys on `owner` without modifiers; a key another program holds is skipped
+/// Registers the thirteen keys on `owner` without modifiers; a key another program holds is skipped
 /// without notice.
 void RegisterAimKeys(platform::WindowService& windows, platform::WindowHandle owner,
                      const settings::VanteloSettings& settings);
-/// Unregisters ids 1 to 11 on `owner`; safe when none is registered.
+/// Unregisters ids 1 to 13 on `owner`; safe when none is registered.
 void UnregisterAimKeys(platform::WindowService& windows, platform::WindowHandle owner);
 
 }  // namespace vantelo::aim

@@ -4,8 +4,10 @@
 #include <limits>
 
 #include "core/ball_markers.h"
+#include "core/ball_on.h"
 #include "core/fine_step.h"
 #include "core/geometry.h"
+#include "core/shot_advisor.h"
 #include "core/rounding.h"
 #include "core/shot_simulation.h"
 #include "core/virtual_keys.h"
@@ -142,25 +144,29 @@ void FrmRealTime::DrawBallMarkers() {
   core::DrawBallMarkers(state_.layout, state_.table, state_.shot, overlay_);
 }
 
+core::BallMask FrmRealTime::BallsOn() const { return potMap_.BallsOn(state_.table); }
+
 core::PocketContext FrmRealTime::Pockets() {
   return core::PocketContext{state_.layout, settings::PocketKeys(state_.settings), state_.aim, state_.table,
-                             state_.shot,   ports_.input,                          overlay_};
+                             state_.shot,   ports_.input,                          overlay_,  BallsOn()};
 }
 
 void FrmRealTime::UpdateAim() {
   core::PocketContext pockets = Pockets();
   core::ReadPocketKeys(pockets);
+  potMap_.Advisor().ReadKeys(ports_.input, state_.settings.BallOnKeyCode, state_.settings.PotStepKeyCode);
+  core::DrawBallOnMarker(state_.layout, state_.table, potMap_.Advisor().Rule(), overlay_);
   const core::IntPoint cursor = state_.aim.CursorPos;
   if (state_.table.Cue.OnTable && core::InAimArea(state_.layout, cursor.x, cursor.y)) {
     AimAndPredict(cursor);
   }
-  if (!core::LivePotMap::KeyHeld(ports_.input, state_.settings.PotMapKeyCode)) {
-    LockOnBestAim();
-    return;
-  }
+  const bool mapShown = core::LivePotMap::KeyHeld(ports_.input, state_.settings.PotMapKeyCode);
+  if (!mapShown) LockOnBestAim();
   const core::PotMapTick tick{state_.layout, state_.table, state_.aim, aimPower_, state_.settings.ReboundRate,
                               state_.settings.AnglePower, overlay_, overlay_, overlay_};
-  if (const std::optional<core::IntPoint> pot = potMap_.Show(tick)) MoveCursorToWindowPoint(*pot);
+  const core::PotMapTargets to = potMap_.Tick(tick, mapShown);
+  if (to.shownPot) MoveCursorToWindowPoint(*to.shownPot);
+  if (to.step) MoveCursorToWindowPoint(*to.step);
 }
 
 void FrmRealTime::AimAndPredict(const core::IntPoint& cursor) {
@@ -172,6 +178,7 @@ void FrmRealTime::AimAndPredict(const core::IntPoint& cursor) {
   core::ShotContext shot{state_.layout,  state_.settings.ReboundRate, state_.settings.AnglePower,
                          state_.table,   state_.shot,                 overlay_};
   core::SimulateShot(shot);
+  core::DrawFoulMark(state_.layout, state_.table, state_.shot, BallsOn(), overlay_);
 }
 
 void FrmRealTime::SampleLeftButton() {
@@ -183,7 +190,9 @@ void FrmRealTime::SampleLeftButton() {
 }
 
 void FrmRealTime::LockOnBestAim() {
-  if (state_.shot.CueHits[0] == core::kNoBall || !state_.aim.PocketSearchActive) return;
+  // A first ball that is not on is no pot, as a prediction that strikes nothing: the cursor
+  // stays where the player put it.
+  if (!core::IsOn(BallsOn(), state_.shot.CueHits[0]) || !state_.aim.PocketSearchActive) return;
   core::PocketContext pockets = Pockets();
   core::TrackBestAim(pockets);
   if (core::HasBestAim(state_.aim)) MoveCursorToWindowPoint(state_.aim.BestAimPoint);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/ball_on.h"
 #include "core/live_pot_map.h"
 #include "core/pocket_aiming.h"
 #include "core/pot_map_worker.h"
@@ -58,7 +59,10 @@ class FrmRealTime final : public state::AimControl, public state::RemoteAim {
   /// the link report the cursor and remembers it. A tick that drew ends with a flush. While the
   /// potting map's key is held, the update also asks for the map of the balls at the aim's
   /// power, draws the latest finished map of these balls over the prediction, and a pocket key
-  /// moves the cursor to that pocket's shown pot instead of locking on the best aim seen.
+  /// moves the cursor to that pocket's shown pot instead of locking on the best aim seen. The
+  /// ball-on key moves the rule on (shown at the cue ball; a prediction whose first ball is not
+  /// on is crossed out, and the map and the pocket search take only balls on); a press of the
+  /// stepping key moves the cursor to the next stop of the map's order once the map is there.
   void TimerDrawLines_Timer();
   /// Keyboard fine tuning: a tapped Z or X turns the aim by one careful step, a held one repeats
   /// small steps ever faster; with neither the timer returns to idle polling.
@@ -97,6 +101,8 @@ class FrmRealTime final : public state::AimControl, public state::RemoteAim {
   void SampleLeftButton();
   /// Holds the cursor on the best aim of the pocket search, if there is one.
   void LockOnBestAim();
+  /// The balls on under the player's rule.
+  core::BallMask BallsOn() const;
   core::PocketContext Pockets();
 
   // Fine tuning.

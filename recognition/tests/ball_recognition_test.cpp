@@ -6,9 +6,11 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "artwork/scene.h"
+#include "core/ball_on.h"
 #include "core/rounding.h"
 
 namespace recognition {
@@ -52,6 +54,35 @@ TEST(ScanTable, CaptureEqualToTheEmptyTableFindsNothing) {
     ScanTable(ScanInput{table, table, layout}, balls);
     EXPECT_EQ(balls.HighestIndex, -1);
     EXPECT_FALSE(balls.Cue.OnTable);
+  }
+}
+
+// The shot advisor tells the ball on from the colour recognition reports: every ball of the game,
+// drawn on the table of either layout and scanned, is of its own class.
+TEST(ScanTable, EveryBallOfTheGameIsSeenInAColourOfItsClass) {
+  using artwork::BallStyle;
+  const std::pair<BallStyle, core::BallClass> balls[] = {
+      {BallStyle::Red, core::BallClass::Red},       {BallStyle::Yellow, core::BallClass::Yellow},
+      {BallStyle::Green, core::BallClass::Green},   {BallStyle::Brown, core::BallClass::Brown},
+      {BallStyle::Blue, core::BallClass::Blue},     {BallStyle::Pink, core::BallClass::Pink},
+      {BallStyle::Black, core::BallClass::Black},
+  };
+  for (const core::TableLayout& layout : {core::Layout800(21.8), core::Layout1024(27.9)}) {
+    SCOPED_TRACE(layout.LayoutWidth);
+    std::vector<artwork::SceneBall> scene{{layout.InnerLeft + 60, layout.InnerTop + 60, BallStyle::Cue}};
+    for (size_t i = 0; i < std::size(balls); ++i) {
+      scene.push_back({layout.InnerLeft + 120 + 70 * static_cast<int32_t>(i), layout.InnerTop + 150, balls[i].first});
+    }
+    const core::Image table = artwork::RenderScene(layout, {});
+    core::BallTable found;
+    ScanTable(ScanInput{artwork::RenderScene(layout, scene), table, layout}, found);
+    ASSERT_EQ(found.HighestIndex + 1, static_cast<int>(std::size(balls)));
+    for (int k = 0; k <= found.HighestIndex; ++k) {
+      const core::BallRecord& b = found.Balls[static_cast<size_t>(k)];
+      const size_t i = static_cast<size_t>((core::RoundPixel16(b.X) - layout.InnerLeft - 120) / 70);
+      ASSERT_LT(i, std::size(balls));
+      EXPECT_EQ(core::ClassOfColour(b.Colour), balls[i].second) << artwork::BallStyleName(balls[i].first);
+    }
   }
 }
 

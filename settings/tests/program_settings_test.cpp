@@ -20,6 +20,7 @@ VanteloSettings Scrambled() {
   s.ShowMenuReLoad = 5;
   s.HotKeyCode = s.HotHoleCodeQ = s.HotHoleCodeW = s.HotHoleCodeE = 1;
   s.HotHoleCodeA = s.HotHoleCodeS = s.HotHoleCodeD = s.PotMapKeyCode = 1;
+  s.PotStepKeyCode = s.BallOnKeyCode = 1;
   s.Diameter = s.DiameterMax = 1;
   s.FullPower = 1;
   s.FullPowerTime = 1;
@@ -34,7 +35,7 @@ TEST(ProgramSettings, VanteloReadsEveryKey) {
   ini.PutFile(kFile,
               "[SETTINGS]\r\nChkRemote=-1\r\nShowMenuReLoad=1\r\nHotKeyCode=113\r\nHotHoleCodeQ=49\r\n"
               "HotHoleCodeW=50\r\nHotHoleCodeE=51\r\nHotHoleCodeA=52\r\nHotHoleCodeS=53\r\nHotHoleCodeD=54\r\n"
-              "PotMapKeyCode=20\r\n[DEBUG]\r\nDiameter=21.5\r\nDiameterMax=27.25\r\nFullPower=3999.9\r\nFullPowerTime=2000\r\n"
+              "PotMapKeyCode=20\r\nPotStepKeyCode=55\r\nBallOnKeyCode=56\r\n[DEBUG]\r\nDiameter=21.5\r\nDiameterMax=27.25\r\nFullPower=3999.9\r\nFullPowerTime=2000\r\n"
               "ReboundRate=0.8\r\nAnglePower=1.5\r\nSaveCaptures=1\r\nLearnTable=0\r\n");
   VanteloSettings s;
   LoadKeySettings(ini, kFile, s);
@@ -49,6 +50,8 @@ TEST(ProgramSettings, VanteloReadsEveryKey) {
   EXPECT_EQ(s.HotHoleCodeS, 53);
   EXPECT_EQ(s.HotHoleCodeD, 54);
   EXPECT_EQ(s.PotMapKeyCode, 20);
+  EXPECT_EQ(s.PotStepKeyCode, 55);
+  EXPECT_EQ(s.BallOnKeyCode, 56);
   EXPECT_EQ(s.Diameter, 21.5);
   EXPECT_EQ(s.DiameterMax, 27.25);
   EXPECT_EQ(s.FullPower, 3999.9f);
@@ -74,6 +77,8 @@ TEST(ProgramSettings, VanteloAbsentKeysTakeDefaultsAndDiametersStay) {
   EXPECT_EQ(s.HotHoleCodeS, 83);
   EXPECT_EQ(s.HotHoleCodeD, 68);
   EXPECT_EQ(s.PotMapKeyCode, 9);
+  EXPECT_EQ(s.PotStepKeyCode, 113);
+  EXPECT_EQ(s.BallOnKeyCode, 114);
   EXPECT_EQ(s.Diameter, 1);
   EXPECT_EQ(s.DiameterMax, 1);
   EXPECT_EQ(s.FullPower, 4000.0f);
@@ -180,6 +185,7 @@ TEST(ProgramSettings, DovrelReadsItsOwnKeys) {
   MemoryIniService ini;
   ini.PutFile("Dovrel.ini",
               "[SETTINGS]\r\nHotKeyCode=&H72\r\nHotHoleCodeS=90\r\nChkRemote=-1\r\nPotMapKeyCode=0\r\n"
+              "BallOnKeyCode=&H75\r\n"
               "[DEBUG]\r\nDiameter=30\r\nDiameterMax=31\r\nDiameter_Min=21\r\nFullPowerTime=1\r\n"
               "FullPower=5000\r\nReboundRate=0.5\r\nAnglePower=2\r\n");
   DovrelSettings s;
@@ -190,6 +196,8 @@ TEST(ProgramSettings, DovrelReadsItsOwnKeys) {
   EXPECT_EQ(s.HotHoleCodeQ, 81);
   EXPECT_EQ(s.PotMapKeyCode, 0);
   EXPECT_EQ(DovrelSettings{}.PotMapKeyCode, 9);
+  EXPECT_EQ(s.PotStepKeyCode, 113);
+  EXPECT_EQ(s.BallOnKeyCode, 117);
   EXPECT_EQ(s.Diameter_Min, 21);
   EXPECT_EQ(s.Diameter_Max, kStartingDiameter1024);  // the main program's key names mean nothing here
   EXPECT_EQ(s.FullPower, 5000.0f);

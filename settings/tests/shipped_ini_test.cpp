@@ -144,6 +144,13 @@ class ShippedIni : public testing::TestWithParam<Service> {
 /// Every field of `fields` in `got` holds its default: the value in `want`, and for a switch (which
 /// has none; the shipped files write them out as 0, which the tray form treats like an absent key)
 /// 0.
+// The visit compiles a comparison for every kind of member, also for kinds a record has none of
+// (Dovrel's has no 32-bit whole); at -O3 GCC 12 then takes such a member of a default record for
+// uninitialised, a false warning of a plain Release build.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 template <typename Settings, size_t N>
 void ExpectDefaults(const std::array<SettingField<Settings>, N>& fields, const Settings& got, const Settings& want) {
   for (const SettingField<Settings>& f : fields) {
@@ -159,6 +166,9 @@ void ExpectDefaults(const std::array<SettingField<Settings>, N>& fields, const S
         f.member);
   }
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 /// The diameters keep their value when absent: moved off their defaults, a reader that missed
 /// them shows.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ball_on.h"
 #include "core/pocket_aiming.h"
 #include "core/pot_map_worker.h"
 #include "core/rounding.h"
@@ -620,6 +621,76 @@ TEST_F(FrmRealTimeTest, PotMapKeyWithAPocketKeySendsThatPocketsShownPot) {
     EXPECT_EQ(static_cast<size_t>(std::count(sent.begin() + static_cast<long>(before), sent.end(), pot)), c.want);
   }
   EXPECT_EQ(rig.form->Aim().BestAimPoint, (core::IntPoint{0, 0})) << "the search for the best aim did not run";
+}
+
+// Dovrel's own ball-on key (F3) and stepping key (F2): the rule at the cue ball and a foul
+// crossed out in the view; each press of the stepping key sends the next stop of the map's
+// order, for the balls on, to the main program.
+TEST_F(FrmRealTimeTest, AdvisorKeysRuleTheBallOnAndSendTheMapsStops) {
+  ASSERT_EQ(rig.Start("[DEBUG]\nDiameter_Min=22\n"), StartResult::Running);
+  rig.FromVantelo("[VLN][1][233,232][133,132,2762403][333,232,2795459]");  // a red and the yellow
+  rig.FromVantelo("[POS][400,232]");                                      // straight at the yellow
+  const auto request = [&](core::BallMask on) {
+    return core::PotMapRequest{rig.form->TableId(), rig.form->Layout(), rig.form->Table(), 4000,
+                               rig.form->Settings().ReboundRate, rig.form->Settings().AnglePower, on};
+  };
+  const auto aimPoint = [](const core::StepTarget& stop) {
+    return "[BSP][" + std::to_string(stop.cursor.x) + "," + std::to_string(stop.cursor.y) + "]";
+  };
+  const auto sentSince = [&](size_t before) {
+    const std::vector<std::string> sent = rig.Sent();
+    return std::vector<std::string>(sent.begin() + static_cast<long>(before), sent.end());
+  };
+  const auto magenta = [&] {
+    return std::count_if(rig.desk.DrawOps().begin(), rig.desk.DrawOps().end(),
+                         [](const DrawOp& op) { return op.colour == core::kFoulColour && op.penWidth == 3; });
+  };
+
+  const core::FinishedPotMap any = core::ComputePotMap(request(core::kEveryBall), 1);
+  ASSERT_GE(any.order.size(), 2u);
+  size_t before = rig.Sent().size();
+  rig.desk.TapKey(core::kVkF2);
+  rig.loop.RunFor(shadow::kDrawIntervalMs);
+  EXPECT_TRUE(sentSince(before).empty()) << "the map is not done yet";
+  ASSERT_TRUE(rig.potMap.RunPending());
+  rig.loop.RunFor(shadow::kDrawIntervalMs * 2);
+  EXPECT_EQ(sentSince(before), std::vector<std::string>{aimPoint(any.order[0])}) << "once, when the map is there";
+  rig.desk.TapKey(core::kVkF2);
+  rig.loop.RunFor(shadow::kDrawIntervalMs);
+  EXPECT_EQ(sentSince(before), (std::vector<std::string>{aimPoint(any.order[0]), aimPoint(any.order[1])}));
+  rig.desk.ClearDrawOps();
+  rig.loop.RunFor(shadow::kDrawIntervalMs);
+  EXPECT_EQ(magenta(), 0) << "any ball: no foul";
+
+  // A red on: the rule shows at the cue ball, the yellow struck first is crossed out, and the
+  // stops are the reds' map's.
+  rig.desk.TapKey(core::kVkF3);
+  rig.desk.ClearDrawOps();
+  rig.loop.RunFor(shadow::kDrawIntervalMs);
+  rig.desk.ClearDrawOps();
+  rig.loop.RunFor(shadow::kDrawIntervalMs);
+  const core::BallMask reds = core::BallsOn(rig.form->Table(), core::BallOn::ARed);
+  ASSERT_EQ(reds, 0b01u);
+  EXPECT_EQ(magenta(), 2) << "a cross over the yellow";
+  const int32_t red = core::ClassColour(core::BallClass::Red);
+  EXPECT_EQ(std::count_if(rig.desk.DrawOps().begin(), rig.desk.DrawOps().end(),
+                          [&](const DrawOp& op) { return op.colour == red && op.penWidth == 3; }),
+            6)
+      << "six red dots round the cue ball";
+  const core::FinishedPotMap onRed = core::ComputePotMap(request(reds), 1);
+  ASSERT_FALSE(onRed.order.empty());
+  before = rig.Sent().size();
+  rig.desk.TapKey(core::kVkF2);
+  rig.loop.RunFor(shadow::kDrawIntervalMs);
+  ASSERT_TRUE(rig.potMap.RunPending());
+  EXPECT_EQ(rig.potMap.Latest()->request.onBalls, reds);
+  rig.loop.RunFor(shadow::kDrawIntervalMs);
+  EXPECT_EQ(sentSince(before), std::vector<std::string>{aimPoint(onRed.order[0])}) << "the reds' first stop";
+  for (const core::StepTarget& stop : onRed.order) {
+    if (!stop.escape) {
+      EXPECT_TRUE(core::IsOn(reds, onRed.shown[static_cast<size_t>(stop.index)]->aim.objectBall));
+    }
+  }
 }
 
 TEST(FrmRealTimeInput, TriggerKeySendsOneCaptureRequestPerTick) {

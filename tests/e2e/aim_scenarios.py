@@ -38,6 +38,15 @@ BAND_CLICK_WATCH = 2.5
 MOVE_AFTER_CLICK = 1.0
 # Seconds the cursor is watched after a flood: what was still queued is read by then.
 FLOOD_TAIL_WATCH = 1.0
+# Vantelo's advisor keys when Vantelo.ini says nothing, and Dovrel's keys in these runs: none of
+# Vantelo's, since both programs poll the one keyboard.
+STEP_KEY, BALL_ON_KEY = "F2", "F3"
+DOVREL_KEYS = {"trigger": "F5", "map": "F6", "step": "F7", "ball on": "F8"}
+CYAN = (0, 255, 255)  # the margin bars
+# Seconds between two presses of a key that a program polls: two presses between two of its polls
+# (Dovrel's drawing tick comes every 50 ms) count once.
+KEY_PACE = 0.12
+RED_DOT = (198, 18, 24)  # the ball-on marker's dots when a red is on
 
 
 def round_half_even(v):
@@ -229,8 +238,9 @@ class Aim:
 
     # ------------------------------------------------------------------ scenarios
 
-    def prepare(self):
-        """The balls as Vantelo will see them: `vantelo-cli scan` of the game's own picture."""
+    def prepare(self, balls=11):
+        """The balls as Vantelo will see them: `vantelo-cli scan` of the game's own picture, which
+        must hold the cue ball and at least `balls` object balls."""
         self.point(600, 500)  # below the table, on the game's panel
         # The game's own picture: the same at two reads in a row, as no drawing of ours would be.
         self.plain = grab_drawn(self.box())
@@ -239,7 +249,7 @@ class Aim:
         Grab(self.left, self.top, 800, 436).save(crop)
         r = subprocess.run([self.cli, "scan", crop], capture_output=True, text=True)
         self.scan = json.loads(r.stdout) if r.returncode == 0 else None
-        ok = bool(self.scan) and self.scan["cue"]["on_table"] and self.scan["highest_index"] >= 10
+        ok = bool(self.scan) and self.scan["cue"]["on_table"] and self.scan["highest_index"] + 1 >= balls
         self.check(ok, f"vantelo-cli scan finds the cue ball and the object balls in the game's picture "
                        f"({self.scan['highest_index'] + 1 if self.scan else 0} object balls)")
         return ok
@@ -412,6 +422,215 @@ class Aim:
         xdo("keyup", "Tab")
         self.escape()
 
+    # ------------------------------------------------------------------ the shot advisor
+
+    def pots_json(self, ball_on="any", name="advisor"):
+        """`vantelo-cli pots --escapes` for the balls scan found, at full power, with `ball_on`."""
+        table = os.path.join(self.out, f"{name}-table.json")
+        with open(table, "w") as f:
+            json.dump(self.scan, f)
+        r = subprocess.run([self.cli, "pots", "--table", table, "--power", "4000", "--diameter", str(D800),
+                            "--ball-on", ball_on, "--escapes"], capture_output=True, text=True, check=True)
+        with open(os.path.join(self.out, f"{name}-pots-{ball_on}.json"), "w") as f:
+            f.write(r.stdout)
+        return json.loads(r.stdout)
+
+    @staticmethod
+    def shown_pots(out):
+        """(pocket, key, ghost, cursor) of every pocket with a pot, as pots() gives them."""
+        keys = dict(POCKETS)
+        return [(p["pocket"], keys[p["pocket"]], tuple(p["best"]["ghost"]), tuple(p["best"]["cursor"]))
+                for p in out["pockets"] if p["best"]]
+
+    @staticmethod
+    def bar_ends(out):
+        """The ends of every margin bar (the ghost balls of the first and last aims of each pot's
+        run, and of each escape's), rounded half to even, with what they belong to."""
+        runs = [(p["pocket"], p["best"]["margin"]) for p in out["pockets"] if p["best"]]
+        runs += [(f"escape {i}", e["margin"]) for i, e in enumerate(out.get("escapes", []))]
+        return [(what, (round_half_even(m[end][0]), round_half_even(m[end][1])))
+                for what, m in runs for end in ("first_ghost", "last_ghost")]
+
+    @staticmethod
+    def cyan_at(grab, origin, points):
+        """The points (window pixels) at which the grab shows cyan, or beside them."""
+        return [p for p in points if any(grab.rgb(origin[0] + p[0] + dx, origin[1] + p[1] + dy) == CYAN
+                                         for dx, dy in ((0, 0), (1, 0), (-1, 0), (0, 1), (0, -1)))]
+
+    def ball_on_dots(self, grab, origin, colour=RED_DOT, aim=None):
+        """How many of the six dots round the cue ball show `colour` (BallRadius + 6 from its centre,
+        from the top clockwise), and of how many: with `aim`, the cursor of a prediction drawn over
+        them (Dovrel predicts wherever the cursor is), the dots its paths cross are left out."""
+        cx, cy = self.scan["cue"]["x"], self.scan["cue"]["y"]
+        dots = [(round_half_even(cx + 16 * math.cos(-math.pi / 2 + k * math.pi / 3)),
+                 round_half_even(cy + 16 * math.sin(-math.pi / 2 + k * math.pi / 3))) for k in range(6)]
+        if aim:
+            paths = [e for e in Drawing(self.cli, self.scan, aim).elements if e[0] == "line"]
+            dots = [(x, y) for x, y in dots if all(Drawing.touches(e, x, y) is None for e in paths)]
+        return sum(grab.rgb(origin[0] + x, origin[1] + y) == colour for x, y in dots), len(dots)
+
+    def dots_shown(self, grab, origin, aim=None):
+        """Every dot of a red on that can be told shows red, and most can."""
+        shown, of = self.ball_on_dots(grab, origin, aim=aim)
+        return of >= 4 and shown == of
+
+    def while_held(self, key, box, ready, name, timeout=10):
+        """Holds `key` until a grab of `box` (x, y, w, h) satisfies `ready`, or `timeout` seconds;
+        keeps that grab as the picture file `name`, lets the key go and returns the grab."""
+        xdo("keydown", key)
+        grab = grab_when(box, ready, timeout)
+        grab.save(os.path.join(self.out, name))
+        xdo("keyup", key)
+        return grab
+
+    def back_to_any_ball(self, key, grab, origin):
+        """Two presses of the ball-on key `key` after a red: a colour, then any ball, once the dots
+        are gone from `grab()` (Vantelo's rule outlives the aim, and later scenarios take any ball)."""
+        xdo("key", key)
+        time.sleep(KEY_POLL)  # two presses in one poll would count once
+        xdo("key", key)
+        return wait_for(lambda: self.ball_on_dots(grab(), origin)[0] == 0, 5)
+
+    def step_through(self, order, key, what):
+        """Presses the stepping key `key` once a stop and once more: the cursor goes to every stop
+        of `order` in turn and round again to the first. It starts below the table, off every
+        stop, so that the first one is seen to be reached."""
+        self.point(600, 500)
+        visited = []
+        for k in range(len(order) + 1):
+            want = tuple(order[k % len(order)]["cursor"])
+            xdo("key", key)
+            got = wait_for(lambda: self.window_cursor() == want, 5)
+            visited.append(self.window_cursor())
+            if not got:
+                break
+            time.sleep(KEY_PACE)
+        wanted = [tuple(o["cursor"]) for o in order] + [tuple(order[0]["cursor"])]
+        names = ", ".join(o["pot"] if "pot" in o else f"escape {o['escape']}" for o in order)
+        self.check(visited == wanted, f"{what}: {len(order)} stops and round again, as vantelo-cli pots orders them "
+                                      f"({names}; visited {visited}, wanted {wanted})")
+
+    def advisor(self):
+        """The shot advisor over the stand-in scene: with Tab every pot's margin bar at the ghost
+        balls of its run's ends; the stepping key (F2) through the pots in the order of
+        `vantelo-cli pots`; the ball-on key (F3) with a red on: its dots at the cue ball, the
+        colour's pot gone from the map and the stepping, the red pots shown."""
+        anything = self.pots_json("any")
+        reds = self.pots_json("red")
+        pots = self.shown_pots(anything)
+        colour_pots = [p for p in anything["pockets"] if p["best"] and p["object_ball"] not in reds["on"]]
+        self.check(len(anything["order"]) >= 3 and colour_pots and not anything["snookered"],
+                   f"vantelo-cli pots orders {len(anything['order'])} pots of the scene, "
+                   f"{len(colour_pots)} of them of a colour")
+        if not pots or not colour_pots:
+            return
+        at = (600, 500)  # below the table: no prediction over the map
+        self.start(at)
+        base = wait_for(lambda: (lambda shot: shot if self.shown(shot) else None)(self.shot()), 5) or self.plain
+        xdo("keydown", "Tab")
+        ends = self.bar_ends(anything)
+        points = [p for _, p in ends]
+        drawn = grab_when(self.box(), lambda grab: len(self.cyan_at(grab, (self.left, self.top), points)) == len(points)
+                          and self.rings_shown(self.ghost_rings(grab, base, (self.left, self.top), pots)), 10)
+        drawn.save(os.path.join(self.out, "aim-margins.png"))
+        Grab(self.left, self.top, 800, 436).save(os.path.join(self.out, "aim-margins-table.png"))
+        cyan = self.cyan_at(drawn, (self.left, self.top), points)
+        widths = ", ".join(f"{p['pocket']} {p['best']['margin']['steps']} aims "
+                           f"{p['best']['margin']['degrees']:.2f} deg" for p in anything["pockets"] if p["best"])
+        self.check(len(cyan) == len(points), f"holding Tab draws every pot's margin bar from the ghost ball of its run's "
+                                             f"first aim to its last's ({widths}; {len(cyan)} of {len(points)} ends "
+                                             f"cyan)")
+        xdo("keyup", "Tab")
+        self.step_through(anything["order"], STEP_KEY, "F2 steps the cursor through the pots, widest margin first")
+
+        # A red on.
+        self.point(*at)
+        xdo("key", BALL_ON_KEY)
+        dots = grab_when(self.box(), lambda grab: self.dots_shown(grab, (self.left, self.top)), 5)
+        self.check(self.dots_shown(dots, (self.left, self.top)),
+                   f"F3 says a red is on: six red dots round the cue ball "
+                   f"({'{} of {}'.format(*self.ball_on_dots(dots, (self.left, self.top)))})")
+        base = dots
+        xdo("keydown", "Tab")
+        red_pots = self.shown_pots(reds)
+        gone = [(p["pocket"], p["best"]["ghost"]) for p in colour_pots]
+
+        def colour_ring_gone(grab):
+            rings = self.ghost_rings(grab, base, (self.left, self.top),
+                                     [(n, None, tuple(g), None) for n, g in gone] + red_pots)
+            return all(on[0] <= 4 for on, _, _ in rings[:len(gone)]) and self.rings_shown(rings[len(gone):])
+        grab = grab_when(self.box(), colour_ring_gone, 10)
+        grab.save(os.path.join(self.out, "aim-ball-on-red.png"))
+        self.check(colour_ring_gone(grab), f"with a red on, Tab shows the pots of the reds at vantelo-cli pots' ghost "
+                                           f"balls ({', '.join(p[0] for p in red_pots)}) and not the colour's "
+                                           f"({', '.join(n for n, _ in gone)})")
+        lost = [p for p in gone if not any(r[0] == p[0] for r in red_pots)]
+        if lost:
+            pocket = lost[0][0]
+            key = dict(POCKETS)[pocket]
+            self.point(*at)
+            xdo("keydown", key)
+            stays = holds(lambda: self.window_cursor() == at, LET_GO_WATCH)
+            xdo("keyup", key)
+            self.check(stays, f"with a red on, Tab with {key.upper()} leaves the cursor: the {pocket} pocket had "
+                              f"only the colour's pot")
+        xdo("keyup", "Tab")
+        self.step_through(reds["order"], STEP_KEY, "with a red on, F2 steps through the reds' pots only")
+        cleared = self.back_to_any_ball(BALL_ON_KEY, self.shot, (self.left, self.top))
+        self.check(bool(cleared), "F3 twice more: a colour, then any ball, and the dots are gone")
+        self.escape()
+
+    def snookered(self, game_exe, scene_file, dovrel=None):
+        """A frame in which the cue ball lies close behind the brown, which hides every red: with a
+        red on, Tab shows the cushion escapes that `vantelo-cli pots --escapes` prints (their ghost
+        balls and margin bars), and F2 steps through them first. With Dovrel's window and view
+        given (remote mode), Dovrel shows and steps through the same with its own keys."""
+        saved = self.scan, self.plain
+        proc, ready = start_game(game_exe, os.path.join(self.out, "game-snookered.log"), (self.left, self.top),
+                                 scene_file)
+        try:
+            if not ready or not self.prepare(4):
+                self.check(False, "the snookered frame shows and scan finds its balls")
+                return
+            out = self.pots_json("red", "snookered")
+            escapes = out["escapes"]
+            self.check(out["snookered"] and len(escapes) >= 2 and out["order"][0].get("escape") == 0,
+                       f"vantelo-cli pots --escapes finds the cue ball snookered with a red on and prints "
+                       f"{len(escapes)} escapes ({', '.join(str(e['cushions']) + ' cushions ' + str(e['margin']['steps']) + ' aims' for e in escapes)})")
+            if not escapes:
+                return
+            widest = [("escape 0", None, tuple(escapes[0]["ghost"]), None)]
+            others = [(f"escape {i}", None, tuple(e["ghost"]), None) for i, e in enumerate(escapes) if i]
+            at = (600, 500)
+            self.start(at)
+            xdo("key", BALL_ON_KEY)
+            base = grab_when(self.box(), lambda grab: self.dots_shown(grab, (self.left, self.top)), 5)
+            xdo("keydown", "Tab")
+            points = [p for _, p in self.bar_ends(out) if _.startswith("escape")]
+
+            def escapes_drawn(grab):
+                rings = self.ghost_rings(grab, base, (self.left, self.top), widest + others)
+                on, _, _ = rings[0]
+                return (on[1] >= 8 and on[0] >= on[1] - 3 and
+                        len(self.cyan_at(grab, (self.left, self.top), points)) == len(points))
+            grab = grab_when(self.box(), escapes_drawn, 10)
+            grab.save(os.path.join(self.out, "aim-escapes.png"))
+            Grab(self.left, self.top, 800, 436).save(os.path.join(self.out, "aim-escapes-table.png"))
+            self.check(escapes_drawn(grab), f"with a red on, Tab shows the escapes: the widest one's ghost ball at "
+                                            f"{escapes[0]['ghost']} and every escape's margin bar "
+                                            f"({len(self.cyan_at(grab, (self.left, self.top), points))} of "
+                                            f"{len(points)} ends cyan)")
+            xdo("keyup", "Tab")
+            self.step_through(out["order"], STEP_KEY, "snookered, F2 steps through the escapes first, then the pots")
+            if dovrel:
+                self.dovrel_snookered(dovrel, out)
+            self.back_to_any_ball(BALL_ON_KEY, self.shot, (self.left, self.top))
+            self.escape()
+        finally:
+            stop(proc)
+            self.scan, self.plain = saved
+            self.restored()
+
     def fine_and_cursor_keys(self):
         cue = (self.scan["cue"]["x"], self.scan["cue"]["y"])
         start = (cue[0] - 200, cue[1] - 30)
@@ -540,16 +759,18 @@ class Aim:
         self.check(closed and shown, f'"显示窗口" shows the link settings window again (closed first: {closed})')
         return got and got.group(1) == "-1"
 
-    def with_dovrel(self, dovrel_exe, local_port, remote_port):
-        """Dovrel on the same machine in remote mode, with a trigger key (F2), pocket keys
-        (U I O J K L) and a potting map key (F3) of its own: its trigger makes Vantelo capture and
-        it shows the same balls, Vantelo's cursor reaches it, its pocket key moves Vantelo's cursor
-        to its best aim, F3 shows the same map as Vantelo's, and F3 with a pocket key moves
-        Vantelo's cursor to that pocket's pot."""
+    def with_dovrel(self, dovrel_exe, local_port, remote_port, game_exe=None, snookered=None):
+        """Dovrel on the same machine in remote mode, with a trigger key (F5), pocket keys
+        (U I O J K L), a potting map key (F6) and the advisor's keys (F7 steps, F8 the ball on) of
+        its own, none of them Vantelo's (both poll the one keyboard): its trigger makes Vantelo
+        capture and it shows the same balls, Vantelo's cursor reaches it, its pocket key moves
+        Vantelo's cursor to its best aim, F6 shows the same map as Vantelo's, and F6 with a pocket
+        key moves Vantelo's cursor to that pocket's pot; then the advisor as Vantelo shows it."""
         folder = install(os.path.join(os.path.dirname(self.folder), "dovrel"), dovrel_exe,
                          f"[DOVREL]\nRemoteIP=127.0.0.1\nRemotePort={local_port}\nLocalPort={remote_port}\n"
-                         "[SETTINGS]\nHotKeyCode=113\nHotHoleCodeQ=85\nHotHoleCodeW=73\nHotHoleCodeE=79\n"
-                         "HotHoleCodeA=74\nHotHoleCodeS=75\nHotHoleCodeD=76\nPotMapKeyCode=114\n"
+                         "[SETTINGS]\nHotKeyCode=116\nHotHoleCodeQ=85\nHotHoleCodeW=73\nHotHoleCodeE=79\n"
+                         "HotHoleCodeA=74\nHotHoleCodeS=75\nHotHoleCodeD=76\nPotMapKeyCode=117\n"
+                         "PotStepKeyCode=118\nBallOnKeyCode=119\n"
                          f"[DEBUG]\nDiameter_Min={D800}\nDiameter_Max=27.9\n", "Dovrel.exe")
         proc = start(folder, "Dovrel.exe")
         named = lambda: windows_named("Dovrel")
@@ -565,9 +786,9 @@ class Aim:
         # Dovrel's trigger key with the mouse over the game: Dovrel asks, Vantelo captures.
         a1 = (400, 400)
         self.point(*a1)
-        xdo("key", "F2")
+        xdo("key", DOVREL_KEYS["trigger"])
         drawn = wait_for(lambda: self.shown(self.shot()), 10)
-        self.check(bool(drawn), "F2, Dovrel's trigger key, makes Vantelo capture and aim (F1 is Vantelo's)")
+        self.check(bool(drawn), "F5, Dovrel's trigger key, makes Vantelo capture and aim (F1 is Vantelo's)")
         balls = [(b["x"], b["y"], rgb_of(b["colour"])) for b in self.scan["balls"]]
         balls.append((self.scan["cue"]["x"], self.scan["cue"]["y"], WHITE))
         drawing = Drawing(self.cli, self.scan, a1)
@@ -651,14 +872,18 @@ class Aim:
             self.check(stays, "after the release Vantelo's cursor stays where it is")
         else:
             self.check(False, "a pot for Dovrel's pocket key was found")
-        self.dovrel_pot_map((wx, wy, ww, wh), (ox, oy))
+        origin = self.dovrel_pot_map((wx, wy, ww, wh), (ox, oy))
+        self.dovrel_advisor((wx, wy, ww, wh), origin)
+        if game_exe and snookered:
+            self.snookered(game_exe, snookered, dovrel=((wx, wy, ww, wh), origin))
         xdo("key", "Escape")
         stop(proc)
         wait_for(lambda: not named(), 10)
 
     def dovrel_pot_map(self, window, origin):
-        """Dovrel's potting map key (F3): the same ghost balls in its view as `vantelo-cli pots`
-        gives; F3 with a pocket key sends that pocket's pot and Vantelo's cursor goes there."""
+        """Dovrel's potting map key (F6): the same ghost balls in its view as `vantelo-cli pots`
+        gives; F6 with a pocket key sends that pocket's pot and Vantelo's cursor goes there. The
+        view's origin, placed exactly by Dovrel's aim ring."""
         wx, wy, ww, wh = window
         pots = self.pots()
         if not pots:
@@ -685,7 +910,7 @@ class Aim:
             origin = scored[0][1]
         else:
             print(f"  Dovrel's aim ring does not place the view ({scored[:2]}); keeping {origin}")
-        xdo("keydown", "F3")
+        xdo("keydown", DOVREL_KEYS["map"])
 
         def drawn():
             grab = Grab(wx, wy, ww, wh)
@@ -695,7 +920,7 @@ class Aim:
         grab = found[1] if found else Grab(wx, wy, ww, wh)
         grab.save(os.path.join(self.out, "dovrel-pot-map.png"))
         rings = found[0] if found else self.ghost_rings(grab, base, origin, pots)
-        self.check(bool(found), "holding F3, Dovrel's map key, shows the ghost ball of every pocket's pot at the pixel "
+        self.check(bool(found), "holding F6, Dovrel's map key, shows the ghost ball of every pocket's pot at the pixel "
                                 "of vantelo-cli pots (" + ", ".join(f"{p[0]}: {r[0][0]}/{r[0][1]}"
                                                                    for p, r in zip(pots, rings)) + "; radius 7 and 13: "
                    + ", ".join(f"{r[1][0]}/{r[1][1]} {r[2][0]}/{r[2][1]}" for r in rings) + ")")
@@ -704,9 +929,68 @@ class Aim:
         xdo("keydown", key)
         got = wait_for(lambda: self.window_cursor() == want, 5)
         xdo("keyup", key)
-        xdo("keyup", "F3")
-        self.check(bool(got), f"F3 with {key.upper()} on Dovrel's side moves Vantelo's cursor to the {pocket} pot at "
+        xdo("keyup", DOVREL_KEYS["map"])
+        self.check(bool(got), f"F6 with {key.upper()} on Dovrel's side moves Vantelo's cursor to the {pocket} pot at "
                               f"{want} (at {self.window_cursor()})")
+        return origin
+
+    def dovrel_advisor(self, window, origin):
+        """Dovrel's advisor keys over the stand-in scene, in its view placed at `origin`: its map
+        key (F6) draws the same margin bars as Vantelo's; its stepping key (F7) moves Vantelo's
+        cursor through the pots in the order of `vantelo-cli pots`; its ball-on key (F8) with a
+        red on shows the dots, drops the colour's pot and steps through the reds' only."""
+        anything = self.pots_json("any", "dovrel")
+        reds = self.pots_json("red", "dovrel")
+        points = [p for _, p in self.bar_ends(anything)]
+        # A capture again, whose ball list gives Dovrel a fresh 80.5 s before it clears its table.
+        self.start((450, 380))
+        grab = self.while_held(DOVREL_KEYS["map"], window, lambda g: len(self.cyan_at(g, origin, points)) == len(points),
+                               "dovrel-margins.png")
+        self.check(len(self.cyan_at(grab, origin, points)) == len(points),
+                   f"holding F6 Dovrel draws the same margin bars as Vantelo ({len(self.cyan_at(grab, origin, points))} "
+                   f"of {len(points)} ends cyan)")
+        self.step_through(anything["order"], DOVREL_KEYS["step"],
+                          "F7 on Dovrel's side steps Vantelo's cursor through the pots, widest margin first")
+        aim = (450, 380)
+        self.start(aim)
+        xdo("key", DOVREL_KEYS["ball on"])
+        base = grab_when(window, lambda g: self.dots_shown(g, origin, aim), 5)
+        self.check(self.dots_shown(base, origin, aim),
+                   f"F8 on Dovrel's side says a red is on there: red dots round its cue ball "
+                   f"({'{} of the {} off the predicted paths'.format(*self.ball_on_dots(base, origin, aim=aim))})")
+        colour_pots = [(p["pocket"], None, tuple(p["best"]["ghost"]), None) for p in anything["pockets"]
+                       if p["best"] and p["object_ball"] not in reds["on"]]
+        red_pots = self.shown_pots(reds)
+
+        def colour_ring_gone(g):
+            rings = self.ghost_rings(g, base, origin, colour_pots + red_pots)
+            return all(on[0] <= 4 for on, _, _ in rings[:len(colour_pots)]) and self.rings_shown(rings[len(colour_pots):])
+        grab = self.while_held(DOVREL_KEYS["map"], window, colour_ring_gone, "dovrel-ball-on-red.png")
+        self.check(colour_ring_gone(grab), f"with a red on in Dovrel, F6 shows the reds' pots ({len(red_pots)}) and "
+                                           f"not the colour's ({len(colour_pots)}), as Vantelo does")
+        self.step_through(reds["order"], DOVREL_KEYS["step"], "with a red on in Dovrel, F7 steps through the reds' pots")
+        self.back_to_any_ball(DOVREL_KEYS["ball on"], lambda: Grab(*window), origin)
+
+    def dovrel_snookered(self, dovrel, out):
+        """Dovrel over the snookered frame that Vantelo aims at (its ball list came with the
+        capture): with a red on there, F6 shows the escapes of `out` and F7 steps Vantelo's cursor
+        through them first."""
+        window, origin = dovrel
+        escapes = out["escapes"]
+        xdo("key", DOVREL_KEYS["ball on"])
+        aim = self.window_cursor()
+        base = grab_when(window, lambda g: self.dots_shown(g, origin, aim), 5)
+        points = [p for what, p in self.bar_ends(out) if what.startswith("escape")]
+        rings = [(f"escape {i}", None, tuple(e["ghost"]), None) for i, e in enumerate(escapes)]
+
+        def drawn(g):
+            on, _, _ = self.ghost_rings(g, base, origin, rings)[0]
+            return on[1] >= 8 and on[0] >= on[1] - 3 and len(self.cyan_at(g, origin, points)) == len(points)
+        grab = self.while_held(DOVREL_KEYS["map"], window, drawn, "dovrel-escapes.png")
+        self.check(drawn(grab), f"Dovrel shows the same escapes with a red on ({len(self.cyan_at(grab, origin, points))} "
+                                f"of {len(points)} margin ends cyan, the widest one's ghost ball drawn)")
+        self.step_through(out["order"], DOVREL_KEYS["step"], "snookered, F7 on Dovrel's side steps through the escapes first")
+        self.back_to_any_ball(DOVREL_KEYS["ball on"], lambda: Grab(*window), origin)
 
     # ------------------------------------------------------------------ measurements
 

@@ -22,7 +22,7 @@ wine_prepare_prefix
 status=0
 wine_session python3 "$here/vantelo_scenarios.py" --exe "$exe" --probe "$probe" --out "$out" \
   --game "$game" --scene "$here/scenes/scene22_800.txt" --scene1024 "$here/scenes/scene22_1024.txt" --cli "$cli" \
-  --breakoff "$here/scenes/breakoff_800.txt" \
+  --breakoff "$here/scenes/breakoff_800.txt" --snookered "$here/scenes/snookered_800.txt" \
   --dovrel "$dovrel" || status=1
 # What start-up tells the player, on a display of its own: a fresh notification area.
 wine_session python3 "$here/notice_scenarios.py" --exe "$exe" --out "$out" || status=1

@@ -82,6 +82,7 @@ def main():
     ap.add_argument("--scene", help="the scene file the game shows")
     ap.add_argument("--scene1024", help="a scene of the 1024 layout, for the trigger-to-frame measurement")
     ap.add_argument("--breakoff", help="the break-off scene of the 800 layout: the rack, for the ball list")
+    ap.add_argument("--snookered", help="a scene of the 800 layout with the cue ball snookered on the reds")
     ap.add_argument("--dovrel", help="Dovrel.exe: when given with --cli, the scenario with Dovrel runs")
     ap.add_argument("--cli", help="native vantelo-cli: when given with --game, the aim scenarios run")
     a = ap.parse_args()
@@ -168,12 +169,15 @@ def main():
             timed("triggers", aim.triggers)
             timed("pocket lock", aim.pocket_lock)
             timed("potting map", aim.pot_map)
+            timed("shot advisor", aim.advisor)
             timed("fine steps and cursor keys", aim.fine_and_cursor_keys)
             timed("endings", aim.endings)
             timed("icon key", aim.icon_key)
             remote = timed("tray menu", aim.tray_menu)
             if remote and a.dovrel:
-                timed("with Dovrel", aim.with_dovrel, a.dovrel, LOCAL_PORT, REMOTE_PORT)
+                timed("with Dovrel", aim.with_dovrel, a.dovrel, LOCAL_PORT, REMOTE_PORT, a.game, a.snookered)
+            elif a.snookered:
+                timed("snookered", aim.snookered, a.game, a.snookered)
             timed("first frames", aim.first_frames, a.game, a.scene1024)
             if remote and a.breakoff:
                 timed("break-off", aim.break_off, a.game, a.breakoff, REMOTE_PORT)

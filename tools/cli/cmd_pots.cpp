@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -16,9 +17,12 @@
 #include "artwork/picture_pen.h"
 #include "artwork/scene.h"
 #include "core/ball_markers.h"
+#include "core/ball_on.h"
 #include "core/host.h"
 #include "core/pocket_aiming.h"
 #include "core/pot_map.h"
+#include "core/pot_map_worker.h"
+#include "core/shot_advisor.h"
 #include "core/shot_simulation.h"
 #include "picture_files/image_file.h"
 #include "settings/program_settings.h"
@@ -44,7 +48,29 @@ struct PotsArgs {
   std::optional<std::string> reference;
   std::string annotate;
   int threads = 0;  // 0: as many as the machine has, at most two
+  core::BallOn ballOn = core::BallOn::AnyBall;
+  bool escapes = false;
 };
+
+constexpr std::array<std::string_view, core::kBallClassCount> kClassNames{"red",  "yellow", "green", "brown",
+                                                                           "blue", "pink",   "black"};
+
+// What is on, as the player would say it.
+std::string BallOnText(const core::BallTable& table, core::BallOn rule, core::BallMask on) {
+  switch (rule) {
+    case core::BallOn::AnyBall: return "any ball";
+    case core::BallOn::AColour: return "a colour";
+    case core::BallOn::ARed:
+      for (int i = 0; i <= table.HighestIndex && i < core::kObjectBallSlots; ++i) {
+        const core::BallClass c = core::ClassOfColour(table.Balls[static_cast<size_t>(i)].Colour);
+        if (core::IsOn(on, static_cast<int16_t>(i)) && c != core::BallClass::Red) {
+          return "the " + std::string(kClassNames[static_cast<size_t>(c)]) + " (no red left)";
+        }
+      }
+      return "a red";
+  }
+  return "any ball";
+}
 
 // What the sweep runs on, and the picture to draw on when asked.
 struct Source {
@@ -137,12 +163,17 @@ core::Image RenderTable(const Source& s) {
   return artwork::RenderScene(s.layout, balls);
 }
 
-// Draws, for every pocket with a pot, its marker and the prediction of the aim shown for it.
-void DrawMap(const Source& s, const core::PotMap& map, const Tuning& tuning, core::Image& picture) {
+// Draws, for every pocket with a pot, its marker, the prediction of the aim shown for it and its
+// margin bar; the escapes, with their bars; the ball on at the cue ball.
+void DrawMap(const Source& s, const core::FinishedPotMap& finished, const Tuning& tuning, core::BallOn rule,
+             core::Image& picture) {
+  const core::PotMap& map = finished.map;
   artwork::PicturePen pen(picture);
   core::BallTable table = s.table;
   const core::ShotState none;
   core::DrawBallMarkers(s.layout, table, none, pen);
+  core::DrawBallOnMarker(s.layout, table, rule, pen);
+  core::DrawEscapes(s.layout, finished.escapes, pen, pen, pen);
   for (int p = 0; p < core::kPocketCount; ++p) {
     const core::PotAim* shown = core::ShownPot(map.pockets[p], map.steps);
     if (shown == nullptr) continue;
@@ -156,7 +187,34 @@ void DrawMap(const Source& s, const core::PotMap& map, const Tuning& tuning, cor
     table.Cue.Power = tuning.power;
     core::ShotContext ctx{s.layout, tuning.reboundRate, tuning.anglePower, table, shot, pen};
     core::SimulateShot(ctx);
+    if (finished.shown[static_cast<size_t>(p)]) core::DrawMarginBar(finished.shown[static_cast<size_t>(p)]->margin, pen, pen);
   }
+}
+
+ordered_json Point(const core::PointF& p) { return {Single(p.x), Single(p.y)}; }
+ordered_json Cursor(const std::optional<core::IntPoint>& c) { return c ? ordered_json{c->x, c->y} : ordered_json(); }
+
+// A run of aims round a shown one: its ends, how many aims it holds either side of the shown
+// one, and the angles they make.
+ordered_json RunJson(const core::AimRun& run, double turn) {
+  return {{"first", run.first},
+          {"last", run.last},
+          {"before", run.before},
+          {"after", run.after},
+          {"steps", run.Steps()},
+          {"degrees", core::RunDegrees(run.Steps(), turn)},
+          {"before_degrees", core::RunDegrees(run.before, turn)},
+          {"after_degrees", core::RunDegrees(run.after, turn)},
+          {"first_ghost", Point(run.firstGhost)},
+          {"last_ghost", Point(run.lastGhost)}};
+}
+
+ordered_json EscapeJson(const core::Escape& e, double turn) {
+  ordered_json cushions = ordered_json::array();
+  for (size_t i = 0; i + 1 < e.cuePath.size(); ++i) cushions.push_back({Single(e.cuePath[i].x2), Single(e.cuePath[i].y2)});
+  return {{"object_ball", e.objectBall}, {"cushions", e.cushions},  {"step", e.step},
+          {"direction", e.direction},    {"ghost", Point(e.ghost)}, {"cursor", Cursor(e.cursor)},
+          {"via", cushions},             {"margin", RunJson(e.run, turn)}};
 }
 
 ordered_json AimJson(const core::PotAim& a) {
@@ -169,10 +227,12 @@ ordered_json AimJson(const core::PotAim& a) {
 // The shown aim as the programs show it: where the cue ball meets the object ball (the ghost
 // ball's ring, drawn at this point rounded half to even) and the cursor that the map key and the
 // pocket key move to.
-ordered_json ShownJson(const core::PotPath& path) {
+ordered_json ShownJson(const core::PotPath& path, double turn) {
   ordered_json best = AimJson(path.aim);
-  best["ghost"] = {Single(path.ghost.x), Single(path.ghost.y)};
-  best["cursor"] = path.cursor ? ordered_json{path.cursor->x, path.cursor->y} : ordered_json();
+  best["ghost"] = Point(path.ghost);
+  best["cursor"] = Cursor(path.cursor);
+  best["margin"] = RunJson(path.margin, turn);
+  best["travel"] = Single(path.travel);
   return best;
 }
 
@@ -183,9 +243,17 @@ void RunPots(const PotsArgs& a) {
   Source s = ReadSource(a);
   const Tuning tuning = ParseTuning(a.numbers);
   const int threads = a.threads > 0 ? a.threads : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 2);
-  const core::PotSweepInput input{s.layout, s.table, tuning.power, tuning.reboundRate, tuning.anglePower};
-  const core::PotMap map = core::SweepPots(input, threads);
-  const core::ShownPots shownPots = core::TraceShownPots(input, map);
+  // The map as the programs' worker computes it.
+  core::PotMapRequest request;
+  request.layout = s.layout;
+  request.table = s.table;
+  request.power = tuning.power;
+  request.ReboundRate = tuning.reboundRate;
+  request.AnglePower = tuning.anglePower;
+  request.onBalls = core::BallsOn(s.table, a.ballOn);
+  const core::FinishedPotMap finished = core::ComputePotMap(request, threads);
+  const core::PotMap& map = finished.map;
+  const core::ShownPots& shownPots = finished.shown;
   if (!s.table.Cue.OnTable) std::fprintf(stderr, "vantelo-cli: no cue ball on the table: no aim to sweep\n");
 
   ordered_json out;
@@ -194,6 +262,11 @@ void RunPots(const PotsArgs& a) {
   out["turn"] = map.turn;
   out["aims"] = map.steps;
   out["cue"] = s.table.Cue.OnTable ? ordered_json{Single(s.table.Cue.X), Single(s.table.Cue.Y)} : ordered_json();
+  out["ball_on"] = BallOnText(s.table, a.ballOn, request.onBalls);
+  out["on"] = ordered_json::array();
+  for (int i = 0; i <= s.table.HighestIndex && i < core::kObjectBallSlots; ++i) {
+    if (core::IsOn(request.onBalls, static_cast<int16_t>(i))) out["on"].push_back(i);
+  }
   out["pockets"] = ordered_json::array();
   for (int p = 0; p < core::kPocketCount; ++p) {
     const core::PocketPots& pots = map.pockets[p];
@@ -202,14 +275,34 @@ void RunPots(const PotsArgs& a) {
     entry["pocket"] = kPocketNames[p];
     entry["score"] = shown ? ordered_json(pots.score) : ordered_json();
     entry["object_ball"] = shown ? ordered_json(shown->objectBall) : ordered_json();
-    entry["best"] = shownPots[p] ? ShownJson(*shownPots[p]) : ordered_json();
+    entry["best"] = shownPots[p] ? ShownJson(*shownPots[p], map.turn) : ordered_json();
     entry["aims"] = ordered_json::array();
     for (const core::PotAim& aim : pots.aims) entry["aims"].push_back(AimJson(aim));
     out["pockets"].push_back(entry);
   }
+  out["snookered"] = finished.escapes.snookered;
+  if (a.escapes) {
+    out["escapes"] = ordered_json::array();
+    for (const core::Escape& e : finished.escapes.shown) out["escapes"].push_back(EscapeJson(e, map.turn));
+  }
+  out["order"] = ordered_json::array();
+  for (const core::StepTarget& stop : finished.order) {
+    const core::AimRun& run = stop.escape ? finished.escapes.shown[static_cast<size_t>(stop.index)].run
+                                          : shownPots[static_cast<size_t>(stop.index)]->margin;
+    ordered_json entry;
+    if (stop.escape) {
+      entry["escape"] = stop.index;
+    } else {
+      entry["pot"] = kPocketNames[static_cast<size_t>(stop.index)];
+    }
+    entry["cursor"] = {stop.cursor.x, stop.cursor.y};
+    entry["steps"] = run.Steps();
+    entry["degrees"] = core::RunDegrees(run.Steps(), map.turn);
+    out["order"].push_back(entry);
+  }
   if (!a.annotate.empty()) {
     core::Image picture = s.capture ? *s.capture : RenderTable(s);
-    DrawMap(s, map, tuning, picture);
+    DrawMap(s, finished, tuning, a.ballOn, picture);
     WritePicture(a.annotate, picture);
     out["annotated"] = a.annotate;
   }
@@ -223,8 +316,11 @@ const CommandRegistration kPots("pots", [](CLI::App& app, int&) {
       "Sweep the aim all the way round the cue ball in fine-tuning turns, predict every aim, and print for every "
       "pocket the aims that pot their first object ball with the best score (JSON). A pot is a rest point that "
       "scores 18 or less for the pocket, as the pocket keys take it; \"best\" is the middle aim of the longest run "
-      "of neighbouring best aims, with \"ghost\", where the cue ball meets the object ball, and \"cursor\", the "
-      "pixel the potting map's key with the pocket key moves the cursor to");
+      "of neighbouring best aims, with \"ghost\", where the cue ball meets the object ball, \"cursor\", the "
+      "pixel the potting map's key with the pocket key moves the cursor to, and \"margin\", the run of aims round "
+      "it that pot the same ball into the same pocket (its width in aims and degrees, and its ends' ghost balls). "
+      "\"order\" is where the stepping key goes: the escapes first when \"snookered\" (no ball on can be struck in a "
+      "straight line), then the pots, widest margin first (a tie to the shorter travel of the object ball)");
   cmd->add_option("CAPTURE", a->capture, "a captured game window (BMP or PNG, 800 or 1024 wide); its balls are recognised");
   cmd->add_option("--table", a->tableFile, "a table as JSON, as scan prints it");
   AddTableOptions(*cmd, a->numbers);
@@ -232,6 +328,16 @@ const CommandRegistration kPots("pots", [](CLI::App& app, int&) {
   AddTuningOptions(*cmd, a->numbers);
   cmd->add_option("--threads", a->threads, "1 or 2 threads (default: 2 on a machine with two cores); the result is the same")
       ->check(CLI::Range(1, 2));
+  cmd->add_option("--ball-on", a->ballOn,
+                  "what is on, as the ball-on key sets it: any (every ball, the default), red (the reds; once none is "
+                  "left, the lowest colour) or colour (every colour); only aims that strike a ball on first pot")
+      ->transform(CLI::CheckedTransformer(std::map<std::string, core::BallOn>{{"any", core::BallOn::AnyBall},
+                                                                              {"red", core::BallOn::ARed},
+                                                                              {"colour", core::BallOn::AColour}}));
+  cmd->add_flag("--escapes", a->escapes,
+                "also print the escapes: when no ball on can be struck in a straight line, the widest runs of aims "
+                "that reach one after one or two cushions, each with its ball, cushions, shown aim, ghost ball, "
+                "cursor and margin");
   cmd->add_option("--annotate", a->annotate,
                   "also draw the best aim of every pocket (its marker and the predicted shot) on the capture, or on "
                   "the table drawn with the balls, as a PNG");

@@ -24,7 +24,7 @@ TEST(AimKeys, TheAimKeysAreClaimedOnTheFormAndReleasedAgain) {
   const std::map<int32_t, std::pair<platform::WindowHandle, int32_t>> want{
       {103, {form, 1}}, {'W', {form, 2}}, {'E', {form, 3}}, {'A', {form, 4}}, {'S', {form, 5}},
       {'D', {form, 6}}, {'Z', {form, 7}}, {'X', {other, 1}}, {'C', {form, 9}}, {'V', {form, 10}},
-      {9, {form, 11}}};  // Tab, the potting map's key
+      {9, {form, 11}}, {113, {form, 12}}, {114, {form, 13}}};  // Tab, F2 and F3: the map's and the advisor's keys
   EXPECT_EQ(desktop.HotKeys(), want);
   EXPECT_FALSE(desktop.DeliverKeyToFocus('Z')) << "the game no longer gets Z";
 

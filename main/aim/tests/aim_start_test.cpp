@@ -53,7 +53,7 @@ TEST_F(AimStartTest, ScanArmsTheTimersThatTheIconAndRemoteModeAllow) {
 
     EXPECT_TRUE(state.table.Cue.OnTable);
     EXPECT_EQ(state.table.HighestIndex, 20);
-    EXPECT_EQ(desktop.HotKeys().size(), 11u) << "the keys are claimed whatever the icon";
+    EXPECT_EQ(desktop.HotKeys().size(), 13u) << "the keys are claimed whatever the icon";
     for (const auto& [key, holder] : desktop.HotKeys()) EXPECT_EQ(holder.first, form.Window());
     EXPECT_TRUE(form.Overlay().IsDrawing());
     EXPECT_EQ(desktop.LiveDcCount(), 1);

@@ -2,8 +2,10 @@
 // lock, the icon switch and the power gauge as the form drives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "core/ball_on.h"
 #include "core/pocket_aiming.h"
 #include "core/pot_map_worker.h"
 #include "core/rounding.h"
@@ -399,6 +401,117 @@ TEST_F(PotMapKeyTest, WithAPocketKeyTheCursorGoesToThatPocketsShownPot) {
   Tick();
   EXPECT_EQ(desktop.CursorMoves().size(), moves);
   EXPECT_EQ(CursorInGame(), kMisses);
+}
+
+// The shot advisor's keys over a red on the diagonal to the top-left pocket and a yellow to the
+// cue ball's right: the ball-on key (F3) and the stepping key (F2).
+class AdvisorKeyTest : public LiveAimTest {
+ protected:
+  AdvisorKeyTest() {
+    const artwork::SceneBall scene[] = {
+        {233, 232, BallStyle::Cue}, {133, 132, BallStyle::Red}, {333, 232, BallStyle::Yellow}};
+    OpenGame(scene);
+    CaptureAndScan();
+  }
+  void Press(int32_t key) {
+    desktop.TapKey(key);
+    Tick();
+  }
+  core::PotMapRequest RequestAt(float power, core::BallMask on) const {
+    return {form.TableId(), state.layout, state.table, power, state.settings.ReboundRate, state.settings.AnglePower,
+            on};
+  }
+  // Whether every call of core's drawing `draw` (into the game window) is among this tick's.
+  template <typename Draw>
+  bool Drew(Draw draw) const {
+    ExpectedDrawing expected(game);
+    draw(expected);
+    if (expected.ops.empty()) return false;
+    for (const DrawOp& op : expected.ops) {
+      if (std::find(desktop.DrawOps().begin(), desktop.DrawOps().end(), op) == desktop.DrawOps().end()) return false;
+    }
+    return true;
+  }
+  bool DrewMagenta() const {
+    return std::any_of(desktop.DrawOps().begin(), desktop.DrawOps().end(),
+                       [](const DrawOp& op) { return op.colour == core::kFoulColour; });
+  }
+  static constexpr core::IntPoint kAtRed{183, 182};     ///< straight at the red
+  static constexpr core::IntPoint kAtYellow{400, 232};  ///< straight at the yellow
+};
+
+TEST_F(AdvisorKeyTest, BallOnKeyShowsTheRuleAndCrossesAFoul) {
+  ASSERT_EQ(state.table.HighestIndex, 1);
+  MoveMouseTo(kAtYellow.x, kAtYellow.y);
+  Tick();
+  EXPECT_FALSE(DrewMagenta()) << "any ball: no foul";
+  Press(core::kVkF3);
+  const core::BallMask reds = core::BallsOn(state.table, core::BallOn::ARed);
+  ASSERT_NE(reds, 0u);
+  EXPECT_TRUE(Drew([&](ExpectedDrawing& d) { core::DrawBallOnMarker(state.layout, state.table, core::BallOn::ARed, d); }))
+      << "six red dots round the cue ball";
+  Tick();  // the yellow struck first: a foul, crossed out
+  ASSERT_FALSE(core::IsOn(reds, state.shot.CueHits[0]));
+  EXPECT_TRUE(Drew([&](ExpectedDrawing& d) { core::DrawFoulMark(state.layout, state.table, state.shot, reds, d); }));
+  MoveMouseTo(kAtRed.x, kAtRed.y);
+  Tick();
+  Tick();
+  EXPECT_TRUE(core::IsOn(reds, state.shot.CueHits[0]));
+  EXPECT_FALSE(DrewMagenta()) << "the red is on";
+
+  // The pocket search takes no foul: a pot of the yellow would not lock, the red's does.
+  desktop.PressKey(kVkPocketQ);
+  MoveMouseTo(kAtYellow.x, kAtYellow.y);
+  Tick();
+  Tick();
+  EXPECT_TRUE(desktop.CursorMoves().empty());
+  MoveMouseTo(kAtRed.x, kAtRed.y);
+  Tick();
+  EXPECT_EQ(ProgramMovesInGame(), std::vector<core::IntPoint>{kAtRed});
+  desktop.ReleaseKey(kVkPocketQ);
+
+  // The map is asked for the reds only, and shown only as the map of the reds.
+  desktop.PressKey(core::kVkTab);
+  Tick();
+  ASSERT_TRUE(potMap.RunPending());
+  EXPECT_EQ(potMap.Latest()->request.onBalls, reds);
+  Press(core::kVkF3);  // a colour
+  EXPECT_FALSE(Drew([&](ExpectedDrawing& d) {
+    core::DrawPotMap(state.layout, potMap.Latest()->shown, d, d, d);
+  })) << "the reds' map is not shown with a colour on";
+  EXPECT_TRUE(Drew([&](ExpectedDrawing& d) { core::DrawBallOnMarker(state.layout, state.table, core::BallOn::AColour, d); }));
+  ASSERT_TRUE(potMap.RunPending());
+  EXPECT_EQ(potMap.Latest()->request.onBalls, core::BallsOn(state.table, core::BallOn::AColour));
+  desktop.ReleaseKey(core::kVkTab);
+  Press(core::kVkF3);  // any ball
+  EXPECT_FALSE(Drew([&](ExpectedDrawing& d) { core::DrawBallOnMarker(state.layout, state.table, core::BallOn::AColour, d); }));
+}
+
+TEST_F(AdvisorKeyTest, StepKeyVisitsTheMapsOrderAndGoesRound) {
+  MoveMouseTo(300, 300);
+  Press(core::kVkF2);
+  EXPECT_TRUE(desktop.CursorMoves().empty()) << "no map yet: the press waits";
+  ASSERT_TRUE(potMap.RunPending());
+  const core::FinishedPotMap done = core::ComputePotMap(RequestAt(4000, core::kEveryBall), 1);
+  ASSERT_GE(done.order.size(), 2u);
+  Tick();
+  std::vector<core::IntPoint> want{done.order[0].cursor};
+  EXPECT_EQ(ProgramMovesInGame(), want) << "the waiting press goes to the first stop";
+  Tick();
+  EXPECT_EQ(ProgramMovesInGame(), want) << "once per press";
+  for (size_t k = 1; k <= done.order.size(); ++k) {
+    desktop.PressKey(core::kVkF2);
+    Tick();
+    Tick();  // held: still one step
+    desktop.ReleaseKey(core::kVkF2);
+    Tick();
+    want.push_back(done.order[k % done.order.size()].cursor);
+    EXPECT_EQ(ProgramMovesInGame(), want) << "stop " << k;
+  }
+  state.settings.PotStepKeyCode = 0;
+  desktop.TapKey(0);
+  Tick();
+  EXPECT_EQ(ProgramMovesInGame(), want) << "key code 0 names no key";
 }
 
 TEST_F(LiveAimTest, PressAfterALongReleaseAlternatesZeroAndFullPower) {

@@ -39,7 +39,8 @@ TEST_F(TrayTest, StartUpReadsTheSettingsThenAddsTheIconThenShowsTheLinkWindow) {
       "read SETTINGS.ChkRemote", "read SETTINGS.ShowMenuReLoad", "read SETTINGS.HotKeyCode",
       "read SETTINGS.HotHoleCodeQ", "read SETTINGS.HotHoleCodeW", "read SETTINGS.HotHoleCodeE",
       "read SETTINGS.HotHoleCodeA", "read SETTINGS.HotHoleCodeS", "read SETTINGS.HotHoleCodeD",
-      "read SETTINGS.PotMapKeyCode", "read DEBUG.Diameter", "read DEBUG.DiameterMax", "read DEBUG.FullPower", "read DEBUG.FullPowerTime",
+      "read SETTINGS.PotMapKeyCode", "read SETTINGS.PotStepKeyCode", "read SETTINGS.BallOnKeyCode",
+      "read DEBUG.Diameter", "read DEBUG.DiameterMax", "read DEBUG.FullPower", "read DEBUG.FullPowerTime",
       "read DEBUG.ReboundRate", "read DEBUG.AnglePower", "read DEBUG.SaveCaptures", "read DEBUG.LearnTable", "icon add", "icon tip Vantelo V1.1", "link Load",
       "link Show"};
   EXPECT_EQ(journal, want);

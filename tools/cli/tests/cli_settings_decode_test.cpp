@@ -63,7 +63,7 @@ TEST_F(CliCommands, SettingsPrintsEveryKey) {
   const std::string missing = PathOf("none.ini");
   EXPECT_EQ(RunArgs({"settings", "--program", "vantelo", "--ini", missing}).out,
             "{\"HotKeyCode\": 112, \"HotHoleCodeQ\": 81, \"HotHoleCodeW\": 87, \"HotHoleCodeE\": 69, "
-            "\"HotHoleCodeA\": 65, \"HotHoleCodeS\": 83, \"HotHoleCodeD\": 68, \"PotMapKeyCode\": 9, \"ChkRemote\": null, "
+            "\"HotHoleCodeA\": 65, \"HotHoleCodeS\": 83, \"HotHoleCodeD\": 68, \"PotMapKeyCode\": 9, \"PotStepKeyCode\": 113, \"BallOnKeyCode\": 114, \"ChkRemote\": null, "
             "\"ShowMenuReLoad\": null, \"Diameter\": 21.8, \"DiameterMax\": 27.9, \"FullPower\": 4000.0, "
             "\"FullPowerTime\": 3500, \"ReboundRate\": 0.7825, \"AnglePower\": 1.33, \"SaveCaptures\": 0, \"LearnTable\": 1, "
             "\"RemoteIP\": \"192.168.1.1\", \"RemotePort\": \"3001\", \"LocalPort\": \"3000\", \"LinkKey\": false}\n");
@@ -74,13 +74,13 @@ TEST_F(CliCommands, SettingsPrintsEveryKey) {
       "[DOVREL]\r\nRemoteIP=10.0.0.5\r\nLinkKey=s3cret-of-the-pair\r\n");
   EXPECT_EQ(RunArgs({"settings", "--program", "vantelo", "--ini", file}).out,
             "{\"HotKeyCode\": 113, \"HotHoleCodeQ\": 81, \"HotHoleCodeW\": 87, \"HotHoleCodeE\": 69, "
-            "\"HotHoleCodeA\": 65, \"HotHoleCodeS\": 83, \"HotHoleCodeD\": 113, \"PotMapKeyCode\": 20, \"ChkRemote\": -1, "
+            "\"HotHoleCodeA\": 65, \"HotHoleCodeS\": 83, \"HotHoleCodeD\": 113, \"PotMapKeyCode\": 20, \"PotStepKeyCode\": 113, \"BallOnKeyCode\": 114, \"ChkRemote\": -1, "
             "\"ShowMenuReLoad\": null, \"Diameter\": 22.0, \"DiameterMax\": 27.9, \"FullPower\": 3999.9, "
             "\"FullPowerTime\": 2500, \"ReboundRate\": 0.7825, \"AnglePower\": 1.33, \"SaveCaptures\": 1, \"LearnTable\": 1, "
             "\"RemoteIP\": \"10.0.0.5\", \"RemotePort\": \"3001\", \"LocalPort\": \"3000\", \"LinkKey\": true}\n");
   EXPECT_EQ(RunArgs({"settings", "--program", "dovrel", "--ini", file}).out,
             "{\"HotKeyCode\": 113, \"HotHoleCodeQ\": 81, \"HotHoleCodeW\": 87, \"HotHoleCodeE\": 69, "
-            "\"HotHoleCodeA\": 65, \"HotHoleCodeS\": 83, \"HotHoleCodeD\": 113, \"PotMapKeyCode\": 20, "
+            "\"HotHoleCodeA\": 65, \"HotHoleCodeS\": 83, \"HotHoleCodeD\": 113, \"PotMapKeyCode\": 20, \"PotStepKeyCode\": 113, \"BallOnKeyCode\": 114, "
             "\"Diameter_Min\": 20.0, "
             "\"Diameter_Max\": 27.9, \"FullPower\": 3999.9, \"ReboundRate\": 0.7825, \"AnglePower\": 1.33, "
             "\"RemoteIP\": \"10.0.0.5\", \"RemotePort\": \"3000\", \"LocalPort\": \"3001\", \"LinkKey\": true}\n");

@@ -9,8 +9,12 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
+#include "core/ball_on.h"
 #include "core/pot_map.h"
+#include "core/pot_map_worker.h"
 #include "core/table_model.h"
 #include "picture_files/image_file.h"
 #include "tools/cli/tests/cli_run.h"
@@ -116,6 +120,119 @@ TEST_F(CliPots, CaptureJsonTableAndNumbersAgreeAndTheMapIsDrawn) {
   EXPECT_NE(annotated.image->pixels, original.image->pixels);
 }
 
+// A table as the CLI's --layout 800 numbers make it, the balls in the colours given.
+core::BallTable Table800(float cueX, float cueY, const std::vector<std::tuple<float, float, int32_t>>& balls) {
+  core::BallTable table;
+  table.Cue = {core::kCueNumber, cueX, cueY, 0, 0, 0, 0, 0, 0, core::kWhite, true, false, 0, 0};
+  for (const auto& [x, y, colour] : balls) {
+    core::BallRecord& b = table.Balls[++table.HighestIndex];
+    b.Number = table.HighestIndex;
+    b.X = x;
+    b.Y = y;
+    b.Colour = colour;
+    b.OnTable = true;
+  }
+  return table;
+}
+
+// The margins, the ball on, the escapes and the stepping order are the worker's, for the rule
+// given: what `pots` prints is what the programs show.
+TEST_F(CliPots, MarginsBallOnEscapesAndOrderAreTheWorkers) {
+  constexpr int32_t kRed = 0x1812C6, kYellow = 0x18CCF4, kBrown = 0x1E4484;  // the names' colours
+  struct Case {
+    const char* name;
+    std::string args;
+    core::BallTable table;
+    core::BallOn on;
+    bool snookered;
+  };
+  const Case cases[] = {
+      {"any ball", "--cue 560,250 --ball 660,150,yellow --ball 420,330,red --ball 200,300,red",
+       Table800(560, 250, {{660, 150, kYellow}, {420, 330, kRed}, {200, 300, kRed}}), core::BallOn::AnyBall, false},
+      {"a red: the yellow's pot is not offered", "--cue 560,250 --ball 660,150,yellow --ball 420,330,red "
+                                                 "--ball 200,300,red --ball-on red",
+       Table800(560, 250, {{660, 150, kYellow}, {420, 330, kRed}, {200, 300, kRed}}), core::BallOn::ARed, false},
+      {"snookered on a red behind the brown", "--cue 400,300 --ball 425,300,brown --ball 700,300,red --ball-on red",
+       Table800(400, 300, {{425, 300, kBrown}, {700, 300, kRed}}), core::BallOn::ARed, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult r = Run("pots --layout 800 --escapes " + c.args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const json out = json::parse(r.out);
+    core::PotMapRequest request;
+    request.layout = core::Layout800(21.8);
+    request.table = c.table;
+    request.power = 4000;
+    request.ReboundRate = 0.7825;
+    request.AnglePower = 1.33;
+    request.onBalls = core::BallsOn(c.table, c.on);
+    const core::FinishedPotMap want = core::ComputePotMap(request, 1);
+    EXPECT_EQ(out["snookered"], c.snookered);
+    EXPECT_EQ(want.escapes.snookered, c.snookered);
+    for (int p = 0; p < core::kPocketCount; ++p) {
+      SCOPED_TRACE(kPocketNames[p]);
+      const std::optional<core::PotPath>& pot = want.shown[static_cast<size_t>(p)];
+      const json& best = out["pockets"][p]["best"];
+      ASSERT_EQ(best.is_null(), !pot.has_value());
+      if (!pot) continue;
+      EXPECT_TRUE(core::IsOn(request.onBalls, pot->aim.objectBall));
+      const json& m = best["margin"];
+      EXPECT_EQ(m["first"], pot->margin.first);
+      EXPECT_EQ(m["last"], pot->margin.last);
+      EXPECT_EQ(m["before"], pot->margin.before);
+      EXPECT_EQ(m["after"], pot->margin.after);
+      EXPECT_EQ(m["steps"], pot->margin.Steps());
+      EXPECT_DOUBLE_EQ(m["degrees"].get<double>(), pot->margin.Steps() * want.map.turn * 180 / core::kPi);
+      EXPECT_EQ(static_cast<float>(m["first_ghost"][0].get<double>()), pot->margin.firstGhost.x);
+      EXPECT_EQ(static_cast<float>(m["last_ghost"][1].get<double>()), pot->margin.lastGhost.y);
+    }
+    ASSERT_EQ(out["escapes"].size(), want.escapes.shown.size());
+    EXPECT_EQ(want.escapes.shown.empty(), !c.snookered);
+    for (size_t i = 0; i < want.escapes.shown.size(); ++i) {
+      const core::Escape& e = want.escapes.shown[i];
+      const json& got = out["escapes"][i];
+      EXPECT_EQ(got["object_ball"], e.objectBall);
+      EXPECT_EQ(got["cushions"], e.cushions);
+      EXPECT_EQ(got["step"], e.step);
+      EXPECT_EQ(got["via"].size(), e.cushions);
+      EXPECT_EQ(got["margin"]["steps"], e.run.Steps());
+      ASSERT_TRUE(e.cursor.has_value());
+      EXPECT_EQ(got["cursor"], json::array({e.cursor->x, e.cursor->y}));
+    }
+    ASSERT_EQ(out["order"].size(), want.order.size());
+    for (size_t i = 0; i < want.order.size(); ++i) {
+      const core::StepTarget& stop = want.order[i];
+      const json& got = out["order"][i];
+      if (stop.escape) {
+        EXPECT_EQ(got["escape"], stop.index);
+      } else {
+        EXPECT_EQ(got["pot"], kPocketNames[stop.index]);
+      }
+      EXPECT_EQ(got["cursor"], json::array({stop.cursor.x, stop.cursor.y}));
+    }
+    std::vector<int> on;
+    for (int i = 0; i <= c.table.HighestIndex; ++i) {
+      if (core::IsOn(request.onBalls, static_cast<int16_t>(i))) on.push_back(i);
+    }
+    EXPECT_EQ(out["on"], json(on));
+  }
+  // Under "a red" the yellow (ball 0) is never the ball of a pot, though it is under any ball.
+  const json any = json::parse(Run("pots --layout 800 " + std::string(cases[0].args)).out);
+  const json red = json::parse(Run("pots --layout 800 " + std::string(cases[1].args)).out);
+  EXPECT_EQ(any["ball_on"], "any ball");
+  EXPECT_EQ(red["ball_on"], "a red");
+  EXPECT_FALSE(any.contains("escapes")) << "escapes only when asked";
+  int yellowPots = 0;
+  for (const json& entry : any["pockets"]) yellowPots += entry["object_ball"] == 0 ? 1 : 0;
+  EXPECT_GE(yellowPots, 1) << "the yellow pots under any ball";
+  for (const json& entry : red["pockets"]) EXPECT_NE(entry["object_ball"], 0);
+  const json lastColour = json::parse(Run("pots --layout 800 --cue 560,250 --ball 660,150,black --ball 420,330,green "
+                                          "--ball-on red").out);
+  EXPECT_EQ(lastColour["ball_on"], "the green (no red left)");
+  EXPECT_EQ(lastColour["on"], json::array({1}));
+}
+
 TEST_F(CliPots, NoPotIsNull) {
   // Too little travel for the red to reach any pocket.
   const RunResult r = Run("pots --layout 800 --cue 300,218 --ball 360,218,red --power 150 --threads 1");
@@ -145,6 +262,7 @@ TEST_F(CliPots, BadInputExitsWithTwoAndOneLine) {
       {"table cut short", "pots --table " + PathOf("broken.json")},
       {"missing table file", "pots --table " + PathOf("none.json")},
       {"negative power", std::string("pots ") + kTable + " --power -5"},
+      {"no such ball on", std::string("pots ") + kTable + " --ball-on blue"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
