@@ -19,17 +19,13 @@ constexpr settings::ShotTuning kTuning;
 // first ball of the middle row, which runs into the rest of its row.
 core::BallTable FullTable() {
   core::BallTable table;
-  table.Cue.X = 100;
-  table.Cue.Y = 222;
-  table.Cue.OnTable = true;
+  core::PlaceBall(table.Cue, core::kCueNumber, 100, 222, core::kWhite);
   const float rows[] = {110, 218, 326};
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 7; ++c) {
-      core::BallRecord& b = table.Balls[++table.HighestIndex];
-      b.X = 200 + 80.0f * c + (r == 1 ? 0 : 40);
-      b.Y = rows[r];
-      b.Colour = 0x0000FF;
-      b.OnTable = true;
+      ++table.HighestIndex;
+      core::PlaceBall(table.Balls[table.HighestIndex], table.HighestIndex, 200 + 80.0f * c + (r == 1 ? 0 : 40), rows[r],
+                      0x0000FF);
     }
   }
   return table;
