@@ -138,16 +138,17 @@ StartResult FrmTray::Form_Load() {
 }
 
 void FrmTray::InitMain() {
+  holdNotices_ = true;
   state_.layout.IsLargeLayout = false;
   appFolder_ = settings::AppFolder(ports_.system.ProcessFolder());
   const std::string file = SettingsFile();
+  if (ini_.TooLarge(file)) Tell(kTooLargeSettingsCause, kTooLargeSettingsNotice, state::NoticeLevel::Warning);
   settings::LoadKeySettings(ini_, file, state_.settings);
   state_.RemoteMode = state_.settings.ChkRemote.value_or(0) != 0;
   // An absent switch leaves ReLoad as designed: hidden.
   if (state_.settings.ShowMenuReLoad) Item(kIdReload).visible = *state_.settings.ShowMenuReLoad != 0;
   settings::LoadTuningSettings(ini_, file, state_.settings);
   // The aim form was loaded hidden by the program's entry, which owns it.
-  holdNotices_ = true;
   trayIcon_.AddTrayIcon(window_, mnuTray_, imgIcon_);
   trayTipText_ = kTrayTipText;
   trayIcon_.SetTrayTip(trayTipText_);

@@ -75,6 +75,12 @@ enum class StartResult {
 std::string RefusedTableCause(const core::TableLayout& layout);
 std::string RefusedTableNotice(const core::TableLayout& layout);
 
+/// The notice that Vantelo.ini is larger than any settings file (settings::kMaxIniFileBytes): it
+/// is neither read nor written, and the defaults serve.
+inline constexpr const char* kTooLargeSettingsCause = "settings file too large";
+inline constexpr const char* kTooLargeSettingsNotice =
+    "Vantelo 旁的 Vantelo.ini 大于 64 KB，不是设置文件，没有读取：现用默认设置，设置的改动也不能保存。";
+
 /// The tray form. States of its timers: Idle (TimerExit and TimerDelay off), Cycle (after a
 /// capture: TimerExit on) and After shot (a click on the table: both on). The ports, the INI
 /// service, the program state, the aim and the link window belong to the program's entry and
