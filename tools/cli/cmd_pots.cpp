@@ -204,14 +204,14 @@ Source ReadTableFile(const std::string& path, const std::string& diameter) {
       throw UsageError(where + "at most 21 object balls, got " + std::to_string(balls.size()));
     }
     for (const nlohmann::json& b : balls) {
-      core::BallRecord& r = s.table.Balls[++s.table.HighestIndex];
-      r.Number = s.table.HighestIndex;
-      r.X = Coordinate(b.at("x"), where + "ball x");
-      r.Y = Coordinate(b.at("y"), where + "ball y");
-      r.Colour = b.contains("colour") ? static_cast<int32_t>(WholeNumber(b["colour"], where + "ball colour", 0, 0xFFFFFF))
-                                      : 0x0000FF;
-      r.OnTable = true;
-      RequireInPicture(s.layout, r.X, r.Y, "--table ball");
+      const float x = Coordinate(b.at("x"), where + "ball x");
+      const float y = Coordinate(b.at("y"), where + "ball y");
+      const int32_t colour =
+          b.contains("colour") ? static_cast<int32_t>(WholeNumber(b["colour"], where + "ball colour", 0, 0xFFFFFF))
+                               : 0x0000FF;
+      RequireInPicture(s.layout, x, y, "--table ball");
+      ++s.table.HighestIndex;
+      core::PlaceBall(s.table.Balls[static_cast<size_t>(s.table.HighestIndex)], s.table.HighestIndex, x, y, colour);
     }
     return s;
   } catch (const nlohmann::json::parse_error& e) {
