@@ -754,11 +754,10 @@ class DiscFitPass {
     core::BallRecord& b = Entry(entries_[i]);
     const core::IntPoint was{static_cast<int32_t>(b.X), static_cast<int32_t>(b.Y)};
     if (ball.pixel == was) return;
-    b.X = b.SegStartX = b.SegEndX = static_cast<float>(ball.pixel.x);
-    b.Y = b.SegStartY = b.SegEndY = static_cast<float>(ball.pixel.y);
     const int32_t colour = fitter_.ColourOf(ball);
     // The cue ball's entry keeps the white, an object ball's entry any other colour.
-    if ((colour == core::kWhite) == (entries_[i] == core::kCueNumber)) b.Colour = colour;
+    const bool keeps = (colour == core::kWhite) == (entries_[i] == core::kCueNumber);
+    core::PlaceBall(b, b.Number, static_cast<float>(ball.pixel.x), static_cast<float>(ball.pixel.y), keeps ? colour : b.Colour);
     PassOf(entries_[i]) = ScanPass::DiscFit;
     std::replace(recorded_.begin(), recorded_.end(), was, ball.pixel);
   }
@@ -783,6 +782,9 @@ class DiscFitPass {
 
 void FitDiscs(const ScanInput& in, const std::vector<core::IntPoint>& gridPoints, core::BallTable& table, ScanPasses& passes,
               std::vector<core::IntPoint>& recorded) {
+  // A picture of another size is no empty table of this capture: where its cloth happens to lie
+  // under the capture's balls, discs would explain them against it.
+  if (in.capture.width != in.reference.width || in.capture.height != in.reference.height) return;
   DiscFitPass pass(in, gridPoints, table, passes, recorded);
   pass.Run();
   pass.Finish();

@@ -36,7 +36,8 @@ namespace recognition {
 /// balls moved, and `passes.seenDiameter` is set.
 ///
 /// Where the earlier passes explain every differing pixel (all their balls crisp and of the
-/// layout's shape, with nothing beside them), nothing changes.
+/// layout's shape, with nothing beside them), nothing changes; nor where the empty table is a
+/// picture of another size than the capture.
 void FitDiscs(const ScanInput& in, const std::vector<core::IntPoint>& gridPoints, core::BallTable& table, ScanPasses& passes,
               std::vector<core::IntPoint>& recorded);
 

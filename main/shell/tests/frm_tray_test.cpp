@@ -10,6 +10,7 @@
 #include "core/virtual_keys.h"
 #include "main/shell/tests/tray_fixture.h"
 #include "picture_files/image_file.h"
+#include "recognition/ball_recognition.h"
 
 namespace vantelo::shell::testing {
 namespace {
@@ -499,7 +500,8 @@ TEST_F(TrayTest, BallsOfAnotherSizeThanTheSettingAreToldOnce) {
   Tap(core::kVkEscape);
   Capture();
   ASSERT_TRUE(aim->Aiming()) << "the aim runs on the balls found";
-  const double seen = aim->OtherBallSize();
+  core::BallTable scanned;
+  const double seen = recognition::ScanTable({larger, artwork::DrawTable(state.layout), state.layout}, scanned).seenDiameter;
   EXPECT_NEAR(seen, 2 * (10.95 + 2), 0.9);
   EXPECT_EQ(Entries(journal, "balloon"), Journal{"balloon " + BallSizeNotice(state.layout, seen)});
   Tap(core::kVkEscape);
