@@ -68,6 +68,10 @@ struct CentreSights {
     /// double values could: angle, alpha plus a margin for the rounding, nearest.
     std::array<float, BallLanes::kCount> angleF{}, alphaF{}, nearestF{};
     uint32_t open = 0;  ///< bit i: some direction may hit ball i (finite centres that do not coincide)
+    /// Directions in kSectors equal arcs of the turn: bit i of sectors[s] set when the screen may
+    /// pass ball i for a direction in arc s, so that a step looks only at the balls of its arc.
+    static constexpr int kSectors = 128;
+    std::array<uint32_t, kSectors> sectors{};
     bool departed = false;           ///< `cushion` is CushionPoint(departX, departY, departure)
     float departX = 0, departY = 0;  ///< window pixels
     double departure = 0;            ///< radians
