@@ -4,8 +4,6 @@
 #include <atomic>
 #include <functional>
 #include <cmath>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "core/fine_step.h"
@@ -283,7 +281,10 @@ int32_t PotSweepSteps(const TableLayout& layout) {
   return steps;
 }
 
-PotMap SweepPots(const PotSweepInput& input, int threads) {
+namespace {
+
+// The sweep on this thread, and on `helper`'s as well when there is one.
+PotMap Sweep(const PotSweepInput& input, HelperThread* helper) {
   PotMap map;
   map.turn = MinimumFineTurn(input.layout);
   map.steps = PotSweepSteps(input.layout);
@@ -292,24 +293,27 @@ PotMap SweepPots(const PotSweepInput& input, int threads) {
   const SweepPlan plan = Plan(input);
   std::atomic<int32_t> next{0};
   AimOutcome* outcomes = map.outcomes.data();
-  if (threads < 2) {
-    map.pockets = SweepBlocks(input, plan, map.steps, next, outcomes);
-    return map;
-  }
   Pockets other;
-  std::thread worker;
-  try {
-    worker = std::thread([&] { other = SweepBlocks(input, plan, map.steps, next, outcomes); });
-  } catch (const std::system_error&) {
-    // No second thread to be had: this one takes every block.
-  }
+  // Without a thread to be had, this one takes every block.
+  const bool helped =
+      helper != nullptr && helper->Start([&] { other = SweepBlocks(input, plan, map.steps, next, outcomes); });
   map.pockets = SweepBlocks(input, plan, map.steps, next, outcomes);
-  if (worker.joinable()) {
-    worker.join();
+  if (helped) {
+    helper->Wait();
     Join(map.pockets, std::move(other));
   }
   return map;
 }
+
+}  // namespace
+
+PotMap SweepPots(const PotSweepInput& input, int threads) {
+  if (threads < 2) return Sweep(input, nullptr);
+  HelperThread helper;
+  return Sweep(input, &helper);
+}
+
+PotMap SweepPots(const PotSweepInput& input, HelperThread& helper) { return Sweep(input, &helper); }
 
 const PotAim* ShownPot(const PocketPots& pots, int32_t steps) {
   const std::vector<PotAim>& aims = pots.aims;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/ball_on.h"
+#include "core/helper_thread.h"
 #include "core/pot_map.h"
 #include "core/shot_advisor.h"
 #include "core/table_model.h"
@@ -46,6 +47,8 @@ using PotMapComputation = std::function<FinishedPotMap(const PotMapRequest&)>;
 
 /// The sweep on `threads` threads, the paths of its shown pots, its escapes and the stepping order.
 FinishedPotMap ComputePotMap(const PotMapRequest& request, int threads);
+/// The same with the sweep split between this thread and `helper`'s, as the worker computes it.
+FinishedPotMap ComputePotMap(const PotMapRequest& request, HelperThread& helper);
 
 /// One slot for the latest request and one for the latest finished map.
 ///
@@ -89,6 +92,7 @@ class PotMapWorker {
   void Compute(std::unique_lock<std::mutex>& lock, std::unique_ptr<PotMapRequest> request);
 
   const Threading threading_;
+  HelperThread sweepHelper_;  ///< the sweeps' second thread, kept from one map to the next
   const PotMapComputation compute_;
   std::unique_ptr<PotMapRequest> previous_;  ///< the last request asked for; the requesting thread's own
 

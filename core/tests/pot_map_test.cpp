@@ -223,6 +223,8 @@ std::vector<Position> EqualityPositions() {
 
 TEST(PotMap, SweepEqualsThePlainLoopOverTheUnmodifiedPrediction) {
   const std::vector<Position> positions = EqualityPositions();
+  // One helper for every position, as the worker keeps one from map to map.
+  HelperThread helper;
   for (size_t i = 0; i < positions.size(); ++i) {
     const Position& p = positions[i];
     SCOPED_TRACE(testing::Message() << "position " << i << ": " << p.name);
@@ -230,9 +232,9 @@ TEST(PotMap, SweepEqualsThePlainLoopOverTheUnmodifiedPrediction) {
     const PotMap plain = PlainMap(p, differingAims);
     EXPECT_EQ(differingAims, 0) << "aims whose shared prediction differs from the unmodified one";
     const PotSweepInput input{p.layout, p.table, p.power, p.reboundRate, p.anglePower, p.onBalls};
-    for (int threads : {1, 2}) {
-      SCOPED_TRACE(threads);
-      const PotMap swept = SweepPots(input, threads);
+    for (int threads : {1, 2, 0}) {
+      SCOPED_TRACE(threads == 0 ? "kept helper" : threads == 1 ? "one thread" : "two threads");
+      const PotMap swept = threads == 0 ? SweepPots(input, helper) : SweepPots(input, threads);
       EXPECT_EQ(swept.turn, plain.turn);
       EXPECT_EQ(swept.steps, plain.steps);
       ASSERT_EQ(swept.outcomes.size(), plain.outcomes.size());
