@@ -337,6 +337,12 @@ void SeeFrom(CentreSights::Mover& m, const TableLayout& layout, const BallTable&
   }
 }
 
+}  // namespace
+
+uint32_t CentreSights::Mover::SectorBalls(double direction) const { return sectors[SectorOf(direction)] & open; }
+
+namespace {
+
 Sight SightOf(const CentreSights::Mover& m, int i) { return {m.angle[i], m.alpha[i], m.dist[i]}; }
 
 // The sights from the ball's own centre when this step starts there and the caller keeps them
@@ -368,7 +374,7 @@ int SightCandidates(const CentreSights::Mover& m, const BallTable& table, const 
   int count = 0;
   if (theta >= 0 && theta < kTwoPi && std::isfinite(power)) {
     const float t = static_cast<float>(theta), reach = static_cast<float>(power) * (1 + 1e-6f) + 1e-3f;
-    for (uint32_t lanes = m.sectors[SectorOf(theta)] & open; lanes != 0; lanes &= lanes - 1) {
+    for (uint32_t lanes = m.SectorBalls(theta) & open; lanes != 0; lanes &= lanes - 1) {
       const int i = std::countr_zero(lanes);
       if (InSight(m.angleF[i], m.alphaF[i], m.nearestF[i], t, reach)) out[count++] = {m.nearest[i], i};
     }

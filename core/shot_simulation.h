@@ -72,6 +72,9 @@ struct CentreSights {
     /// pass ball i for a direction in arc s, so that a step looks only at the balls of its arc.
     static constexpr int kSectors = 128;
     std::array<uint32_t, kSectors> sectors{};
+    /// The open balls of the sector of `direction`, in [0, 2π): every ball that a step from
+    /// (x, y) in that direction may strike is among them.
+    uint32_t SectorBalls(double direction) const;
     bool departed = false;           ///< `cushion` is CushionPoint(departX, departY, departure)
     float departX = 0, departY = 0;  ///< window pixels
     double departure = 0;            ///< radians

@@ -203,6 +203,8 @@ std::vector<Position> EqualityPositions() {
       {"random balls", l800d20, MakeTable({300, 150}, RandomBalls(7, 21, l800d20)), 2500},
       {"lively cushions, square shares", l800d20, MakeTable({600, 300}, RandomBalls(11, 9, l800d20)), 1800,
        1.0, 2.0},
+      // A collision hands on more than its cosine's share of the travel.
+      {"shares above the cosine", l800, MakeTable({722, 288}, scene), 4000, 0.7825, 0.6},
       {"no diameter", Layout800(0), MakeTable({722, 288}, scene), 4000},
       // Some balls on only: the others may be struck first, but their pots do not count.
       {"stand-in scene, every third ball on", l800, MakeTable({722, 288}, scene), 4000, 0.7825, 1.33, 0x049249},
