@@ -17,14 +17,15 @@
 #include "text/utf8_text.h"
 
 // The PNG decoder and encoder are compiled into this file only. The decoder reads from memory
-// only, after the checks below; its own size limit is ours as well. BMP, which is simple, is
-// decoded here.
+// only, after the checks below; its own size limit is ours as well. Its inflation grows the
+// buffer for as long as the data goes on, so the data is first inflated here into a buffer of
+// exactly the picture's bytes, which stops there. BMP, which is simple, is decoded here.
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
 #define STBI_WRITE_NO_STDIO
-#define STBI_MAX_DIMENSIONS 4096
+#define STBI_MAX_DIMENSIONS 1024
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
@@ -325,6 +326,8 @@ struct PngHeader {
   int32_t height = 0;
   size_t paletteAt = 0;      ///< where the first palette chunk starts (its length field)
   size_t paletteLength = 0;  ///< that chunk's data bytes; 0: no palette
+  uint64_t rawBytes = 0;     ///< what the compressed data must inflate to (PngRawBytes)
+  std::vector<std::span<const uint8_t>> data;  ///< the data chunks' bytes, in order
   std::string problem;       ///< empty when the file holds the picture
 };
 
@@ -395,16 +398,37 @@ PngHeader CheckPng(std::span<const uint8_t> b) {
       h.paletteLength = length;
     } else if (type == "IDAT") {
       compressed += length;
+      h.data.push_back(b.subspan(data, length));
     } else if (type == "IEND") {
       break;
     }
     at = data + length + 4;  // and the chunk's check sum
   }
   if (compressed == 0) return fail(damaged);
-  const uint64_t raw = PngRawBytes(static_cast<uint64_t>(h.width), static_cast<uint64_t>(h.height), channels * depth,
-                                   interlaced);
-  if (raw > compressed * kMostInflatedPerByte) return fail(kCutShort);
+  h.rawBytes = PngRawBytes(static_cast<uint64_t>(h.width), static_cast<uint64_t>(h.height), channels * depth,
+                           interlaced);
+  if (h.rawBytes > compressed * kMostInflatedPerByte) return fail(kCutShort);
   return h;
+}
+
+/// Empty when the compressed data of a checked PNG inflates to exactly the bytes its picture
+/// needs. The data is inflated into a buffer of that size, which bounds the memory and the time
+/// whatever the data holds: data that would go on beyond it is refused there, as is data that
+/// stops short or cannot be inflated.
+std::string CheckPngData(const PngHeader& h) {
+  std::vector<uint8_t> compressed;
+  for (const std::span<const uint8_t> chunk : h.data) compressed.insert(compressed.end(), chunk.begin(), chunk.end());
+  // Within the side limit the largest picture (16-bit RGBA, 1024 x 1024) inflates to about
+  // 8.4 MB, and the file was read whole: both fit the decoder's int.
+  constexpr auto kMostInt = static_cast<uint64_t>(std::numeric_limits<int>::max());
+  if (h.rawBytes > kMostInt || compressed.size() > kMostInt) return kDamaged;
+  std::vector<uint8_t> raw(static_cast<size_t>(h.rawBytes));
+  const int inflated = stbi_zlib_decode_buffer(reinterpret_cast<char*>(raw.data()), static_cast<int>(raw.size()),
+                                               reinterpret_cast<const char*>(compressed.data()),
+                                               static_cast<int>(compressed.size()));
+  if (inflated < 0) return "is a damaged PNG: its compressed data does not inflate to exactly the pixels its header gives";
+  if (static_cast<uint64_t>(inflated) < h.rawBytes) return kCutShort;
+  return {};
 }
 
 /// The pixels of a checked PNG. The decoder leaves the colours of a palette beyond the file's
@@ -473,6 +497,7 @@ ImageFileResult DecodeImage(const uint8_t* bytes, size_t size, const std::string
     const PngHeader header = CheckPng(file);
     if (!header.problem.empty()) return Refused(name, header.problem);
     if (std::string why = CheckLimits(header.width, header.height, limits); !why.empty()) return Refused(name, why);
+    if (std::string why = CheckPngData(header); !why.empty()) return Refused(name, why);
     std::optional<core::Image> picture = DecodePng(file, header);
     if (!picture) return Refused(name, kDamaged);
     return {std::move(picture), {}};

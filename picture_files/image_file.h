@@ -15,9 +15,11 @@ struct ImageFileResult {
   std::string error;                 ///< one line for the user when `image` is empty
 };
 
-/// The largest width and height read at all: the programs' own pictures are 1024 x 559 at most,
-/// and the command line takes other pictures up to the size of a screenshot.
-inline constexpr int32_t kMaxPictureSide = 4096;
+/// The largest width and height read at all: every picture read here is a copy of the game's
+/// window (1024 x 559 at most, a capture with the band below the table a little taller) or a
+/// table picture of a layout. Larger sides would let a small, well-compressed file cost far more
+/// memory than itself: a 4096 x 4096 picture at 16 bits a channel decodes through some 380 MB.
+inline constexpr int32_t kMaxPictureSide = 1024;
 
 /// The largest picture a reader takes. A picture beyond it is refused from its header, before
 /// its pixels are decoded.
@@ -36,6 +38,8 @@ uint64_t MaxPictureFileBytes(const PictureLimits& limits);
 /// Everything about the bytes is checked before anything large is allocated: the format and
 /// its header, the size against `limits`, and that the file holds the pixels its header
 /// promises (a BMP's rows; a PNG's chunks up to its end, compressed data enough for its size).
+/// A PNG's compressed data must inflate to exactly the bytes of its pixels: it is inflated no
+/// further than that, so no file costs more memory or time than the picture it claims.
 /// Refused bytes come back with one line that starts with `name` and never quotes the bytes.
 ImageFileResult DecodeImage(const uint8_t* bytes, size_t size, const std::string& name,
                             const PictureLimits& limits = {});

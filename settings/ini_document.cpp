@@ -64,7 +64,9 @@ void IniDocument::Parse() {
         TrimRange(text_, line.valueBegin, line.valueEnd);
       }
     }
-    lines_.push_back(line);
+    // Only sections and keys are looked up or changed: other lines (blank ones, comments) stay
+    // in the text alone, so that a file of empty lines costs no more than its bytes.
+    if (line.kind != LineKind::Other) lines_.push_back(line);
     pos = line.next;
   }
 }

@@ -62,7 +62,7 @@ class IniDocument {
   std::string_view LineEnd() const;
 
   std::string text_;
-  std::vector<Line> lines_;
+  std::vector<Line> lines_;  ///< the section and key lines, in the order of the text
 };
 
 /// True when the three texts can be stored as one section line and one key line that read back

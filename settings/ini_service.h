@@ -6,6 +6,12 @@
 
 namespace settings {
 
+/// The largest settings file that is read or written at all. The programs' own are about 2 KB;
+/// the system's service holds the whole file in memory with the overhead of each line and looks
+/// each key up line by line, so it grows and slows with the file (under Wine 20 MB of empty lines
+/// cost Vantelo's start 57 MB and 1 s more, 1 MB of keys 26 MB and 0.8 s more).
+inline constexpr uint64_t kMaxIniFileBytes = 64u << 10;
+
 /// Access to INI files by full path. Section and key names match without regard to case.
 /// Implementations: PortableIniService (files), MemoryIniService (texts in memory) and, in the
 /// Windows build, Win32IniService over the system's own service.
@@ -33,6 +39,10 @@ class IniService {
   /// needed; true when the service reports success.
   virtual bool WriteKey(std::string_view file, std::string_view section, std::string_view key,
                         std::string_view value) = 0;
+
+  /// True when `file` exists and holds more than kMaxIniFileBytes. Such a file is never opened:
+  /// every read gives the default and every write fails, touching nothing.
+  virtual bool TooLarge(std::string_view file) = 0;
 };
 
 }  // namespace settings

@@ -1,8 +1,8 @@
 #include "settings/portable_ini_service.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -15,18 +15,32 @@ namespace {
 
 std::filesystem::path PathOf(std::string_view file) { return text::PathFromUtf8(file); }
 
-// The file's bytes; empty when it is missing or cannot be read.
+// The file's bytes; empty when it is missing, cannot be read or is too large. The reading stops
+// just past the limit, however large the file is.
 std::optional<std::string> LoadFile(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  char chunk[16 * 1024];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    text.append(chunk, static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxIniFileBytes) return std::nullopt;
+  }
   if (in.bad()) return std::nullopt;
   return text;
 }
 
 }  // namespace
+
+std::optional<std::string> ReadIniText(std::string_view file) { return LoadFile(PathOf(file)); }
+
+bool PortableIniService::TooLarge(std::string_view file) {
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(PathOf(file), ec);
+  return !ec && size > kMaxIniFileBytes;
+}
 
 uint32_t PortableIniService::ReadKey(std::string_view file, std::string_view section,
                                      std::string_view key, std::string_view defaultValue,

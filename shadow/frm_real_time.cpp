@@ -92,6 +92,11 @@ bool FrmRealTime::InitShadow() {
   SelectLayout(false);
   const std::string file = settings::AppFolder(ports_.system.ProcessFolder()) +
                            std::string(settings::kDovrelIniName);
+  if (ini_.TooLarge(file)) {
+    Fail("Dovrel.ini is larger than " + std::to_string(settings::kMaxIniFileBytes >> 10) +
+         " KB, more than any settings file holds, and was not read.");
+    return false;
+  }
   settings::LoadKeySettings(ini_, file, settings_);
 
   const settings::LinkSettings link =

@@ -32,6 +32,9 @@ std::string_view TimeOf(std::string_view name) {
   return {};
 }
 
+// A capture being written has its name with this after it until it is whole.
+constexpr std::string_view kUnfinished = ".new";
+
 }  // namespace
 
 std::string CaptureFileName(const core::TableLayout& layout, const platform::LocalTime& t) {
@@ -67,11 +70,27 @@ bool SaveCapture(platform::System& system, const std::string& appFolder, const c
   try {
     const std::string folder = CaptureFolder(appFolder);
     if (!system.CreateFolder(folder)) return false;
-    for (const std::string& old : CapturesToRemove(system.FilesIn(folder), kMaxSavedCaptures)) {
+    const std::vector<std::string> names = system.FilesIn(folder);
+    for (const std::string& old : CapturesToRemove(names, kMaxSavedCaptures)) {
       system.RemoveFile(CaptureFilePath(appFolder, old));
     }
+    // Left by a write that never ended (the program was ended meanwhile): only one writer runs.
+    for (const std::string& name : names) {
+      const std::string_view n = name;
+      if (n.ends_with(kUnfinished) && !TimeOf(n.substr(0, n.size() - kUnfinished.size())).empty()) {
+        system.RemoveFile(CaptureFilePath(appFolder, name));
+      }
+    }
     const std::vector<uint8_t> png = picture_files::PngBytes(capture);
-    return !png.empty() && system.WriteWholeFile(CaptureFilePath(appFolder, CaptureFileName(layout, time)), png);
+    if (png.empty()) return false;
+    // Written under another name and renamed once whole, so that a write cut short (a crash, the
+    // power) never leaves a broken picture under a capture's name for calibrate to stumble on.
+    const std::string file = CaptureFilePath(appFolder, CaptureFileName(layout, time));
+    const std::string unfinished = file + std::string(kUnfinished);
+    if (!system.WriteWholeFile(unfinished, png)) return false;
+    if (system.RenameFile(unfinished, file)) return true;
+    system.RemoveFile(unfinished);
+    return false;
   } catch (...) {
     // Out of memory, or a port that throws: the aim does not care.
     return false;

@@ -31,8 +31,9 @@ std::string CaptureFilePath(const std::string& appFolder, const std::string& nam
 std::vector<std::string> CapturesToRemove(const std::vector<std::string>& names, size_t keep);
 
 /// Writes `capture` as a PNG into the capture folder of `appFolder`, creating the folder when it
-/// is missing and first removing the oldest captures beyond kMaxSavedCaptures - 1. False on any
-/// failure (nothing written then, or a capture lost); never throws.
+/// is missing and first removing the oldest captures beyond kMaxSavedCaptures - 1. The file takes
+/// the capture's name only once it is whole; one left unfinished by an earlier run is removed.
+/// False on any failure (nothing written then, or a capture lost); never throws.
 bool SaveCapture(platform::System& system, const std::string& appFolder, const core::Image& capture,
                  const core::TableLayout& layout, const platform::LocalTime& time);
 

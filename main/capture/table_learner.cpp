@@ -140,20 +140,40 @@ void TableLearner::Keep(LearnedResult& result) {
   const std::string fresh = result.file + ".new";
   const std::vector<uint8_t> png = picture_files::PngBytes(result.table);
   if (png.empty() || !system_.WriteWholeFile(fresh, png)) return;
+
   // A picture of the layout beside the program did not fit this game; the .bmp would even be
-  // taken before the learned .png. Both are kept under another name, never deleted.
-  for (const char* ext : recognition::kReferenceFileEndings) {
-    const std::string earlier = stem + ext;
-    if (!system_.FileExists(earlier)) continue;
-    const std::string aside = stem + "-old" + ext;
-    if (!system_.RenameFile(earlier, aside)) {
-      system_.RemoveFile(fresh);
-      return;
-    }
-    result.movedAside.push_back(aside);
+  // taken before the learned .png. Both go aside as "-old", never deleted: the .png first, so
+  // that the learned picture can take its name, the .bmp last. An earlier "-old" picture is
+  // parked under ".prev" rather than replaced, and only deleted once every step is done. A step
+  // that fails (a folder in the way, a file held open) has the steps before it undone in reverse,
+  // so that the player's pictures are either all where they were or all where they belong.
+  enum class Step { Park, Aside, Learned };
+  struct Rename {
+    std::string from, to;
+    Step step;
+  };
+  std::vector<Rename> renames;
+  const auto setAside = [&](const char* ext) {
+    const std::string earlier = stem + ext, aside = stem + "-old" + ext;
+    if (!system_.FileExists(earlier)) return;
+    if (system_.FileExists(aside)) renames.push_back({aside, aside + ".prev", Step::Park});
+    renames.push_back({earlier, aside, Step::Aside});
+  };
+  setAside(".png");
+  renames.push_back({fresh, result.file, Step::Learned});
+  setAside(".bmp");
+  size_t done = 0;
+  while (done < renames.size() && system_.RenameFile(renames[done].from, renames[done].to)) ++done;
+  result.kept = done == renames.size();
+  if (!result.kept) {
+    while (done > 0 && system_.RenameFile(renames[done - 1].to, renames[done - 1].from)) --done;
+    system_.RemoveFile(fresh);
   }
-  result.kept = system_.RenameFile(fresh, result.file);
-  if (!result.kept) system_.RemoveFile(fresh);
+  // What stays renamed: everything once kept, else whatever could not be moved back.
+  for (size_t i = 0; i < done; ++i) {
+    if (renames[i].step == Step::Aside) result.movedAside.push_back(renames[i].to);
+    if (renames[i].step == Step::Park && result.kept) system_.RemoveFile(renames[i].to);
+  }
 }
 
 }  // namespace vantelo::capture

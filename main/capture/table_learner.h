@@ -44,9 +44,12 @@ struct LearnedResult {
   core::Image table;          ///< the empty table, LayoutWidth x LayoutHeight
   size_t captures = 0;        ///< the captures it was learned from
   std::string file;           ///< where it is kept, UTF-8
-  bool kept = false;          ///< written as `file`; false when the folder could not be written
-  /// Earlier pictures of the layout beside the program, renamed ("table800-old.bmp") so that the
-  /// learned one is the one used from then on.
+  /// Written as `file`; false when the folder could not be written or an earlier picture could
+  /// not be moved aside, and then nothing beside the program changed.
+  bool kept = false;
+  /// Earlier pictures of the layout beside the program, renamed ("table800-old.png", then
+  /// "table800-old.bmp") so that the learned one is the one used from then on. Empty when not
+  /// kept, unless a picture could not even be moved back.
   std::vector<std::string> movedAside;
 };
 
@@ -106,7 +109,8 @@ class TableLearner {
   using Snapshot = std::vector<std::shared_ptr<const core::Image>>;
   void Run();
   void Learn(std::unique_lock<std::mutex>& lock, std::unique_ptr<Snapshot> snapshot);
-  /// Writes the learned picture beside the program, moving earlier pictures of the layout aside.
+  /// Writes the learned picture beside the program, moving earlier pictures of the layout aside:
+  /// all of it, or nothing when a step fails.
   void Keep(LearnedResult& result);
 
   platform::System& system_;

@@ -85,8 +85,11 @@ std::string LearnedTableCause(const core::TableLayout& layout) {
 std::string LearnedTableNotice(const capture::LearnedResult& learned) {
   const std::string name = recognition::LearnedTableFileName(learned.layout);
   std::string text = "Vantelo 已从 " + std::to_string(learned.captures) + " 次截图学会这个游戏的球台，现在就用它";
-  if (!learned.kept) return text + "；但不能在 Vantelo.exe 旁保存 " + name + "（文件夹不能写入），下次启动须重新学习。";
-  text += "，并已存为 Vantelo.exe 旁的 " + name + "。";
+  if (learned.kept) {
+    text += "，并已存为 Vantelo.exe 旁的 " + name + "。";
+  } else {
+    text += "；但不能在 Vantelo.exe 旁保存 " + name + "（文件夹不能写入），下次启动须重新学习。";
+  }
   for (const std::string& aside : learned.movedAside) {
     const std::string shortName = aside.substr(aside.find_last_of("\\/") + 1);
     text += "原来的图片改名为 " + shortName + "。";
@@ -167,16 +170,17 @@ StartResult FrmTray::Form_Load() {
 }
 
 void FrmTray::InitMain() {
+  holdNotices_ = true;
   state_.layout.IsLargeLayout = false;
   appFolder_ = settings::AppFolder(ports_.system.ProcessFolder());
   const std::string file = SettingsFile();
+  if (ini_.TooLarge(file)) Tell(kTooLargeSettingsCause, kTooLargeSettingsNotice, state::NoticeLevel::Warning);
   settings::LoadKeySettings(ini_, file, state_.settings);
   state_.RemoteMode = state_.settings.ChkRemote.value_or(0) != 0;
   // An absent switch leaves ReLoad as designed: hidden.
   if (state_.settings.ShowMenuReLoad) Item(kIdReload).visible = *state_.settings.ShowMenuReLoad != 0;
   settings::LoadTuningSettings(ini_, file, state_.settings);
   // The aim form was loaded hidden by the program's entry, which owns it.
-  holdNotices_ = true;
   trayIcon_.AddTrayIcon(window_, mnuTray_, imgIcon_);
   trayTipText_ = kTrayTipText;
   trayIcon_.SetTrayTip(trayTipText_);

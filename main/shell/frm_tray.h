@@ -74,6 +74,12 @@ enum class StartResult {
 std::string RefusedTableCause(const core::TableLayout& layout);
 std::string RefusedTableNotice(const core::TableLayout& layout);
 
+/// The notice that Vantelo.ini is larger than any settings file (settings::kMaxIniFileBytes): it
+/// is neither read nor written, and the defaults serve.
+inline constexpr const char* kTooLargeSettingsCause = "settings file too large";
+inline constexpr const char* kTooLargeSettingsNotice =
+    "Vantelo 旁的 Vantelo.ini 大于 64 KB，不是设置文件，没有读取：现用默认设置，设置的改动也不能保存。";
+
 /// The notice that the table picture in use does not fit the game, told once per run: Vantelo
 /// learns the game's table from the next captures, or (`learning` false) says where to read how.
 inline constexpr const char* kTableMisfitCause = "table misfit";

@@ -300,21 +300,21 @@ TEST_F(ImageFile, RefusesFilesThatCannotHoldTheirPicture) {
          return b;
        },
        "damaged"},
-      {"a PNG header claiming 4096 x 4096 over a few bytes of data", "big.png",
+      {"a PNG header claiming 1024 x 1024 over a few bytes of data", "big.png",
        [&] {
          std::vector<uint8_t> b = png;
-         PutBe32(b, 16, 4096);
-         PutBe32(b, 20, 4096);
+         PutBe32(b, 16, 1024);
+         PutBe32(b, 20, 1024);
          return b;
        },
        "cut short"},
       {"a PNG wider than any picture read", "wide.png",
        [&] {
          std::vector<uint8_t> b = png;
-         PutBe32(b, 16, 4097);
+         PutBe32(b, 16, 1025);
          return b;
        },
-       "4097 x 5"},
+       "1025 x 5"},
       {"neither format", "junk.bmp", [] { return std::vector<uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 'p'}; },
        "neither"},
       {"an empty file", "empty.png", [] { return std::vector<uint8_t>{}; }, "neither"},
@@ -329,6 +329,77 @@ TEST_F(ImageFile, RefusesFilesThatCannotHoldTheirPicture) {
     const std::string own = read.error.substr(path.size());
     EXPECT_TRUE(std::all_of(own.begin(), own.end(), [](char ch) { return ch >= 0x20 && ch < 0x7F; })) << own;
     EXPECT_NE(own.find(c.errorHas), std::string::npos) << own;
+  }
+}
+
+// A 7 x 5 RGB PNG whose compressed data inflates to `raw`: stored blocks, with the zlib
+// stream's own check sum; the chunks' check sums are left 0, which the reader does not test.
+std::vector<uint8_t> PngOver(const std::vector<uint8_t>& raw) {
+  std::vector<uint8_t> z = {0x78, 0x01};
+  for (size_t at = 0; at < raw.size() || at == 0; at += 65535) {
+    const size_t n = std::min<size_t>(65535, raw.size() - at);
+    z.push_back(at + n == raw.size() ? 1 : 0);
+    for (const uint32_t v : {static_cast<uint32_t>(n), static_cast<uint32_t>(~n & 0xFFFF)}) {
+      z.push_back(static_cast<uint8_t>(v));
+      z.push_back(static_cast<uint8_t>(v >> 8));
+    }
+    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + n));
+    if (raw.empty()) break;
+  }
+  uint32_t a = 1, b = 0;
+  for (const uint8_t byte : raw) a = (a + byte) % 65521, b = (b + a) % 65521;
+  for (int i = 3; i >= 0; --i) z.push_back(static_cast<uint8_t>(((b << 16) | a) >> (8 * i)));
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const auto chunk = [&png](const char* type, const std::vector<uint8_t>& data) {
+    for (int i = 3; i >= 0; --i) png.push_back(static_cast<uint8_t>(data.size() >> (8 * i)));
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    png.insert(png.end(), 4, 0);
+  };
+  chunk("IHDR", {0, 0, 0, 7, 0, 0, 0, 5, 8, 2, 0, 0, 0});
+  chunk("IDAT", z);
+  chunk("IEND", {});
+  return png;
+}
+
+// The compressed data is inflated into a buffer of exactly the bytes that the header's picture
+// needs (a filter byte and 7 x 3 bytes for each of 5 rows), so that data going on beyond it costs
+// nothing: the file is refused there.
+TEST(PngData, MustInflateToExactlyThePixelsOfItsHeader) {
+  std::vector<uint8_t> raw;
+  for (int32_t y = 0; y < 5; ++y) {
+    raw.push_back(0);  // no filter
+    for (int32_t x = 0; x < 7; ++x) {
+      const uint32_t c = Sample().At(x, y);
+      raw.insert(raw.end(), {static_cast<uint8_t>(core::RedOf(c)), static_cast<uint8_t>(core::GreenOf(c)),
+                             static_cast<uint8_t>(core::BlueOf(c))});
+    }
+  }
+  ASSERT_EQ(raw.size(), 110u);
+  const std::vector<uint8_t> exact = PngOver(raw);
+  const ImageFileResult read = DecodeImage(exact.data(), exact.size(), "picture");
+  ASSERT_TRUE(read.image.has_value()) << read.error;
+  EXPECT_EQ(read.image->pixels, Sample().pixels);
+
+  struct Case {
+    const char* name;
+    size_t rawBytes;
+    const char* errorHas;
+  };
+  const Case cases[] = {
+      {"one byte beyond the pixels", 111, "does not inflate to exactly the pixels"},
+      {"a thousand times the pixels", 110'000, "does not inflate to exactly the pixels"},
+      {"one byte short", 109, "cut short"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> data = raw;
+    data.resize(c.rawBytes, 0);
+    const std::vector<uint8_t> png = PngOver(data);
+    const ImageFileResult refused = DecodeImage(png.data(), png.size(), "picture");
+    EXPECT_FALSE(refused.image.has_value());
+    EXPECT_EQ(refused.error.rfind("picture ", 0), 0u) << refused.error;
+    EXPECT_NE(refused.error.find(c.errorHas), std::string::npos) << refused.error;
   }
 }
 

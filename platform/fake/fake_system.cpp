@@ -78,13 +78,16 @@ std::vector<std::string> FakeSystem::FilesIn(const std::string& folder) {
 bool FakeSystem::RemoveFile(const std::string& path) {
   std::lock_guard<std::mutex> lock(filesMutex_);
   files_.erase(Lower(path));
-  return true;
+  return folders_.count(Lower(path)) == 0;
 }
 
 bool FakeSystem::WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::lock_guard<std::mutex> lock(filesMutex_);
   const size_t slash = path.find_last_of('\\');
-  if (failFileWrites_ || slash == std::string::npos || folders_.count(Lower(path.substr(0, slash))) == 0) return false;
+  if (failFileWrites_ || slash == std::string::npos || folders_.count(Lower(path.substr(0, slash))) == 0 ||
+      folders_.count(Lower(path)) != 0) {
+    return false;
+  }
   files_[Lower(path)] = FakeFile{path, bytes};
   return true;
 }
@@ -92,7 +95,7 @@ bool FakeSystem::WriteWholeFile(const std::string& path, const std::vector<uint8
 bool FakeSystem::RenameFile(const std::string& from, const std::string& to) {
   std::lock_guard<std::mutex> lock(filesMutex_);
   const auto it = files_.find(Lower(from));
-  if (failFileWrites_ || it == files_.end()) return false;
+  if (failFileWrites_ || it == files_.end() || folders_.count(Lower(to)) != 0) return false;
   FakeFile file{to, std::move(it->second.bytes)};
   files_.erase(it);
   files_[Lower(to)] = std::move(file);

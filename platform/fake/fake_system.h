@@ -28,7 +28,8 @@ class FakeSystem : public System {
   const std::vector<ShellCall>& ShellCalls() const { return shellCalls_; }
   void SetShellOpenResult(bool ok) { shellOpenResult_ = ok; }
   void AddFile(const std::string& path, std::vector<uint8_t> bytes = {});
-  /// A folder that exists, as one made by CreateFolder.
+  /// A folder that exists, as one made by CreateFolder. As on a real disk, no file can be written,
+  /// renamed or removed under its name.
   void AddFolder(const std::string& path);
   /// The bytes of a file; empty when there is no such file.
   std::optional<std::vector<uint8_t>> FileBytes(const std::string& path) const;

@@ -67,6 +67,13 @@ TEST_P(SystemContract, FoldersAndWholeFiles) {
   EXPECT_FALSE(s.FileExists(folder + "\\e.png"));
   EXPECT_EQ(s.FilesIn(folder), std::vector<std::string>{"d.png"});
 
+  // A folder in the way of a file: nothing is written, renamed or removed, and both stay.
+  EXPECT_FALSE(s.RenameFile(folder + "\\d.png", folder + "\\sub")) << "a folder is not replaced";
+  EXPECT_FALSE(s.WriteWholeFile(folder + "\\sub", {1}));
+  EXPECT_FALSE(s.RemoveFile(folder + "\\sub"));
+  EXPECT_TRUE(s.CreateFolder(folder + "\\sub")) << "still a folder";
+  EXPECT_EQ(s.FilesIn(folder), std::vector<std::string>{"d.png"});
+
   const LocalTime t = s.Now();
   EXPECT_GE(t.year, 2024);
   EXPECT_TRUE(t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= 31) << t.month << "-" << t.day;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -21,11 +22,21 @@ std::wstring Wide(std::string_view utf8) {
 
 }  // namespace
 
+// The system's service holds the whole file in memory, line by line, with an overhead of its own
+// (125 MB and 1.7 s for 20 MB of empty lines under Wine): a file beyond any settings file never
+// reaches it.
+bool Win32IniService::TooLarge(std::string_view file) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (HasNul(file) || !GetFileAttributesExW(Wide(file).c_str(), GetFileExInfoStandard, &data)) return false;
+  const uint64_t size = (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+  return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && size > settings::kMaxIniFileBytes;
+}
+
 uint32_t Win32IniService::ReadKey(std::string_view file, std::string_view section,
                                   std::string_view key, std::string_view defaultValue,
                                   std::span<char> buffer) {
   if (buffer.empty()) return 0;
-  if (HasNul(file) || HasNul(section) || HasNul(key) || HasNul(defaultValue)) {
+  if (HasNul(file) || HasNul(section) || HasNul(key) || HasNul(defaultValue) || TooLarge(file)) {
     return settings::CopyToBuffer(settings::ServiceValue(std::nullopt, defaultValue), buffer);
   }
   const std::wstring f = Wide(file), s = Wide(section), k = Wide(key), d = Wide(defaultValue);
@@ -43,7 +54,7 @@ uint32_t Win32IniService::ReadKey(std::string_view file, std::string_view sectio
 
 bool Win32IniService::WriteKey(std::string_view file, std::string_view section,
                                std::string_view key, std::string_view value) {
-  if (HasNul(file) || HasNul(section) || HasNul(key) || HasNul(value)) return false;
+  if (HasNul(file) || HasNul(section) || HasNul(key) || HasNul(value) || TooLarge(file)) return false;
   const std::wstring f = Wide(file), s = Wide(section), k = Wide(key), v = Wide(value);
   return WritePrivateProfileStringW(s.c_str(), k.c_str(), v.c_str(), f.c_str()) != FALSE;
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <vector>
@@ -14,8 +15,6 @@
 #include "settings/tests/ini_contract_cases.h"
 #ifdef _WIN32
 #include <windows.h>
-
-#include <iterator>
 
 #include "platform/win32/win32_ini_service.h"
 #endif
@@ -82,6 +81,38 @@ TEST_P(IniContract, EveryCaseHolds) {
       EXPECT_EQ(buffer[r.bufferSize], '#');
     }
   }
+}
+
+// A file beyond the limit is never opened, however it starts: its keys read as the defaults and
+// a write fails, leaving it as it was. One at the limit is read as any other.
+TEST_P(IniContract, AFileBeyondTheLimitIsNeitherReadNorWritten) {
+  const std::unique_ptr<IniService> ini = GetParam().make();
+  const std::string head = "[DEBUG]\r\nFullPower=3000\r\n";
+  for (const uint64_t size : {kMaxIniFileBytes, kMaxIniFileBytes + 1}) {
+    SCOPED_TRACE(size);
+    std::string text = head;
+    text.resize(static_cast<size_t>(size), '\n');
+    const std::string file = dir_ + "/large" + std::to_string(size) + ".ini";
+    if (GetParam().inMemory) {
+      static_cast<MemoryIniService&>(*ini).PutFile(file, text);
+    } else {
+      std::ofstream(text::PathFromUtf8(file), std::ios::binary) << text;
+    }
+    const bool beyond = size > kMaxIniFileBytes;
+    EXPECT_EQ(ini->TooLarge(file), beyond);
+    std::vector<char> buffer(255);
+    const uint32_t n = ini->ReadKey(file, "DEBUG", "FullPower", "4000", buffer);
+    EXPECT_EQ(std::string(buffer.data(), n), beyond ? "4000" : "3000");
+    if (!beyond) continue;
+    EXPECT_FALSE(ini->WriteKey(file, "DEBUG", "FullPower", "2000"));
+    if (GetParam().inMemory) {
+      EXPECT_EQ(static_cast<MemoryIniService&>(*ini).FileText(file), text);
+    } else {
+      std::ifstream in(text::PathFromUtf8(file), std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), text);
+    }
+  }
+  EXPECT_FALSE(ini->TooLarge(dir_ + "/missing.ini"));
 }
 
 const Implementation kImplementations[] = {

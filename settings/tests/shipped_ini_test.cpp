@@ -57,6 +57,7 @@ class RecordingIniService final : public IniService {
     ADD_FAILURE() << "a reader wrote to a settings file";
     return false;
   }
+  bool TooLarge(std::string_view file) override { return inner_.TooLarge(file); }
   std::set<KeyName> read;
 
  private:

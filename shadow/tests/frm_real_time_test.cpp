@@ -165,11 +165,14 @@ TEST(FrmRealTimeStartUp, AMachineNameInRemoteIpIsResolvedSoTheFirstRequestGoesOu
 TEST(FrmRealTimeStartUp, FailureShowsItsCauseAndEnds) {
   struct Case {
     const char* name;
-    const char* ini;
+    std::string ini;
     bool portTaken;
     const char* wantInText;
   };
+  std::string large = "[DOVREL]\nLocalPort=4001\n";
+  large.resize(settings::kMaxIniFileBytes + 1, '\n');
   const Case cases[] = {
+      {"settings file beyond the limit", large, false, "Dovrel.ini is larger than 64 KB"},
       {"remote port not a number", "[DOVREL]\nRemotePort=abc\n", false, "RemotePort"},
       {"local port not a number", "[DOVREL]\nLocalPort=30o1\n", false, "LocalPort"},
       {"local port out of range", "[DOVREL]\nLocalPort=70000\n", false, "LocalPort"},

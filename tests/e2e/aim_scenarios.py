@@ -246,7 +246,7 @@ class Aim:
         self.plain = grab_drawn(self.box())
         self.plain.save(os.path.join(self.out, "aim-plain.png"))
         crop = os.path.join(self.out, "aim-plain-table.png")
-        Grab(self.left, self.top, 800, 436).save(crop)
+        self.plain.save(crop, (800, 436))
         r = subprocess.run([self.cli, "scan", crop], capture_output=True, text=True)
         self.scan = json.loads(r.stdout) if r.returncode == 0 else None
         ok = bool(self.scan) and self.scan["cue"]["on_table"] and self.scan["highest_index"] + 1 >= balls
@@ -405,7 +405,7 @@ class Aim:
         found = wait_for(drawn, 10)
         last = found[1] if found else self.shot()
         last.save(os.path.join(self.out, "aim-pot-map.png"))
-        Grab(self.left, self.top, 800, 436).save(os.path.join(self.out, "aim-pot-map-table.png"))
+        last.save(os.path.join(self.out, "aim-pot-map-table.png"), (800, 436))
         rings = found[0] if found else self.ghost_rings(last, base, (self.left, self.top), pots)
         self.check(bool(found), "holding Tab draws the ghost ball of every pocket's pot at the pixel of vantelo-cli "
                                 "pots (" + ", ".join(f"{p[0]} {p[2][0]:.1f},{p[2][1]:.1f}: {r[0][0]}/{r[0][1]}"
@@ -533,7 +533,7 @@ class Aim:
         drawn = grab_when(self.box(), lambda grab: len(self.cyan_at(grab, (self.left, self.top), points)) == len(points)
                           and self.rings_shown(self.ghost_rings(grab, base, (self.left, self.top), pots)), 10)
         drawn.save(os.path.join(self.out, "aim-margins.png"))
-        Grab(self.left, self.top, 800, 436).save(os.path.join(self.out, "aim-margins-table.png"))
+        drawn.save(os.path.join(self.out, "aim-margins-table.png"), (800, 436))
         cyan = self.cyan_at(drawn, (self.left, self.top), points)
         widths = ", ".join(f"{p['pocket']} {p['best']['margin']['steps']} aims "
                            f"{p['best']['margin']['degrees']:.2f} deg" for p in anything["pockets"] if p["best"])
@@ -615,7 +615,7 @@ class Aim:
                         len(self.cyan_at(grab, (self.left, self.top), points)) == len(points))
             grab = grab_when(self.box(), escapes_drawn, 10)
             grab.save(os.path.join(self.out, "aim-escapes.png"))
-            Grab(self.left, self.top, 800, 436).save(os.path.join(self.out, "aim-escapes-table.png"))
+            grab.save(os.path.join(self.out, "aim-escapes-table.png"), (800, 436))
             self.check(escapes_drawn(grab), f"with a red on, Tab shows the escapes: the widest one's ghost ball at "
                                             f"{escapes[0]['ghost']} and every escape's margin bar "
                                             f"({len(self.cyan_at(grab, (self.left, self.top), points))} of "

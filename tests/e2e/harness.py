@@ -304,14 +304,17 @@ class Grab:
     def __eq__(self, other):
         return (self.left, self.top, self.w, self.h, self.data) == (other.left, other.top, other.w, other.h, other.data)
 
-    def save(self, path):
-        """Writes the rectangle as a picture file (any format ImageMagick knows by the name)."""
+    def save(self, path, size=None):
+        """Writes the rectangle, or its top-left part of `size` = (w, h), as a picture file (any
+        format ImageMagick knows by the name). The part is cut from this grab, not grabbed again:
+        the screen may no longer show what was checked."""
+        w, h = size or (self.w, self.h)
         rgb = bytearray()
-        for y in range(self.h):
-            row = self.data[y * self.stride:y * self.stride + 4 * self.w]
-            for x in range(0, 4 * self.w, 4):
+        for y in range(h):
+            row = self.data[y * self.stride:y * self.stride + 4 * w]
+            for x in range(0, 4 * w, 4):
                 rgb += bytes((row[x + 2], row[x + 1], row[x]))
-        subprocess.run(["convert", "-size", f"{self.w}x{self.h}", "-depth", "8", "rgb:-", path], input=bytes(rgb),
+        subprocess.run(["convert", "-size", f"{w}x{h}", "-depth", "8", "rgb:-", path], input=bytes(rgb),
                        check=True)
 
 

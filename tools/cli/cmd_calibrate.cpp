@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/table_model.h"
+#include "picture_files/image_file.h"
 #include "recognition/reference_picture.h"
 #include "recognition/table_learning.h"
 #include "settings/program_settings.h"
@@ -28,16 +29,33 @@ std::string SizeText(const core::Image& picture) {
   return std::to_string(picture.width) + " x " + std::to_string(picture.height);
 }
 
-// Reads every capture once to check it before learning: one layout, exactly its size.
-core::TableLayout CheckCaptures(const std::vector<std::string>& captures) {
+std::string FewestText() { return std::to_string(recognition::kFewestLearningCaptures); }
+
+struct CheckedCaptures {
+  core::TableLayout layout;
+  std::vector<std::string> readable;  ///< the captures to learn from, in the order given
+  size_t leftOut = 0;                 ///< captures that could not be read
+};
+
+// Reads every capture once to check it before learning: one layout, exactly its size. A capture
+// that cannot be read (one cut short when Vantelo was ended while writing it, say) is left out
+// with a note, as long as enough remain; one of another size is the player's mistake and stops.
+CheckedCaptures CheckCaptures(const std::vector<std::string>& captures) {
   if (captures.size() < recognition::kFewestLearningCaptures) {
-    throw UsageError("calibrate needs at least " + std::to_string(recognition::kFewestLearningCaptures) +
-                     " captures with the balls in different places, got " + std::to_string(captures.size()));
+    throw UsageError("calibrate needs at least " + FewestText() + " captures with the balls in different places, got " +
+                     std::to_string(captures.size()));
   }
+  CheckedCaptures checked;
   std::optional<core::TableLayout> layout;
   std::string first;
   for (const std::string& path : captures) {
-    const core::Image picture = ReadPicture(path);
+    picture_files::ImageFileResult read = picture_files::ReadImageFile(path);
+    if (!read.image) {
+      std::fprintf(stderr, "vantelo-cli: note: left out: %s\n", read.error.c_str());
+      ++checked.leftOut;
+      continue;
+    }
+    const core::Image& picture = *read.image;
     if (!layout) {
       layout = core::LayoutForWidth(picture.width, settings::kStartingDiameter800, settings::kStartingDiameter1024);
       if (!layout || picture.height != layout->LayoutHeight) {
@@ -45,15 +63,19 @@ core::TableLayout CheckCaptures(const std::vector<std::string>& captures) {
                          " pixels, which is no layout: captures of the game are 800 x 436 or 1024 x 559");
       }
       first = path;
-      continue;
-    }
-    if (picture.width != layout->LayoutWidth || picture.height != layout->LayoutHeight) {
+    } else if (picture.width != layout->LayoutWidth || picture.height != layout->LayoutHeight) {
       throw UsageError("mixed sizes: " + first + " is " + std::to_string(layout->LayoutWidth) + " x " +
                        std::to_string(layout->LayoutHeight) + ", " + path + " is " + SizeText(picture) +
                        "; calibrate one layout at a time");
     }
+    checked.readable.push_back(path);
   }
-  return *layout;
+  if (checked.readable.size() < recognition::kFewestLearningCaptures) {
+    throw UsageError("calibrate needs at least " + FewestText() + " captures that can be read, got " +
+                     std::to_string(checked.readable.size()) + " of " + std::to_string(captures.size()));
+  }
+  checked.layout = *layout;
+  return checked;
 }
 
 // The names under which the programs pick the table up, and what would stand in its way.
@@ -83,27 +105,30 @@ constexpr int kIncomplete = 3;
 void RunCalibrate(const CalibrateOptions& o, int& exitCode) {
   RequirePictureName(o.out);
   if (o.report) RequirePictureName(*o.report);
-  const std::vector<std::string> captures = ExpandFilePatterns(o.captures);
-  const core::TableLayout layout = CheckCaptures(captures);
+  const CheckedCaptures checked = CheckCaptures(ExpandFilePatterns(o.captures));
+  const std::vector<std::string>& captures = checked.readable;
+  const core::TableLayout& layout = checked.layout;
   const recognition::LearnedTable learned = recognition::LearnEmptyTable(
       layout, captures.size(), [&](size_t i) { return std::make_shared<const core::Image>(ReadPicture(captures[i])); });
   WritePicture(o.out, learned.table);
   if (o.report) WritePicture(*o.report, recognition::LearningReport(learned));
 
   const std::string marks = o.report ? " (cyan in " + *o.report + ")" : "";
+  std::string from = std::to_string(captures.size()) + " captures";
+  if (checked.leftOut > 0) from += ", leaving out " + std::to_string(checked.leftOut) + " that could not be read";
   if (learned.unknown.empty()) {
-    std::printf("%s: the empty table of the %d layout, learned from %zu captures: the cloth showed in two of them "
+    std::printf("%s: the empty table of the %d layout, learned from %s: the cloth showed in two of them "
                 "or more at every pixel\n",
-                o.out.c_str(), layout.LayoutWidth, captures.size());
+                o.out.c_str(), layout.LayoutWidth, from.c_str());
     if (learned.ballLeftCount > 0) {
       std::printf("%lld pixels where balls stood in most captures were learned from those in which they had left%s\n",
                   static_cast<long long>(learned.ballLeftCount), marks.c_str());
     }
   } else {
     const size_t n = learned.unknown.size();
-    std::printf("%s: written from %zu captures, but in %zu area%s the cloth showed in fewer than two of them; the "
+    std::printf("%s: written from %s, but in %zu area%s the cloth showed in fewer than two of them; the "
                 "picture keeps what stood there%s, and recognition would miss a ball there:\n",
-                o.out.c_str(), captures.size(), n, n == 1 ? "" : "s",
+                o.out.c_str(), from.c_str(), n, n == 1 ? "" : "s",
                 o.report ? (" (magenta in " + *o.report + ")").c_str() : "");
     for (const recognition::UnknownArea& a : learned.unknown) {
       std::printf("unknown area at %d,%d, %d x %d pixels, colour %s: add a capture with that ball off its spot (or "

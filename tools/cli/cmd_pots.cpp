@@ -3,7 +3,10 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -11,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -81,44 +85,139 @@ struct Source {
 // A single as JSON text that reads back to the same single.
 ordered_json Single(float v) { return std::stod(JsonSingle(v)); }
 
+// A table file is scan's JSON, a few kilobytes three levels deep. Anything far beyond that is
+// refused before it is parsed, or where its nesting goes too deep: 50 MB of "[" took 3.7 GB.
+constexpr uintmax_t kMaxTableFileBytes = 1u << 20;
+constexpr int kMaxTableDepth = 8;
+
+/// Goes through JSON text without building anything and notes a nesting deeper than
+/// kMaxTableDepth, which the parse would build at great cost. (The parser's own callback could
+/// stop it too, but drops each value it was asked about from a search of its whole array.)
+class DepthCheck final : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  bool TooDeep() const { return tooDeep_; }
+
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return Enter(); }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return Leave(); }
+  bool start_array(std::size_t) override { return Enter(); }
+  bool end_array() override { return Leave(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception&) override { return false; }
+
+ private:
+  bool Enter() {
+    tooDeep_ = ++depth_ > kMaxTableDepth;
+    return !tooDeep_;
+  }
+  bool Leave() {
+    --depth_;
+    return true;
+  }
+  int depth_ = 0;
+  bool tooDeep_ = false;
+};
+
+std::string ReadTableText(const std::string& path) {
+  const std::string where = "--table " + path + ": ";
+  std::error_code ec;
+  const std::filesystem::path file = text::PathFromUtf8(path);
+  if (const uintmax_t size = std::filesystem::file_size(file, ec); !ec && size > kMaxTableFileBytes) {
+    throw UsageError(where + "larger than any table that scan prints (" + std::to_string(kMaxTableFileBytes >> 20) +
+                     " MB at most)");
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw UsageError(where + "cannot be read");
+  std::string bytes;
+  char chunk[16 * 1024];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    bytes.append(chunk, static_cast<size_t>(in.gcount()));
+    if (bytes.size() > kMaxTableFileBytes) throw UsageError(where + "larger than any table that scan prints");
+  }
+  if (in.bad()) throw UsageError(where + "cannot be read");
+  return bytes;
+}
+
+// Numbers are checked as JSON holds them, before any conversion: a conversion of a real beyond
+// the range of its target is undefined, and one of an integer beyond it wraps (4294968096 would
+// read as 800).
+
+/// A whole number from `lo` to `hi`: an integer, or a real with nothing after the point.
+int64_t WholeNumber(const nlohmann::json& v, const std::string& what, int64_t lo, int64_t hi) {
+  if (v.is_number_unsigned()) {
+    if (v.get<uint64_t>() <= static_cast<uint64_t>(hi)) return static_cast<int64_t>(v.get<uint64_t>());
+  } else if (v.is_number_integer()) {
+    if (v.get<int64_t>() >= lo && v.get<int64_t>() <= hi) return v.get<int64_t>();
+  } else if (v.is_number_float()) {
+    const double d = v.get<double>();
+    if (d >= static_cast<double>(lo) && d <= static_cast<double>(hi) && std::floor(d) == d) return static_cast<int64_t>(d);
+  }
+  throw UsageError(what + " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", not " +
+                   v.dump());
+}
+
+/// A pixel coordinate: any number within the range a picture could have, as a single.
+float Coordinate(const nlohmann::json& v, const std::string& what) {
+  constexpr double kFarthest = 1e6;
+  if (v.is_number()) {
+    const double d = v.get<double>();
+    if (d >= -kFarthest && d <= kFarthest) return static_cast<float>(d);
+  }
+  throw UsageError(what + " must be a number of pixels, not " + v.dump());
+}
+
 // The table as scan prints it: {"layout": 800|1024, "cue": {"on_table", "x", "y"},
 // "balls": [{"x", "y", "colour"}, ...]}; other keys are ignored.
 Source ReadTableFile(const std::string& path, const std::string& diameter) {
-  std::ifstream in(text::PathFromUtf8(path), std::ios::binary);
-  if (!in) throw UsageError("--table " + path + ": cannot be read");
-  ordered_json j;
+  const std::string text = ReadTableText(path);
+  const std::string where = "--table " + path + ": ";
+  DepthCheck depth;
+  nlohmann::json::sax_parse(text, &depth);
+  if (depth.TooDeep()) throw UsageError(where + "nested deeper than any table that scan prints");
   try {
-    j = ordered_json::parse(in);
-    const int layoutWidth = j.at("layout").get<int>();
-    if (layoutWidth != 800 && layoutWidth != 1024) {
-      throw UsageError("--table " + path + ": layout " + std::to_string(layoutWidth) + " is not 800 or 1024");
+    const nlohmann::json j = nlohmann::json::parse(text);
+    // Compared as JSON numbers, never converted.
+    const nlohmann::json& layout = j.at("layout");
+    if (!layout.is_number() || (layout != 800 && layout != 1024)) {
+      throw UsageError(where + "layout " + layout.dump() + " is not 800 or 1024");
     }
+    const int32_t layoutWidth = layout == 1024 ? 1024 : 800;
     Source s;
     s.layout = ParseLayout(
         std::to_string(layoutWidth),
         DiameterOption(diameter.empty() ? std::nullopt : std::optional(ParseDouble(diameter, "--diameter")),
                        layoutWidth == 1024));
-    const ordered_json& cue = j.at("cue");
+    const nlohmann::json& cue = j.at("cue");
     s.table.Cue.OnTable = cue.value("on_table", true);
-    s.table.Cue.X = cue.at("x").get<float>();
-    s.table.Cue.Y = cue.at("y").get<float>();
+    s.table.Cue.X = Coordinate(cue.at("x"), where + "cue x");
+    s.table.Cue.Y = Coordinate(cue.at("y"), where + "cue y");
     if (s.table.Cue.OnTable) RequireInPicture(s.layout, s.table.Cue.X, s.table.Cue.Y, "--table cue");
-    const ordered_json& balls = j.at("balls");
+    const nlohmann::json& balls = j.at("balls");
     if (balls.size() > static_cast<size_t>(core::kObjectBallSlots)) {
-      throw UsageError("--table " + path + ": at most 21 object balls, got " + std::to_string(balls.size()));
+      throw UsageError(where + "at most 21 object balls, got " + std::to_string(balls.size()));
     }
-    for (const ordered_json& b : balls) {
+    for (const nlohmann::json& b : balls) {
       core::BallRecord& r = s.table.Balls[++s.table.HighestIndex];
       r.Number = s.table.HighestIndex;
-      r.X = b.at("x").get<float>();
-      r.Y = b.at("y").get<float>();
-      r.Colour = b.value("colour", 0x0000FF);
+      r.X = Coordinate(b.at("x"), where + "ball x");
+      r.Y = Coordinate(b.at("y"), where + "ball y");
+      r.Colour = b.contains("colour") ? static_cast<int32_t>(WholeNumber(b["colour"], where + "ball colour", 0, 0xFFFFFF))
+                                      : 0x0000FF;
       r.OnTable = true;
       RequireInPicture(s.layout, r.X, r.Y, "--table ball");
     }
     return s;
+  } catch (const nlohmann::json::parse_error& e) {
+    // Its own text quotes what it read, which may be most of the file.
+    throw UsageError(where + "not JSON: a syntax error at byte " + std::to_string(e.byte));
   } catch (const nlohmann::json::exception& e) {
-    throw UsageError("--table " + path + ": not a table as scan prints it (" + e.what() + ")");
+    throw UsageError(where + "not a table as scan prints it (" + e.what() + ")");
   }
 }
 

@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "text/utf8_text.h"
 #include "settings/link_settings.h"
+#include "settings/memory_ini_service.h"
 #include "settings/portable_ini_service.h"
 #include "settings/program_settings.h"
 #include "tools/cli/command.h"
@@ -71,7 +73,13 @@ const cli::CommandRegistration kSettings{"settings", [](CLI::App& app, int&) {
     if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
       throw cli::UsageError("--ini: not a file: " + *file);
     }
-    settings::PortableIniService ini;
+    if (settings::PortableIniService().TooLarge(*file)) {
+      throw cli::UsageError("--ini " + *file + ": larger than any settings file (" +
+                            std::to_string(settings::kMaxIniFileBytes >> 10) + " KB at most)");
+    }
+    // Read and parsed once: every key is then looked up in memory.
+    settings::MemoryIniService ini;
+    if (std::optional<std::string> text = settings::ReadIniText(*file)) ini.PutFile(*file, std::move(*text));
     const nlohmann::ordered_json out =
         *program == "vantelo"
             ? SettingsJson(ini, *file, settings::kVanteloFields, settings::kVanteloLinkDefaults)

@@ -126,6 +126,30 @@ TEST_F(SavedCaptures, AFailingDiskIsNoError) {
   EXPECT_TRUE(Names().empty());
 }
 
+// The program ended in the middle of a write: half the file reached the disk and the write never
+// returned. That file never bears a capture's name, and the next capture clears it away.
+class DiskThatStopsHalfway : public platform::fake::FakeDesktop {
+ public:
+  using FakeDesktop::FakeDesktop;
+  bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) override {
+    if (!stopHalfway) return FakeDesktop::WriteWholeFile(path, bytes);
+    FakeDesktop::WriteWholeFile(path, std::vector<uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2));
+    return false;
+  }
+  bool stopHalfway = true;
+};
+
+TEST_F(SavedCaptures, AWriteCutShortNeverBearsACapturesName) {
+  DiskThatStopsHalfway disk{loop, network};
+  EXPECT_FALSE(SaveCapture(disk, kAppFolder, Capture(1), layout, {2026, 12, 14, 21, 0, 0, 1}));
+  EXPECT_TRUE(CapturesToRemove(disk.FilesIn(kFolder), 1).empty()) << "no file is named as a capture";
+  disk.stopHalfway = false;
+  ASSERT_TRUE(SaveCapture(disk, kAppFolder, Capture(2), layout, {2026, 12, 14, 21, 0, 0, 2}));
+  EXPECT_EQ(disk.FilesIn(kFolder), std::vector<std::string>{"capture800-20261214-210000-002.png"})
+      << "what the cut write left is gone";
+  EXPECT_EQ(disk.FileBytes(std::string(kFolder) + "\\capture800-20261214-210000-002.png"), picture_files::PngBytes(Capture(2)));
+}
+
 // Holds every write until the test opens the gate, so that captures pile up behind it.
 class GatedDisk : public platform::fake::FakeDesktop {
  public:

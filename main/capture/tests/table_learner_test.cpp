@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <random>
 #include <stdexcept>
@@ -68,6 +70,12 @@ class Learner : public ::testing::Test {
     };
   }
   core::Image Shot(uint32_t colour) const { return core::Image(layout.LayoutWidth, layout.LayoutHeight, colour); }
+  // A learning that succeeds with its first capture, kept into `system`'s folder.
+  std::optional<LearnedResult> LearnOnce(platform::System& system) {
+    TableLearner learner(system, kAppFolder, layout, TableLearner::Threading::Manual, SucceedsWith(1));
+    if (!learner.Add(Shot(1)) || !learner.RunPending()) return std::nullopt;
+    return learner.TakeLearned();
+  }
 
   platform::fake::EventLoop loop;
   platform::fake::FakeNetwork network{loop};
@@ -130,29 +138,70 @@ TEST_F(Learner, ASuccessIsKeptBesideTheProgramHandedOutOnceAndEndsTheLearning) {
 TEST_F(Learner, PicturesItReplacesAreKeptUnderAnotherName) {
   desktop.AddFile(std::string(kFolder) + "\\table800.bmp", {1, 2});
   desktop.AddFile(kLearnedFile, {3});
+  desktop.AddFile(std::string(kFolder) + "\\table800-old.png", {5});
   desktop.AddFile(std::string(kFolder) + "\\table1024.png", {4});
-  TableLearner learner(desktop, kAppFolder, layout, TableLearner::Threading::Manual, SucceedsWith(1));
-  ASSERT_TRUE(learner.Add(Shot(1)));
-  ASSERT_TRUE(learner.RunPending());
-  const std::optional<LearnedResult> learned = learner.TakeLearned();
+  const std::optional<LearnedResult> learned = LearnOnce(desktop);
   ASSERT_TRUE(learned);
   EXPECT_TRUE(learned->kept);
-  EXPECT_EQ(learned->movedAside, (std::vector<std::string>{"C:\\Games\\Vantelo\\table800-old.bmp",
-                                                            "C:\\Games\\Vantelo\\table800-old.png"}));
+  EXPECT_EQ(learned->movedAside, (std::vector<std::string>{"C:\\Games\\Vantelo\\table800-old.png",
+                                                            "C:\\Games\\Vantelo\\table800-old.bmp"}));
   EXPECT_EQ(desktop.FileBytes(std::string(kFolder) + "\\table800-old.bmp"), (std::vector<uint8_t>{1, 2}));
-  EXPECT_EQ(desktop.FileBytes(std::string(kFolder) + "\\table800-old.png"), std::vector<uint8_t>{3});
+  EXPECT_EQ(desktop.FileBytes(std::string(kFolder) + "\\table800-old.png"), std::vector<uint8_t>{3})
+      << "the one set aside before gives way";
   EXPECT_FALSE(desktop.FileExists(std::string(kFolder) + "\\table800.bmp")) << "it would be taken first";
   EXPECT_EQ(desktop.FileBytes(kLearnedFile), picture_files::PngBytes(learned->table));
   EXPECT_EQ(desktop.FileBytes(std::string(kFolder) + "\\table1024.png"), std::vector<uint8_t>{4}) << "another layout's";
+  std::vector<std::string> names = desktop.FilesIn(kFolder);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"table1024.png", "table800-old.bmp", "table800-old.png", "table800.png"}))
+      << "nothing parked or half-written left";
+}
+
+// A folder in the way of one of the renames (the player's own, or left by a tool) stops the
+// keeping before it changes anything, or has what was renamed moved back: the pictures beside
+// the program stay as they were, the one the player uses included, and the learned table serves
+// this run only.
+TEST_F(Learner, AFolderInTheWayOfAnyRenameLeavesEveryPictureWhereItWas) {
+  const std::string bmp = std::string(kFolder) + "\\table800.bmp";
+  const std::string oldPng = std::string(kFolder) + "\\table800-old.png";
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;  ///< beside the program, each with bytes of its own
+    const char* folder;              ///< the name a folder takes
+  };
+  const Case cases[] = {
+      {"table800.png a folder while table800.bmp is there", {bmp}, "table800.png"},
+      {"table800-old.png a folder", {bmp, kLearnedFile}, "table800-old.png"},
+      {"table800-old.bmp a folder, after the .png went aside", {bmp, kLearnedFile, oldPng}, "table800-old.bmp"},
+      {"the parking place of an earlier table800-old.png a folder", {bmp, kLearnedFile, oldPng},
+       "table800-old.png.prev"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::fake::EventLoop caseLoop;
+    platform::fake::FakeNetwork caseNetwork{caseLoop};
+    platform::fake::FakeDesktop desk{caseLoop, caseNetwork};
+    desk.AddFolder(kFolder);
+    desk.AddFolder(std::string(kFolder) + "\\" + c.folder);
+    std::map<std::string, std::vector<uint8_t>> before;
+    for (const std::string& f : c.files) {
+      before[f] = {static_cast<uint8_t>(before.size() + 1), 7};
+      desk.AddFile(f, before[f]);
+    }
+    const std::optional<LearnedResult> learned = LearnOnce(desk);
+    ASSERT_TRUE(learned);
+    EXPECT_FALSE(learned->kept);
+    EXPECT_TRUE(learned->movedAside.empty());
+    EXPECT_EQ(learned->table.pixels, Shot(0x336699).pixels) << "the table serves this run";
+    for (const auto& [file, bytes] : before) EXPECT_EQ(desk.FileBytes(file), bytes) << file;
+    EXPECT_EQ(desk.FilesIn(kFolder).size(), before.size()) << "nothing added";
+  }
 }
 
 TEST_F(Learner, AFolderThatCannotBeWrittenStillGivesTheTable) {
   desktop.AddFile(kLearnedFile, {3});
   desktop.FailFileWrites(true);
-  TableLearner learner(desktop, kAppFolder, layout, TableLearner::Threading::Manual, SucceedsWith(1));
-  ASSERT_TRUE(learner.Add(Shot(1)));
-  ASSERT_TRUE(learner.RunPending());
-  const std::optional<LearnedResult> learned = learner.TakeLearned();
+  const std::optional<LearnedResult> learned = LearnOnce(desktop);
   ASSERT_TRUE(learned);
   EXPECT_FALSE(learned->kept);
   EXPECT_EQ(learned->table.pixels, Shot(0x336699).pixels);

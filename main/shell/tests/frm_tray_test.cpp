@@ -91,6 +91,20 @@ TEST_F(TrayTest, WithoutASettingsFileTheDefaultsApply) {
   EXPECT_FALSE(files.FileText(kIniPath)) << "nothing is written at start-up";
 }
 
+// A file beyond any settings file is not read (its keys would change the trigger key and remote
+// mode here) nor written; the player is told once start-up is done.
+TEST_F(TrayTest, ASettingsFileBeyondTheLimitIsToldAndTheDefaultsApply) {
+  std::string text = "[SETTINGS]\r\nChkRemote=-1\r\nHotKeyCode=113\r\n";
+  text.resize(settings::kMaxIniFileBytes + 1, '\n');
+  ASSERT_EQ(Start(text), StartResult::Running);
+  EXPECT_EQ(state.settings.HotKeyCode, kF1);
+  EXPECT_FALSE(state.RemoteMode);
+  EXPECT_EQ(Entries(journal, "balloon"), Journal{std::string("balloon ") + kTooLargeSettingsNotice});
+  Choose(kIdRemote);
+  EXPECT_TRUE(tray->mnuTray()[kIdRemote - 1].checked) << "the switch works for this run";
+  EXPECT_EQ(files.FileText(kIniPath), text) << "nothing is written into it";
+}
+
 TEST_F(TrayTest, ASecondInstanceEndsSilentlyAndTheFirstRunsOn) {
   ASSERT_EQ(Start(), StartResult::Running);
   const size_t journalBefore = journal.size();

@@ -30,6 +30,7 @@ class JournalIni final : public settings::IniService {
                    std::string_view defaultValue, std::span<char> buffer) override;
   bool WriteKey(std::string_view file, std::string_view section, std::string_view key,
                 std::string_view value) override;
+  bool TooLarge(std::string_view file) override { return files_.TooLarge(file); }
 
  private:
   settings::MemoryIniService& files_;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/ini_service.h"
 #include "tools/cli/tests/cli_run.h"
 
 namespace {
@@ -84,6 +85,16 @@ TEST_F(CliCommands, SettingsPrintsEveryKey) {
             "\"Diameter_Min\": 20.0, "
             "\"Diameter_Max\": 27.9, \"FullPower\": 3999.9, \"ReboundRate\": 0.7825, \"AnglePower\": 1.33, "
             "\"RemoteIP\": \"10.0.0.5\", \"RemotePort\": \"3000\", \"LocalPort\": \"3001\", \"LinkKey\": true}\n");
+}
+
+TEST_F(CliCommands, SettingsRefusesAFileBeyondAnySettingsFileInOneLine) {
+  std::string text = "[SETTINGS]\r\nHotKeyCode=113\r\n";
+  text.resize(settings::kMaxIniFileBytes + 1, '\n');
+  const std::string file = WriteIni(text);
+  const RunResult run = RunArgs({"settings", "--program", "vantelo", "--ini", file});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "vantelo-cli: --ini " + file + ": larger than any settings file (64 KB at most)\n");
 }
 
 TEST_F(CliCommands, BadArgumentsExitWithTwo) {

@@ -359,8 +359,8 @@ TEST_F(PictureCommands, BadInputExitsTwoWithOneLineAndNoOutput) {
 }
 
 // Scenes on a table the programs never draw, written as captures: calibrate learns that table
-// wherever most of them show it, marks the rest in its report, and a scan with the learned table
-// finds every ball of a new scene.
+// wherever most of them show it, marks the rest in its report, a scan with the learned table
+// finds every ball of a new scene, and a capture cut short among them is left out.
 TEST_F(PictureCommands, CalibrateLearnsTheTableOfItsCaptures) {
   const core::TableLayout layout = core::Layout800(core::kBallGeometry.for800.drawnDiameter);
   const core::Image truth = recognition::scenes::VariantTable(layout);
@@ -398,6 +398,22 @@ TEST_F(PictureCommands, CalibrateLearnsTheTableOfItsCaptures) {
   for (size_t b = 1; b < scene.size(); ++b) want.emplace(scene[b].x, scene[b].y);
   for (const auto& ball : j["balls"]) found.emplace(ball["x"].get<int>(), ball["y"].get<int>());
   EXPECT_EQ(found, want);
+
+  // One more, cut short as a crash while it was written would leave it: it is left out with a
+  // line that names it, the summary says so, and the same table is learned from the rest.
+  const std::string cut = PathOf("capture800-6.bmp");
+  ASSERT_EQ(picture_files::WriteImageFile(cut, recognition::scenes::SceneOn(truth, layout, scene)), "");
+  std::filesystem::resize_file(cut, std::filesystem::file_size(cut) / 3);
+  const RunResult again = Run("calibrate \"" + PathOf("capture800-*.bmp") + "\" -o " + PathOf("table800.png"));
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(again.err, "vantelo-cli: note: left out: " + cut +
+                           " ends before the pixels that its header promises: the file is cut short\n");
+  EXPECT_NE(again.out.find("learned from 6 captures, leaving out 1 that could not be read: the cloth showed"),
+            std::string::npos)
+      << again.out;
+  const picture_files::ImageFileResult relearned = picture_files::ReadImageFile(PathOf("table800.png"));
+  ASSERT_TRUE(relearned.image);
+  EXPECT_EQ(relearned.image->pixels, truth.pixels);
 }
 
 // Captures as a frame gives them, and one colour never leaves its spot: the picture is written,

@@ -273,4 +273,46 @@ TEST_F(CliPots, BadInputExitsWithTwoAndOneLine) {
   }
 }
 
+// What a table file holds is checked as JSON holds it, before any conversion, and a file far
+// beyond what scan prints is refused before it is parsed: each in one line of its own.
+TEST_F(CliPots, ATableFileIsCheckedBeforeItsNumbersAreUsed) {
+  const std::string cue = R"("cue": {"x": 560, "y": 250})";
+  std::string large = "{\"layout\": 800, " + cue + ", \"balls\": []}";
+  large.resize((1u << 20) + 1, ' ');
+  struct Case {
+    const char* name;
+    std::string json;
+    const char* errorHas;
+  };
+  const Case cases[] = {
+      {"a layout beyond every number type", "{\"layout\": 1e300, " + cue + ", \"balls\": []}",
+       "layout 1e+300 is not 800 or 1024"},
+      {"a layout that wraps to 800", "{\"layout\": 4294968096, " + cue + ", \"balls\": []}",
+       "layout 4294968096 is not 800 or 1024"},
+      {"a colour beyond every number type",
+       "{\"layout\": 800, " + cue + R"(, "balls": [{"x": 660, "y": 150, "colour": 1e300}]})",
+       "ball colour must be a whole number from 0 to 16777215, not 1e+300"},
+      {"a negative colour", "{\"layout\": 800, " + cue + R"(, "balls": [{"x": 660, "y": 150, "colour": -1}]})",
+       "ball colour must be a whole number"},
+      {"a coordinate beyond a single", R"({"layout": 800, "cue": {"x": 1e300, "y": 250}, "balls": []})",
+       "cue x must be a number of pixels, not 1e+300"},
+      {"a coordinate as text", R"({"layout": 800, "cue": {"x": "560", "y": 250}, "balls": []})",
+       "cue x must be a number of pixels"},
+      {"nested deeper than a table", "{\"layout\": 800, " + cue + ", \"balls\": [[[[[[[[[]]]]]]]]]}",
+       "nested deeper than any table that scan prints"},
+      {"larger than any table", large, "larger than any table that scan prints (1 MB at most)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = PathOf("table.json");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.json;
+    const RunResult r = Run("pots --table " + file);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.err.rfind("vantelo-cli: --table " + file + ": ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.errorHas), std::string::npos) << r.err;
+  }
+}
+
 }  // namespace
