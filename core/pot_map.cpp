@@ -117,12 +117,12 @@ bool LastStepCannotPot(const TableLayout& layout, const SweepPlan& plan, const B
   return !ScoresAsAPot(layout, plan, rest.x, rest.y);
 }
 
-// A first object ball that strikes another ball K in its first step has its last step left
-// (FirstBallRest), which starts at the impact point I and runs along the deflection ψ for the
-// travel P' left there: whether it stops, drops or meets a cushion or a ball, it rests on that
-// segment or at (0, 0). The segment follows from the geometry of the contact, without the
-// collision's trigonometry. With u = (cos φ, sin φ) the ball's direction from its centre B and
-// w = u turned a right angle, K − B = along u − across w; the contact lies s = along −
+// A first object ball that strikes another ball K in a step of its own (before it has struck
+// any) has only its last step left (FirstBallRest), which starts at the impact point I and runs
+// along the deflection ψ for the travel P' left there: whether it stops, drops or meets a cushion
+// or a ball, it rests on that segment or at (0, 0). The segment follows from the geometry of the
+// contact, without the collision's trigonometry. With u = (cos φ, sin φ) the ball's direction
+// from B, where the step starts (its centre or a cushion point), and w = u turned a right angle, K − B = along u − across w; the contact lies s = along −
 // √(D² − across²) along the path, I = B + s u, the line of centres n = (K − I) / D =
 // (√(D² − across²) u − across w) / D, and ψ is the perpendicular of n with ψ·u ≥ 0 (the moving
 // ball leaves forward). P' = (P − s) |sin β|^AnglePower with sin β = |ψ·u| = |across| / D, at
@@ -143,21 +143,33 @@ constexpr double kGrazing = 0.99;       // contacts with |across| above this sha
 // a grazing contact's s is found to within √(2 D × error of across), well under a pixel.
 constexpr double kOrderSlack = 1;
 
-// True when the first object ball's first step from its centre surely strikes a ball and, for
-// each ball it may strike first, the segment of its last step keeps farther than kPotReach from
-// every pocket's target: the aim cannot pot, whatever the rest of the prediction does.
-bool StrikeCannotPot(const TableLayout& layout, const SweepPlan& plan, const CentreSights& centres,
-                     const BallTable& table, uint32_t struck, const BallRecord& ball) {
+// True when the first object ball's next step surely strikes a ball and, for each ball it may
+// strike first, the segment of its last step keeps farther than kPotReach from every pocket's
+// target: the aim cannot pot, whatever the rest of the prediction does. The step must be the
+// ball's own, before it has struck a ball.
+bool StrikeCannotPot(const ShotContext& ctx, const SweepPlan& plan, const BallRecord& ball) {
+  const TableLayout& layout = ctx.layout;
+  const BallTable& table = ctx.table;
   const double d = layout.BallDiameter, power = ball.Power, phi = ball.Direction;
   if (!plan.reachBounds || !(d >= 10 && d <= 100) || !(power > 0) || !std::isfinite(power) ||
-      !(phi >= 0 && phi < kTwoPi) || ball.Number < 0 || ball.Number >= kObjectBallSlots) {
+      !(phi >= 0 && phi < kTwoPi) || ball.Number < 0 || ball.Number >= kObjectBallSlots || ctx.centres == nullptr ||
+      !ctx.lanes.valid || !ctx.lanes.inRange) {
     return false;
   }
-  const CentreSights::Mover& m = centres.movers[static_cast<size_t>(ball.Number)];
-  if (!m.seen || m.x != ball.X || m.y != ball.Y) return false;
-  const uint32_t mayStrike = m.SectorBalls(phi) & ~struck & ~(1u << ball.Number);
+  const float bx = ball.SegEndX, by = ball.SegEndY;
+  // From its own centre the sectors of its sights tell the balls it may strike; from elsewhere
+  // those near its line, with a pixel to spare for their single precision.
+  const CentreSights::Mover& m = ctx.centres->movers[static_cast<size_t>(ball.Number)];
+  const bool fromCentre = m.seen && m.x == bx && m.y == by;
+  const int last = std::min<int>(table.HighestIndex, kObjectBallSlots - 1);
+  uint32_t mayStrike = (last >= 0 ? (2u << last) - 1 : 0) & ~ctx.lanes.struck & ~(1u << ball.Number);
+  if (fromCentre) mayStrike &= m.SectorBalls(phi);
   if (mayStrike == 0) return false;
   const double ux = std::cos(phi), uy = std::sin(phi);
+  if (!fromCentre) {
+    mayStrike &= ctx.lanes.NearLine(bx, by, static_cast<float>(ux), static_cast<float>(uy), static_cast<float>(d + 1));
+    if (mayStrike == 0) return false;
+  }
   struct Contact {
     int k;
     double across, s;
@@ -167,7 +179,7 @@ bool StrikeCannotPot(const TableLayout& layout, const SweepPlan& plan, const Cen
   double sure = HUGE_VAL;  // the nearest contact that surely strikes
   for (uint32_t lanes = mayStrike; lanes != 0; lanes &= lanes - 1) {
     const int k = std::countr_zero(lanes);
-    const double ox = static_cast<double>(table.Balls[k].X) - ball.X, oy = static_cast<double>(table.Balls[k].Y) - ball.Y;
+    const double ox = static_cast<double>(table.Balls[k].X) - bx, oy = static_cast<double>(table.Balls[k].Y) - by;
     if (ox * ox + oy * oy <= (d + kContactSlack) * (d + kContactSlack)) return false;  // touching: left alone
     const double along = ox * ux + oy * uy, across = ox * uy - oy * ux;
     if (along <= 0 || std::fabs(across) > d + kContactSlack) continue;  // behind or beside: no contact
@@ -187,7 +199,7 @@ bool StrikeCannotPot(const TableLayout& layout, const SweepPlan& plan, const Cen
                                                       k.Y > layout.InnerTop + 1 && k.Y < layout.InnerBottom - 1)) {
       return false;
     }
-    const double ix = ball.X + contact.s * ux, iy = ball.Y + contact.s * uy;
+    const double ix = bx + contact.s * ux, iy = by + contact.s * uy;
     const double root = std::sqrt(d * d - contact.across * contact.across);
     // n = (root u − across w) / D with w = (−uy, ux); ψ = ±(−ny, nx).
     const double nx = (root * ux + contact.across * uy) / d, ny = (root * uy - contact.across * ux) / d;
@@ -244,7 +256,8 @@ struct SweepScratch {
 // they mark struck, which the first ball's last step can then no longer strike. That step is
 // therefore run first without them: when it strikes no ball, fewer balls left to strike could
 // not change it, and the chain is never run. Only when it strikes one is everything put back
-// and run in the full order.
+// and run in the full order. Before each of the first ball's own steps, an aim is given up when
+// that step surely strikes a ball and the last step cannot pot from there (StrikeCannotPot).
 bool FirstBallRest(SweepScratch& s, const SweepPlan& plan) {
   ShotContext& ctx = s.ctx;
   BallTable& table = s.table;
@@ -253,7 +266,7 @@ bool FirstBallRest(SweepScratch& s, const SweepPlan& plan) {
   BallRecord& ball = table.Balls[first];
   const auto givenUp = [&] { return OutOfReach(plan, ball.SegEndX, ball.SegEndY, ball.Power); };
   if (givenUp()) return false;
-  if (StrikeCannotPot(ctx.layout, plan, s.centres, table, ctx.lanes.struck, ball)) return false;
+  if (StrikeCannotPot(ctx, plan, ball)) return false;
   shot.MovingIndex = first;
   StepBall(ctx, ball);
   // SimulateObjectPhase's three further steps of the moving ball: the first ball's own while it
@@ -261,7 +274,7 @@ bool FirstBallRest(SweepScratch& s, const SweepPlan& plan) {
   int chainSteps = 3;
   for (; chainSteps > 0 && shot.MovingIndex == first; --chainSteps) {
     if (!(ball.Power > 0)) return true;
-    if (givenUp()) return false;
+    if (givenUp() || StrikeCannotPot(ctx, plan, ball)) return false;
     StepBall(ctx, ball);
   }
   if (!(ball.Power > 0)) return true;

@@ -121,6 +121,20 @@ uint32_t PackLanes(const T (&pass)[kScreenLanes]) {
   return static_cast<uint32_t>(total);
 }
 
+}  // namespace
+
+uint32_t BallLanes::NearLine(float px, float py, float ux, float uy, float reach) const {
+  alignas(16) float pass[kScreenLanes];
+  for (int i = 0; i < kScreenLanes; ++i) {
+    const float ox = x[i] - px, oy = y[i] - py;
+    const bool near = (std::fabs(ox * uy - oy * ux) <= reach) & (ox * ux + oy * uy >= -reach);
+    pass[i] = near ? 1.0f : 0.0f;
+  }
+  return PackLanes(pass);
+}
+
+namespace {
+
 // Fills `lanes` from the table's object balls, none of them struck.
 void FillLanes(BallLanes& lanes, const BallTable& table) {
   const int last = LastBall(table);

@@ -48,6 +48,10 @@ struct BallLanes {
   uint32_t struck = 0;    ///< bit i set: Balls[i].Struck
   bool inRange = false;   ///< every centre lies within the single-precision screen's range
   bool valid = false;     ///< filled by SimulateCuePhase, given up at the end of SimulateShot
+  /// The lanes whose centres lie within `reach` of the line through (px, py) along the unit
+  /// vector (ux, uy), and no farther behind (px, py) than that, one bit each (every lane, used or
+  /// not); in single precision, which errs by under 1e-3 pixels on a table.
+  uint32_t NearLine(float px, float py, float ux, float uy, float reach) const;
 };
 
 /// What the steps that start from a ball's own centre (X, Y) have in common while the balls stay
