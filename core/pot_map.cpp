@@ -122,10 +122,10 @@ bool LastStepCannotPot(const TableLayout& layout, const SweepPlan& plan, const B
 // along the deflection ψ for the travel P' left there: whether it stops, drops or meets a cushion
 // or a ball, it rests on that segment or at (0, 0). The segment follows from the geometry of the
 // contact, without the collision's trigonometry. With u = (cos φ, sin φ) the ball's direction
-// from B, where the step starts (its centre or a cushion point), and w = u turned a right angle, K − B = along u − across w; the contact lies s = along −
-// √(D² − across²) along the path, I = B + s u, the line of centres n = (K − I) / D =
-// (√(D² − across²) u − across w) / D, and ψ is the perpendicular of n with ψ·u ≥ 0 (the moving
-// ball leaves forward). P' = (P − s) |sin β|^AnglePower with sin β = |ψ·u| = |across| / D, at
+// from B, where the step starts (its centre or a cushion point), and w = u turned a right angle,
+// K − B = along u − across w; the contact lies s = along − √(D² − across²) along the path,
+// I = B + s u, the line of centres n = (K − I) / D = (√(D² − across²) u − across w) / D, and ψ
+// is the perpendicular of n with ψ·u ≥ 0 (the moving ball leaves forward). P' = (P − s) |sin β|^AnglePower with sin β = |ψ·u| = |across| / D, at
 // most (P − s) |across| / D when AnglePower ≥ 1, and P − s otherwise.
 //
 // The prediction computes these in its own way: the angle of the contact from an arcsine of

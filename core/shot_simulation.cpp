@@ -313,7 +313,9 @@ void MarkSectors(std::array<uint32_t, kSectors>& sectors, double lo, double hi, 
     for (uint32_t& s : sectors) s |= bit;
     return;
   }
-  for (int s = static_cast<int>(first); s <= static_cast<int>(last); ++s) sectors[((s % kSectors) + kSectors) % kSectors] |= bit;
+  for (int s = static_cast<int>(first); s <= static_cast<int>(last); ++s) {
+    sectors[((s % kSectors) + kSectors) % kSectors] |= bit;
+  }
 }
 
 // InSight<float> with angleF, alphaF and nearestF passes a direction theta only within alphaF of
