@@ -100,8 +100,7 @@ struct LiveAimRig {
     void SendEnd() override {}
   } link;
   core::PotMapWorker potMap{core::PotMapWorker::Threading::Manual};
-  vantelo::aim::FrmRealTime form{ports, state, link,
-                                 core::PerLayout<core::Image>{artwork::DrawTable(core::Layout800(0)), {}}, &potMap};
+  vantelo::aim::FrmRealTime form{ports, state, link, &potMap};
 
   /// Empty when the aim started; else why not.
   const char* Start() {
@@ -109,8 +108,11 @@ struct LiveAimRig {
     const core::Image scene = artwork::RenderScene(core::Layout800(0), kScene);
     platform::fake::OpenGameWindow(desktop, {kLeft, kTop}, scene, platform::fake::kGamePanelRows);
     input.cursor = {kLeft + 400, kTop + 200};
-    if (!state.gameWindow.FindGameWindow()) return "no game window";
-    form.PicDeskCap() = scene;  // what the copy of the window gives
+    const std::optional<vantelo::capture::FoundGameWindow> found = state.gameWindow.FindGameWindow();
+    if (!found) return "no game window";
+    state.layout = found->layout;
+    state.emptyTables.for800 = artwork::DrawTable(core::Layout800(0));
+    state.PicDeskCap = scene;  // what the copy of the window gives
     form.ScanForTargetBalls();
     if (!form.Aiming() || state.table.HighestIndex != 20) return "the scan did not find the 22 balls";
     return nullptr;

@@ -5,6 +5,7 @@
 
 #include "core/fine_step.h"
 #include "core/geometry.h"
+#include "core/host.h"
 #include "core/shot_simulation.h"
 #include "core/table_model.h"
 #include "settings/program_settings.h"
@@ -14,28 +15,17 @@ namespace {
 // The tuning the programs start with.
 constexpr settings::ShotTuning kTuning;
 
-class NoLine : public core::LinePrimitive {
- public:
-  void Line(float x1, float y1, float x2, float y2, int32_t colour) override {
-    benchmark::DoNotOptimize(x1 + y1 + x2 + y2 + static_cast<float>(colour));
-  }
-};
-
 // Cue ball and 21 object balls in three rows of seven over the 800 layout; the aim cuts the
 // first ball of the middle row, which runs into the rest of its row.
 core::BallTable FullTable() {
   core::BallTable table;
-  table.Cue.X = 100;
-  table.Cue.Y = 222;
-  table.Cue.OnTable = true;
+  core::PlaceBall(table.Cue, core::kCueNumber, 100, 222, core::kWhite);
   const float rows[] = {110, 218, 326};
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 7; ++c) {
-      core::BallRecord& b = table.Balls[++table.HighestIndex];
-      b.X = 200 + 80.0f * c + (r == 1 ? 0 : 40);
-      b.Y = rows[r];
-      b.Colour = 0x0000FF;
-      b.OnTable = true;
+      ++table.HighestIndex;
+      core::PlaceBall(table.Balls[table.HighestIndex], table.HighestIndex, 200 + 80.0f * c + (r == 1 ? 0 : 40), rows[r],
+                      0x0000FF);
     }
   }
   return table;
@@ -45,7 +35,7 @@ void BM_SimulateShotFullTable(benchmark::State& state) {
   const core::TableLayout layout = core::Layout800(20);
   core::BallTable table = FullTable();
   core::ShotState shot;
-  NoLine line;
+  core::NullHost line;
   std::vector<core::DrawnSegment> segments;
   core::ShotContext ctx{layout, kTuning.ReboundRate, kTuning.AnglePower, table, shot, line, nullptr};
   const double aim = core::AngleOf(200 - 100, 218 - 222);

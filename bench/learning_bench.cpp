@@ -8,6 +8,7 @@
 #include "main/capture/table_learner.h"
 #include "recognition/table_learning.h"
 #include "recognition/tests/variant_table.h"
+#include "settings/program_settings.h"
 
 namespace {
 
@@ -16,7 +17,8 @@ namespace {
 // cloth. Each learning reads every capture several times, so this is the cost of the bound.
 void BM_LearnTableFromTheKeptCaptures(benchmark::State& state) {
   const bool large = state.range(0) == 1024;
-  const core::TableLayout layout = large ? core::Layout1024(27.9) : core::Layout800(21.8);
+  constexpr settings::VanteloSettings kDefaults;
+  const core::TableLayout layout = large ? core::Layout1024(kDefaults.DiameterMax) : core::Layout800(kDefaults.Diameter);
   const core::Image table = recognition::scenes::ShadedTable(layout, 1);
   std::mt19937 random(40);
   const std::vector<std::vector<int>> leaves = {{2, 9, 17}, {3, 10, 21}, {4, 12, 25}, {5, 14, 29}, {6, 16, 33}, {7, 18, 37}};

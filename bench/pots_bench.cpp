@@ -20,28 +20,22 @@ core::BallTable FullTable() {
       {260, 84},  {216, 401}, {658, 111}, {693, 300}, {290, 338}, {310, 254}, {651, 384},
   };
   core::BallTable table;
-  table.Cue.X = 722;
-  table.Cue.Y = 288;
-  table.Cue.OnTable = true;
+  core::PlaceBall(table.Cue, core::kCueNumber, 722, 288, core::kWhite);
   for (const auto& xy : kBalls) {
-    core::BallRecord& b = table.Balls[++table.HighestIndex];
-    b.Number = table.HighestIndex;
-    b.X = xy[0];
-    b.Y = xy[1];
-    b.Colour = 0x0000FF;
-    b.OnTable = true;
+    ++table.HighestIndex;
+    core::PlaceBall(table.Balls[table.HighestIndex], table.HighestIndex, xy[0], xy[1], 0x0000FF);
   }
   return table;
 }
 
 void BM_PotSweepFullTable(benchmark::State& state) {
-  constexpr settings::ShotTuning kTuning;
+  constexpr settings::VanteloSettings kDefaults;
   core::PotMapRequest request;
-  request.layout = core::Layout800(settings::kStartingDiameter800);
+  request.layout = core::Layout800(kDefaults.Diameter);
   request.table = FullTable();
-  request.power = kTuning.FullPower;
-  request.ReboundRate = kTuning.ReboundRate;
-  request.AnglePower = kTuning.AnglePower;
+  request.power = kDefaults.FullPower;
+  request.ReboundRate = kDefaults.ReboundRate;
+  request.AnglePower = kDefaults.AnglePower;
   // Two threads as the worker has them: its own and the helper it keeps from one map to the next.
   const bool helped = state.range(0) == 2;
   core::HelperThread helper;

@@ -7,14 +7,17 @@
 
 #include "artwork/scene.h"
 #include "artwork/table_artwork.h"
-#include "core/ball_geometry.h"
 #include "recognition/ball_recognition.h"
+#include "settings/program_settings.h"
 
 namespace {
 
+// The 1024 layout at the diameter the programs start with.
+core::TableLayout Layout1024() { return core::Layout1024(settings::VanteloSettings{}.DiameterMax); }
+
 // A 1024-layout capture with 22 balls (the cue ball and 21 object balls) and its empty table.
 struct ScanFixture {
-  ScanFixture() : layout(core::Layout1024(core::kBallGeometry.for1024.drawnDiameter)), reference(artwork::DrawTable(layout)) {
+  ScanFixture() : layout(Layout1024()), reference(artwork::DrawTable(layout)) {
     std::mt19937 random(1024);
     std::vector<artwork::SceneBall> balls;
     while (balls.size() < 22) {
@@ -54,7 +57,7 @@ BENCHMARK(BM_ScanTable1024With22Balls);
 // The break-off: the colours on their spots and the fifteen reds racked, most of them touching
 // others on three sides or more, which the scan's second pass finds.
 void BM_ScanTable1024BreakOffRack(benchmark::State& state) {
-  const core::TableLayout layout = core::Layout1024(core::kBallGeometry.for1024.drawnDiameter);
+  const core::TableLayout layout = Layout1024();
   const core::Image reference = artwork::DrawTable(layout);
   const core::Image capture = artwork::RenderScene(layout, artwork::BreakOffScene(layout));
   const recognition::ScanInput in{capture, reference, layout};

@@ -17,12 +17,14 @@ IntPoint FindFineStep(const TableLayout& layout, int16_t px, int16_t py, int16_t
   const double u = MinimumFineTurn(layout);
   IntPoint best{px, py};
   double bestTurn = kPi;
-  // The square clipped to the aim area (bounds exclusive) up front: pixels outside it are never
-  // taken, and the scan order of the rest is unchanged.
-  const int iFirst = std::max(px - r, layout.InnerLeft - 20);
-  const int iLast = std::min(px + r, layout.InnerRight + 20);
-  const int jFirst = std::max(py - r, layout.InnerTop - 20);
-  const int jLast = std::min(py + r, layout.InnerBottom + 20);
+  // The square clipped to the aim area up front: pixels outside it are never taken, and the scan
+  // order of the rest is unchanged. The area's bounds are exclusive, so its outermost whole
+  // pixels lie one short of the margin.
+  constexpr int kReach = kAimAreaMargin - 1;
+  const int iFirst = std::max(px - r, layout.InnerLeft - kReach);
+  const int iLast = std::min(px + r, layout.InnerRight + kReach);
+  const int jFirst = std::max(py - r, layout.InnerTop - kReach);
+  const int jLast = std::min(py + r, layout.InnerBottom + kReach);
   for (int i = iFirst; i <= iLast; ++i) {
     for (int j = jFirst; j <= jLast; ++j) {
       double t = AngleOf(static_cast<float>(i - cx), static_cast<float>(j - cy)) - a0;

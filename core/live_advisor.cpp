@@ -5,7 +5,7 @@ namespace core {
 bool KeyPress::Pressed(KeyStateReader& keys, int16_t virtualKey) {
   if (virtualKey == 0) return false;
   const int16_t state = keys.AsyncKeyState(virtualKey);
-  const bool down = state < 0, pressedSince = (state & 1) != 0;
+  const bool down = KeyHeld(state), pressedSince = KeyPressedSince(state);
   // Seen down at the previous tick: up now with a press since, it was let go and pressed again
   // in between (a quick second press). Down now with a press since may be that too, or only the
   // key's own repeat while it is held: taken as the repeat, so that a held key counts once.

@@ -1,5 +1,6 @@
 #include "core/pocket_aiming.h"
 
+#include "core/host.h"
 #include "core/rounding.h"
 
 namespace core {
@@ -52,8 +53,8 @@ void ReadPocketKeys(PocketContext& ctx) {
   AimState& aim = ctx.aim;
   aim.PocketFlags.fill(false);
   for (int p = 0; p < kPocketCount; ++p) {
-    // Down now or pressed since the previous query; the query consumes the latter.
-    if (ctx.keyState.AsyncKeyState(ctx.keys[p]) != 0) {
+    // The query consumes a press since the previous one.
+    if (KeyActive(ctx.keyState.AsyncKeyState(ctx.keys[p]))) {
       aim.PocketFlags[p] = true;
       aim.PocketSearchActive = true;
       DrawPocketMarker(ctx);

@@ -9,6 +9,7 @@
 
 #include "core/fine_step.h"
 #include "core/geometry.h"
+#include "core/host.h"
 #include "core/pocket_aiming.h"
 #include "core/rounding.h"
 #include "core/shot_simulation.h"
@@ -16,11 +17,6 @@
 namespace core {
 
 namespace {
-
-class NoLine : public LinePrimitive {
- public:
-  void Line(float, float, float, float, int32_t) override {}
-};
 
 using Pockets = std::array<PocketPots, kPocketCount>;
 
@@ -229,7 +225,7 @@ bool StrikeCannotPot(const ShotContext& ctx, const SweepPlan& plan, const BallRe
 struct SweepScratch {
   BallTable table;  // the prediction writes into the table; each thread has its own
   ShotState shot;
-  NoLine line;
+  NullHost line;
   CentreSights centres;
   ShotContext ctx;
   // The state before the first object ball's last step, for when that step must be run again.
@@ -473,10 +469,10 @@ std::vector<IntPoint> AimPixels(const TableLayout& layout, float cueX, float cue
   const double major = xMajor ? c : s, minor = xMajor ? s : c;
   const double from = xMajor ? cueX : cueY, across = xMajor ? cueY : cueX;
   // The aim area's bounds are exclusive: whole coordinates strictly between low and high.
-  const int32_t majorLow = xMajor ? layout.InnerLeft - 21 : layout.InnerTop - 21;
-  const int32_t majorHigh = xMajor ? layout.InnerRight + 21 : layout.InnerBottom + 21;
-  const int32_t minorLow = xMajor ? layout.InnerTop - 21 : layout.InnerLeft - 21;
-  const int32_t minorHigh = xMajor ? layout.InnerBottom + 21 : layout.InnerRight + 21;
+  const int32_t majorLow = (xMajor ? layout.InnerLeft : layout.InnerTop) - kAimAreaMargin;
+  const int32_t majorHigh = (xMajor ? layout.InnerRight : layout.InnerBottom) + kAimAreaMargin;
+  const int32_t minorLow = (xMajor ? layout.InnerTop : layout.InnerLeft) - kAimAreaMargin;
+  const int32_t minorHigh = (xMajor ? layout.InnerBottom : layout.InnerRight) + kAimAreaMargin;
   const int32_t sign = major > 0 ? 1 : -1;
   struct Scored {
     double error;      // how far the live loop's aim from the pixel is off `direction`, radians
@@ -543,7 +539,7 @@ std::optional<IntPoint> CursorFor(const PotSweepInput& input, double direction, 
   if (pixels.empty()) return std::nullopt;
   BallTable table = input.table;
   ShotState shot;
-  NoLine line;
+  NullHost line;
   ShotContext ctx{input.layout, input.ReboundRate, input.AnglePower, table, shot, line};
   for (size_t i = 0; i < std::min(pixels.size(), kCursorTries); ++i) {
     const IntPoint p = pixels[i];
@@ -558,7 +554,7 @@ std::optional<IntPoint> CursorFor(const PotSweepInput& input, double direction, 
 PointF GhostBall(const PotSweepInput& input, double direction, std::vector<DrawnSegment>* cuePath) {
   BallTable table = input.table;
   ShotState shot;
-  NoLine line;
+  NullHost line;
   ShotContext ctx{input.layout, input.ReboundRate, input.AnglePower, table, shot, line, cuePath};
   table.Cue.Direction = direction;
   table.Cue.Power = input.power;
@@ -580,7 +576,7 @@ PotPath TracePot(const PotSweepInput& input, const PotMap& map, Pocket pocket, c
   path.margin.lastGhost = GhostBall(input, path.margin.last * map.turn);
   BallTable table = input.table;
   ShotState shot;
-  NoLine line;
+  NullHost line;
   std::vector<DrawnSegment> drawn;
   ShotContext ctx{input.layout, input.ReboundRate, input.AnglePower, table, shot, line, &drawn};
   table.Cue.Direction = aim.direction;

@@ -20,7 +20,7 @@ namespace core {
 
 /// The worst pocket score that counts as a pot: the score at which the pocket lock first takes
 /// an aim (a rest point no farther than 18.5 pixels from the pocket's target).
-inline constexpr int16_t kPotScoreLimit = 18;
+inline constexpr int16_t kPotScoreLimit = kResetBestAimScore;
 
 /// One aim of the sweep that pots its first object ball.
 struct PotAim {

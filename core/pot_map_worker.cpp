@@ -1,8 +1,8 @@
 #include "core/pot_map_worker.h"
 
+#include <atomic>
 #include <bit>
-#include <exception>
-#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace core {
@@ -52,40 +52,22 @@ FinishedPotMap ComputePotMap(const PotMapRequest& request, HelperThread& helper)
 }
 
 PotMapWorker::PotMapWorker(Threading threading, PotMapComputation compute)
-    : threading_(threading),
-      compute_(compute ? std::move(compute)
+    : compute_(compute ? std::move(compute)
                        : PotMapComputation([this, helped = std::thread::hardware_concurrency() >= 2](
                                                const PotMapRequest& r) {
                            return helped ? ComputePotMap(r, sweepHelper_) : ComputePotMap(r, 1);
-                         })) {}
-
-PotMapWorker::~PotMapWorker() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
-  if (thread_.joinable()) thread_.join();
-}
+                         })),
+      worker_(threading, [this](const PotMapRequest& r, const std::atomic<bool>&) { Compute(r); }) {}
 
 void PotMapWorker::Request(const PotMapRequest& request) {
   if (previous_ && SameRequest(*previous_, request)) return;
   previous_ = std::make_unique<PotMapRequest>(request);
-  if (threading_ == Threading::OwnThread && !thread_.joinable()) {
-    try {
-      thread_ = std::thread([this] { Run(); });
-    } catch (const std::system_error&) {
-      return;  // no thread, no map; the next different request tries again
-    }
-  }
-  auto next = std::make_unique<PotMapRequest>(request);
   {
+    // Before the request goes in: a map of another table that finishes meanwhile is stale.
     std::lock_guard<std::mutex> lock(mutex_);
-    pending_.swap(next);
     latestTableId_ = request.tableId;
   }
-  changed_.notify_all();
-  // `next` now holds the request that was still waiting, if any: freed here, outside the lock.
+  worker_.Post(std::make_unique<PotMapRequest>(request));
 }
 
 std::shared_ptr<const FinishedPotMap> PotMapWorker::Latest() const {
@@ -93,51 +75,19 @@ std::shared_ptr<const FinishedPotMap> PotMapWorker::Latest() const {
   return finished_;
 }
 
-bool PotMapWorker::RunPending() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (!pending_) return false;
-  Compute(lock, std::move(pending_));
-  return true;
-}
-
-void PotMapWorker::Run() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    changed_.wait(lock, [this] { return stopping_ || pending_ != nullptr; });
-    if (stopping_) return;
-    Compute(lock, std::move(pending_));
+void PotMapWorker::Compute(const PotMapRequest& request) {
+  std::shared_ptr<const FinishedPotMap> result = std::make_shared<const FinishedPotMap>(compute_(request));
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++computed_;
+    if (result->request.tableId == latestTableId_) {
+      finished_.swap(result);
+    } else {
+      ++dropped_;
+    }
   }
-}
-
-void PotMapWorker::Compute(std::unique_lock<std::mutex>& lock, std::unique_ptr<PotMapRequest> request) {
-  busy_ = true;
-  lock.unlock();
-  std::shared_ptr<const FinishedPotMap> result;
-  try {
-    result = std::make_shared<const FinishedPotMap>(compute_(*request));
-  } catch (const std::exception&) {
-    // Out of memory or threads: this map is lost, the next request tries again.
-  }
-  request.reset();
-  lock.lock();
-  busy_ = false;
-  ++computed_;
-  if (result && result->request.tableId == latestTableId_) {
-    finished_.swap(result);
-  } else {
-    ++dropped_;
-  }
-  changed_.notify_all();
-  // `result` holds the map replaced or dropped: freed without the lock, so that Latest never
-  // waits for it.
-  lock.unlock();
-  result.reset();
-  lock.lock();
-}
-
-bool PotMapWorker::WaitUntilIdle(std::chrono::milliseconds timeout) const {
-  std::unique_lock<std::mutex> lock(mutex_);
-  return changed_.wait_for(lock, timeout, [this] { return pending_ == nullptr && !busy_; });
+  // `result` holds the map replaced or dropped: freed here, without the lock, so that Latest
+  // never waits for it.
 }
 
 int32_t PotMapWorker::Computed() const {

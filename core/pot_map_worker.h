@@ -3,16 +3,15 @@
 // balls at their power on every tick and draw whichever map was finished last, so that a tick
 // never waits for a sweep.
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "core/ball_on.h"
 #include "core/helper_thread.h"
+#include "core/latest_only_worker.h"
 #include "core/pot_map.h"
 #include "core/shot_advisor.h"
 #include "core/table_model.h"
@@ -50,62 +49,48 @@ FinishedPotMap ComputePotMap(const PotMapRequest& request, int threads);
 /// The same with the sweep split between this thread and `helper`'s, as the worker computes it.
 FinishedPotMap ComputePotMap(const PotMapRequest& request, HelperThread& helper);
 
-/// One slot for the latest request and one for the latest finished map.
+/// The latest request and the latest finished map, over a LatestOnlyWorker.
 ///
-/// Contract: Request and Latest are called from one thread, the host's GUI thread, and hold the
-/// lock only to swap a pointer. The worker computes on its own thread (or, made Manual, in
-/// RunPending on the caller's): it takes the latest request, computes it without the lock and
-/// publishes the result, unless a request for another table came in meanwhile (the result is
-/// then stale and dropped). Requests that come while it computes replace each other; only the
-/// last is computed next. A request equal to the previous one is ignored, so the host may ask on
-/// every tick. The thread starts with the first request; the destructor lets the computation in
-/// progress end (one sweep) and joins it.
+/// Request and Latest are called from the host's GUI thread and hold the lock only to swap a
+/// pointer. A request equal to the previous one is ignored, so the host may ask on every tick. A
+/// finished map is published unless a request for another table came in meanwhile (it is then
+/// stale and dropped); a map of an older power of the same table is published.
 class PotMapWorker {
  public:
-  enum class Threading {
-    OwnThread,  ///< computes on a thread of its own
-    Manual,     ///< computes only in RunPending, on the caller's thread (tests)
-  };
+  using Threading = WorkerThreading;
   explicit PotMapWorker(Threading threading = Threading::OwnThread, PotMapComputation compute = nullptr);
-  ~PotMapWorker();
   PotMapWorker(const PotMapWorker&) = delete;
   PotMapWorker& operator=(const PotMapWorker&) = delete;
 
   /// Asks for the map of `request` unless it equals the previous request; returns at once. When
-  /// the thread cannot be started, no map ever comes.
+  /// the thread cannot be started, no map comes until another request.
   void Request(const PotMapRequest& request);
   /// The latest finished map, of whatever table and power; null before the first.
   std::shared_ptr<const FinishedPotMap> Latest() const;
 
   /// Manual: computes the waiting request on the caller's thread; false when none waits.
-  bool RunPending();
+  bool RunPending() { return worker_.RunPending(); }
   /// Blocks until no request waits and none is being computed, or until `timeout` has passed;
-  /// true when idle (tools and tests; the GUI thread never waits).
-  bool WaitUntilIdle(std::chrono::milliseconds timeout) const;
+  /// true when idle (tools and tests).
+  bool WaitUntilIdle(std::chrono::milliseconds timeout) const { return worker_.WaitUntilIdle(timeout); }
   /// Maps computed, and of those the ones dropped as stale, so far.
   int32_t Computed() const;
   int32_t Dropped() const;
 
  private:
-  void Run();
   /// Computes `request` and publishes the result unless it went stale meanwhile.
-  void Compute(std::unique_lock<std::mutex>& lock, std::unique_ptr<PotMapRequest> request);
+  void Compute(const PotMapRequest& request);
 
-  const Threading threading_;
   HelperThread sweepHelper_;  ///< the sweeps' second thread, kept from one map to the next
   const PotMapComputation compute_;
   std::unique_ptr<PotMapRequest> previous_;  ///< the last request asked for; the requesting thread's own
 
-  mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;
-  std::unique_ptr<PotMapRequest> pending_;          ///< waiting to be computed
+  mutable std::mutex mutex_;  ///< guards the four below
   uint64_t latestTableId_ = 0;                      ///< table of the latest request
   std::shared_ptr<const FinishedPotMap> finished_;  ///< the latest published map
-  bool busy_ = false;
-  bool stopping_ = false;
   int32_t computed_ = 0;
   int32_t dropped_ = 0;
-  std::thread thread_;  ///< last, so that it starts and stops with everything above in place
+  LatestOnlyWorker<PotMapRequest> worker_;  ///< last: its thread ends before the rest goes
 };
 
 }  // namespace core

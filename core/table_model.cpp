@@ -19,15 +19,23 @@ std::optional<TableLayout> LayoutForWidth(int32_t width, double diameter800, dou
 }
 
 bool InAimArea(const TableLayout& layout, int32_t x, int32_t y) {
-  return layout.InnerLeft - 21 < x && x < layout.InnerRight + 21 &&
-         layout.InnerTop - 21 < y && y < layout.InnerBottom + 21;
+  return layout.InnerLeft - kAimAreaMargin < x && x < layout.InnerRight + kAimAreaMargin &&
+         layout.InnerTop - kAimAreaMargin < y && y < layout.InnerBottom + kAimAreaMargin;
+}
+
+void PlaceBall(BallRecord& ball, int16_t number, float x, float y, int32_t colour) {
+  ball.Number = number;
+  ball.X = ball.SegStartX = ball.SegEndX = x;
+  ball.Y = ball.SegStartY = ball.SegEndY = y;
+  ball.Colour = colour;
+  ball.OnTable = true;
 }
 
 void ResetPocketSearch(AimState& aim) {
   aim.PocketSearchActive = false;
   aim.PocketFlags.fill(false);
-  aim.LastAimScore = 20;
-  aim.BestAimScore = 18;
+  aim.LastAimScore = kResetLastAimScore;
+  aim.BestAimScore = kResetBestAimScore;
   aim.BestAimPoint = {0, 0};
 }
 

@@ -54,8 +54,11 @@ TableLayout Layout1024(double diameter);
 /// The layout for a game window of outer width `width`: 800 or 1024, otherwise empty.
 std::optional<TableLayout> LayoutForWidth(int32_t width, double diameter800, double diameter1024);
 
-/// True when (x, y) lies inside the aim area: the inner rectangle grown by 21 pixels on every
-/// side, bounds exclusive.
+/// The aim area is the inner rectangle grown by this many pixels on every side, bounds exclusive:
+/// its whole pixels reach one short of it, 20 pixels beyond each cushion line.
+inline constexpr int32_t kAimAreaMargin = 21;
+
+/// True when (x, y) lies inside the aim area, bounds exclusive.
 bool InAimArea(const TableLayout& layout, int32_t x, int32_t y);
 
 /// One ball.
@@ -72,6 +75,10 @@ struct BallRecord {
   float Power = 0;        ///< remaining travel, pixels; 0 = at rest
   friend bool operator==(const BallRecord&, const BallRecord&) = default;
 };
+
+/// Puts a ball found or received at (x, y) into `ball`: its Number, its centre (where its path
+/// segment starts and ends), its Colour and OnTable; the rest keeps its values.
+void PlaceBall(BallRecord& ball, int16_t number, float x, float y, int32_t colour);
 
 /// The balls of one capture.
 struct BallTable {
@@ -107,6 +114,11 @@ struct IntPoint {
 enum class Pocket : uint8_t { TopLeft, TopMiddle, TopRight, BottomLeft, BottomMiddle, BottomRight };
 inline constexpr int kPocketCount = 6;
 
+/// BestAimScore after a reset: the pocket lock takes only an aim that scores this or less.
+inline constexpr int16_t kResetBestAimScore = 18;
+/// LastAimScore after a reset, above any score the lock takes.
+inline constexpr int16_t kResetLastAimScore = 20;
+
 /// The aim state of FrmRealTime.
 struct AimState {
   IntPoint CursorPos;      ///< cursor of the current tick, window pixels
@@ -114,8 +126,8 @@ struct AimState {
   bool PocketSearchActive = false;  ///< a pocket key is held
   std::array<bool, kPocketCount> PocketFlags{};  ///< indexed by Pocket; at most one is true
   IntPoint BestAimPoint;        ///< best cursor position while a pocket key is held; (0, 0) = none
-  int16_t BestAimScore = 18;    ///< pocket score of BestAimPoint
-  int16_t LastAimScore = 20;    ///< pocket score of the latest tick
+  int16_t BestAimScore = kResetBestAimScore;  ///< pocket score of BestAimPoint
+  int16_t LastAimScore = kResetLastAimScore;  ///< pocket score of the latest tick
   int32_t FineTuneHoldCount = 0;  ///< ticks a fine-tuning key has been held, 0...25
 };
 

@@ -179,6 +179,15 @@ std::string BuildBallList(const core::BallTable& table, bool large) {
   return out;
 }
 
+void TakeBallList(const BallListMessage& list, core::BallTable& table) {
+  table.HighestIndex = list.n;
+  core::PlaceBall(table.Cue, core::kCueNumber, list.cueX, list.cueY, core::kWhite);
+  for (int16_t k = 0; k <= list.n; ++k) {
+    const BallGroup& g = list.balls.at(static_cast<size_t>(k));
+    core::PlaceBall(table.Balls.at(static_cast<size_t>(k)), k, g.x, g.y, g.colour);
+  }
+}
+
 std::string BuildPosition(int32_t x, int32_t y) {
   std::string out(kPositionTag);
   AppendPair(out, x, y);
@@ -200,14 +209,7 @@ std::string BuildMessage(const LinkMessage& message) {
     std::string operator()(const AddressMessage& m) const { return BuildAddress(m.host, m.port); }
     std::string operator()(const BallListMessage& m) const {
       core::BallTable table;
-      table.HighestIndex = m.n;
-      table.Cue.X = m.cueX;
-      table.Cue.Y = m.cueY;
-      for (size_t i = 0; i < m.balls.size() && i < table.Balls.size(); ++i) {
-        table.Balls[i].X = m.balls[i].x;
-        table.Balls[i].Y = m.balls[i].y;
-        table.Balls[i].Colour = m.balls[i].colour;
-      }
+      TakeBallList(m, table);
       return BuildBallList(table, m.large);
     }
     std::string operator()(const PositionMessage& m) const { return BuildPosition(m.x, m.y); }

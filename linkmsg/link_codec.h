@@ -29,6 +29,10 @@ std::string BuildAddress(std::string_view host, int32_t port);
 /// 0...n, n being table.HighestIndex. Throws std::out_of_range when HighestIndex is outside
 /// -1...20, which no table can hold.
 std::string BuildBallList(const core::BallTable& table, bool large);
+/// The other way: the cue ball (white) and the object balls 0...n of `list` placed into `table`
+/// (core::PlaceBall), HighestIndex n; the entries after n keep their values. `list` is as Decode
+/// gives it: n within -1...20 and n + 1 balls.
+void TakeBallList(const BallListMessage& list, core::BallTable& table);
 /// "[POS][x,y]".
 std::string BuildPosition(int32_t x, int32_t y);
 /// "[END]".

@@ -598,21 +598,14 @@ bool NearKnownBall(const core::BallTable& table, double diameter, int32_t x, int
 
 int16_t RecordBallAt(const core::Image& capture, core::BallTable& table, int16_t x, int16_t y) {
   const int32_t colour = BallColour(CensusAt(capture, x, y));
-  core::BallRecord* ball;
   if (colour == core::kWhite) {
-    ball = &table.Cue;
-    ball->Number = core::kCueNumber;
-  } else {
-    if (table.HighestIndex > core::kObjectBallSlots - 2) table.HighestIndex = core::kObjectBallSlots - 2;
-    ++table.HighestIndex;
-    ball = &table.Balls[static_cast<size_t>(table.HighestIndex)];
-    ball->Number = table.HighestIndex;
+    core::PlaceBall(table.Cue, core::kCueNumber, x, y, colour);
+    return core::kCueNumber;
   }
-  ball->X = ball->SegStartX = ball->SegEndX = x;
-  ball->Y = ball->SegStartY = ball->SegEndY = y;
-  ball->Colour = colour;
-  ball->OnTable = true;
-  return ball->Number;
+  if (table.HighestIndex > core::kObjectBallSlots - 2) table.HighestIndex = core::kObjectBallSlots - 2;
+  ++table.HighestIndex;
+  core::PlaceBall(table.Balls[static_cast<size_t>(table.HighestIndex)], table.HighestIndex, x, y, colour);
+  return table.HighestIndex;
 }
 
 void RingTestScan(const ScanInput& in, core::BallTable& table) {

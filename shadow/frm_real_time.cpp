@@ -7,7 +7,6 @@
 #include "core/ball_on.h"
 #include "core/geometry.h"
 #include "core/pocket_aiming.h"
-#include "core/pot_map.h"
 #include "core/shot_advisor.h"
 #include "core/shot_simulation.h"
 #include "linkmsg/link_codec.h"
@@ -44,8 +43,7 @@ FrmRealTime::FrmRealTime(const platform::Ports& ports, settings::IniService& ini
         return wsDovrel_ ? std::vector<std::string>{wsDovrel_->LocalIp(), wsDovrel_->LocalIpTowardRemote()}
                          : std::vector<std::string>{};
       }),
-      ownPotMap_(potMap ? nullptr : std::make_unique<core::PotMapWorker>()),
-      potMap_(potMap ? *potMap : *ownPotMap_) {
+      potMap_(potMap) {
   timerDrawLines_->SetInterval(kDrawIntervalMs);
   timerExit_->SetInterval(kExitIntervalMs);
   timerHotkey_->SetInterval(kHotkeyIntervalMs);
@@ -145,7 +143,7 @@ void FrmRealTime::SelectLayout(bool large) {
   ports_.windows.ResizeWindow(window_, layout_.LayoutWidth + kFrameWidth,
                               layout_.LayoutHeight + kFrameHeight);
   // The same balls on the other table are another table: the map of this one is not shown there.
-  ++tableId_;
+  potMap_.NewTable();
 }
 
 void FrmRealTime::WSDovrel_DataArrival(const platform::Datagram& datagram) {
@@ -202,23 +200,8 @@ void FrmRealTime::ShowKeyProblem(const linkmsg::LinkKey::Opened& opened) {
 }
 
 void FrmRealTime::ApplyBallList(const linkmsg::BallListMessage& list) {
-  table_.HighestIndex = list.n;
-  core::BallRecord& cue = table_.Cue;
-  cue.X = cue.SegStartX = cue.SegEndX = list.cueX;
-  cue.Y = cue.SegStartY = cue.SegEndY = list.cueY;
-  cue.Number = core::kCueNumber;
-  cue.OnTable = true;
-  cue.Colour = core::kWhite;
-  for (int16_t k = 0; k <= list.n; ++k) {
-    const linkmsg::BallGroup& g = list.balls.at(static_cast<size_t>(k));
-    core::BallRecord& b = table_.Balls.at(static_cast<size_t>(k));
-    b.Number = k;
-    b.X = b.SegStartX = b.SegEndX = g.x;
-    b.Y = b.SegStartY = b.SegEndY = g.y;
-    b.Colour = g.colour;
-    b.OnTable = true;
-  }
-  ++tableId_;
+  linkmsg::TakeBallList(list, table_);
+  potMap_.NewTable();
   timerDrawLines_->SetEnabled(true);
   exitTicks_ = 0;
   // A fresh period, so that the count runs from this list and not from an earlier tick.
@@ -284,29 +267,22 @@ void FrmRealTime::TimerDrawLines_Timer() {
 
   core::PocketContext pocket{layout_, settings::PocketKeys(settings_), aim_, table_, shot_, ports_.input, draw, BallsOn()};
   core::ReadPocketKeys(pocket);
-  advisor_.ReadKeys(ports_.input, settings_.BallOnKeyCode, settings_.PotStepKeyCode);
-  core::DrawBallOnMarker(layout_, table_, advisor_.Rule(), draw);
+  potMap_.Advisor().ReadKeys(ports_.input, settings_.BallOnKeyCode, settings_.PotStepKeyCode);
+  core::DrawBallOnMarker(layout_, table_, potMap_.Advisor().Rule(), draw);
 
   core::ShotContext shotContext{layout_, settings_.ReboundRate, settings_.AnglePower, table_, shot_, draw};
   core::SimulateShot(shotContext);
   core::DrawFoulMark(layout_, table_, shot_, BallsOn(), draw);
 
-  const bool mapShown = PotMapKeyHeld();
+  const bool mapShown = core::LivePotMap::KeyHeld(ports_.input, settings_.PotMapKeyCode);
   if (!mapShown) ReportBestAim();
-  if (mapShown || advisor_.StepWaiting()) {
-    const std::shared_ptr<const core::FinishedPotMap> map = PotMapOfTheBalls();
-    if (mapShown) {
-      if (map) {
-        core::DrawPotMap(layout_, map->shown, draw, draw, draw);
-        core::DrawEscapes(layout_, map->escapes, draw, draw, draw);
-      }
-      ReportShownPot(map.get());
-    }
-    // The main program moves the game's cursor there, as for a pocket key's aim.
-    if (const std::optional<core::IntPoint> stop = advisor_.TakeStep(map.get(), tableId_, BallsOn())) {
-      Send(linkmsg::BuildAimPoint(stop->x, stop->y));
-    }
-  }
+  // Every prediction here is a full-power shot.
+  const core::PotMapTick tick{layout_, table_, aim_, settings_.FullPower, settings_.ReboundRate, settings_.AnglePower,
+                              draw, draw, draw};
+  const core::PotMapTargets to = potMap_.Tick(tick, mapShown);
+  if (to.shownPot) Send(linkmsg::BuildAimPoint(to.shownPot->x, to.shownPot->y));
+  // The main program moves the game's cursor there, as for a pocket key's aim.
+  if (to.step) Send(linkmsg::BuildAimPoint(to.step->x, to.step->y));
 
   if (const platform::DcHandle dc = ports_.drawing.PictureDc(picDesk_)) ports_.drawing.Flush(dc);
 }
@@ -316,7 +292,7 @@ void FrmRealTime::TimerDrawLines_Timer() {
 void FrmRealTime::TimerHotkey_Timer() {
   // Key code 0 names no key and never reads as pressed.
   if (settings_.HotKeyCode == 0) return;
-  if (platform::KeyActive(ports_.input.AsyncKeyState(settings_.HotKeyCode))) {
+  if (core::KeyActive(ports_.input.AsyncKeyState(settings_.HotKeyCode))) {
     Send(linkmsg::BuildCaptureRequest());
   }
 }
@@ -325,7 +301,7 @@ void FrmRealTime::PicDesk_Click() { Send(linkmsg::BuildCaptureRequest()); }
 
 void FrmRealTime::PicDesk_DblClick() { SelectLayout(!layout_.IsLargeLayout); }
 
-core::BallMask FrmRealTime::BallsOn() const { return core::BallsOn(table_, advisor_.Rule()); }
+core::BallMask FrmRealTime::BallsOn() const { return potMap_.BallsOn(table_); }
 
 void FrmRealTime::ReportBestAim() {
   // A first ball that is not on is no pot, as a prediction that strikes nothing.
@@ -339,29 +315,6 @@ void FrmRealTime::ReportBestAim() {
   // to this point and reports it back, so the view's aim ring shows it; moving this machine's
   // cursor as well would take the mouse from Dovrel's user on every tick, and on a shared
   // machine pull the one cursor off the game window that the main program is aiming in.
-}
-
-void FrmRealTime::ReportShownPot(const core::FinishedPotMap* map) {
-  const std::optional<core::Pocket> pocket = core::ChosenPocket(aim_);
-  if (!map || !pocket) return;
-  const std::optional<core::PotPath>& pot = map->shown[static_cast<size_t>(*pocket)];
-  if (pot && pot->cursor) Send(linkmsg::BuildAimPoint(pot->cursor->x, pot->cursor->y));
-}
-
-bool FrmRealTime::PotMapKeyHeld() {
-  // Key code 0 names no key.
-  return settings_.PotMapKeyCode != 0 && platform::KeyHeld(ports_.input.AsyncKeyState(settings_.PotMapKeyCode));
-}
-
-std::shared_ptr<const core::FinishedPotMap> FrmRealTime::PotMapOfTheBalls() {
-  // Every prediction here is a full-power shot; the worker ignores a request equal to the
-  // previous one, so only a new ball list (or layout) is computed again.
-  const core::BallMask on = BallsOn();
-  potMap_.Request(core::PotMapRequest{tableId_, layout_, table_, settings_.FullPower, settings_.ReboundRate,
-                                      settings_.AnglePower, on});
-  std::shared_ptr<const core::FinishedPotMap> map = potMap_.Latest();
-  if (!map || map->request.tableId != tableId_ || map->request.onBalls != on) return nullptr;
-  return map;
 }
 
 void FrmRealTime::Send(const std::string& text) {

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "core/image.h"
-#include "core/live_advisor.h"
+#include "core/ball_on.h"
+#include "core/live_pot_map.h"
 #include "core/pot_map_worker.h"
 #include "core/table_model.h"
 #include "linkmsg/hmac.h"
@@ -113,8 +114,6 @@ class FrmRealTime {
   void PicDesk_DblClick();
   /// Scores the latest prediction for the held pocket key and sends the best aim as "[BSP]".
   void ReportBestAim();
-  /// Sends the shown pot of the held pocket key's pocket as "[BSP]", if `map` has one.
-  void ReportShownPot(const core::FinishedPotMap* map);
 
   // ---- read-only views (tests, tools) ----
   platform::WindowHandle Window() const { return window_; }
@@ -136,9 +135,9 @@ class FrmRealTime {
   bool Keyed() const { return linkKey_.HasKey(); }
   /// Pens of the drawing primitives that exist now.
   int32_t LivePens() const { return drawing_ ? drawing_->LivePens() : 0; }
-  const core::PotMapWorker& PotMap() const { return potMap_; }
+  const core::PotMapWorker& PotMap() const { return potMap_.Worker(); }
   /// Counts the ball lists and changes of layout; a map is shown only for the current one.
-  uint64_t TableId() const { return tableId_; }
+  uint64_t TableId() const { return potMap_.TableId(); }
 
  private:
   void CreateWindowAndControls();
@@ -150,11 +149,6 @@ class FrmRealTime {
   /// messages; set only when it changes.
   void ShowKeyProblem(const linkmsg::LinkKey::Opened& opened);
   void Send(const std::string& text);
-  /// The potting map's key is down now.
-  bool PotMapKeyHeld();
-  /// Asks for the map of the balls at full power; the latest finished map of these balls, or
-  /// null while the first is being computed.
-  std::shared_ptr<const core::FinishedPotMap> PotMapOfTheBalls();
   /// The balls on under this view's rule.
   core::BallMask BallsOn() const;
 
@@ -186,12 +180,9 @@ class FrmRealTime {
   core::AimState aim_;
   int16_t exitTicks_ = 0;
 
-  std::unique_ptr<core::PotMapWorker> ownPotMap_;  ///< when none was handed in
-  core::PotMapWorker& potMap_;
-  uint64_t tableId_ = 0;  ///< a new one for every ball list and every change of layout
-  /// The ball on and the stepping key of this view: Dovrel's user says what is on here, as the
-  /// link carries no rule.
-  core::LiveAdvisor advisor_;
+  /// A new table for every ball list and every change of layout. Its ball on and stepping key
+  /// are this view's: Dovrel's user says what is on here, as the link carries no rule.
+  core::LivePotMap potMap_;
 };
 
 }  // namespace shadow

@@ -17,6 +17,7 @@
 #include "core/pocket_aiming.h"
 #include "core/rounding.h"
 #include "core/shot_simulation.h"
+#include "core/tests/recording_primitives.h"
 #include "core/tests/reference_prediction.h"
 
 namespace core {
@@ -28,11 +29,6 @@ void PrintTo(const PotAim& a, std::ostream* os) {
 }
 
 namespace {
-
-class NoLine : public LinePrimitive {
- public:
-  void Line(float, float, float, float, int32_t) override {}
-};
 
 // Counts the cue ball's segments: the only white lines of a prediction whose object balls are red.
 class CueSegments : public LinePrimitive {
@@ -123,7 +119,7 @@ PotMap PlainMap(const Position& p, int& differingAims) {
   differingAims = 0;
   BallTable plain = p.table, shared = p.table;
   ShotState plainShot, sharedShot;
-  NoLine line;
+  NullHost line;
   CueSegments cueSegments;
   ShotContext plainCtx{p.layout, p.reboundRate, p.anglePower, plain, plainShot, cueSegments};
   ShotContext sharedCtx{p.layout, p.reboundRate, p.anglePower, shared, sharedShot, line};
@@ -229,7 +225,7 @@ TEST(PotMap, SweepEqualsThePlainLoopOverTheUnmodifiedPrediction) {
   HelperThread helper;
   for (size_t i = 0; i < positions.size(); ++i) {
     const Position& p = positions[i];
-    SCOPED_TRACE(testing::Message() << "position " << i << ": " << p.name);
+    SCOPED_TRACE(::testing::Message() << "position " << i << ": " << p.name);
     int differingAims = 0;
     const PotMap plain = PlainMap(p, differingAims);
     EXPECT_EQ(differingAims, 0) << "aims whose shared prediction differs from the unmodified one";
@@ -464,7 +460,7 @@ TEST(PotMap, AimPixelsComeNearestTheDirectionFirst) {
   const double turn = MinimumFineTurn(layout);
   const PointF cues[] = {{400, 218}, {722, 288}, {40.5f, 390.25f}, {760, 40}};
   for (const PointF& cue : cues) {
-    SCOPED_TRACE(testing::Message() << "cue " << cue.x << "," << cue.y);
+    SCOPED_TRACE(::testing::Message() << "cue " << cue.x << "," << cue.y);
     for (int32_t step = 0; step < PotSweepSteps(layout); step += 37) {
       SCOPED_TRACE(step);
       const double direction = step * turn;
@@ -519,7 +515,7 @@ TEST(PotMap, TheCursorOfEveryShownPotPots) {
       const IntPoint cursor = *shown[p]->cursor;
       BallTable live = c.table;
       ShotState shot;
-      NoLine line;
+      NullHost line;
       ShotContext ctx{layout, 0.7825, 1.33, live, shot, line};
       live.Cue.Direction = AngleOf(static_cast<float>(cursor.x) - live.Cue.X, static_cast<float>(cursor.y) - live.Cue.Y);
       live.Cue.Power = 4000;
@@ -533,30 +529,6 @@ TEST(PotMap, TheCursorOfEveryShownPotPots) {
     EXPECT_GE(pots, 1);
   }
 }
-
-// Records what DrawPotMap draws, one line per call.
-class RecordingPrimitives : public LinePrimitive, public ThinLinePrimitive, public CirclePrimitive {
- public:
-  void Line(float x1, float y1, float x2, float y2, int32_t colour) override {
-    calls.push_back(Text("line", x1, y1, x2, y2, colour));
-  }
-  void ThinLine(float x1, float y1, float x2, float y2, int32_t colour) override {
-    calls.push_back(Text("thin", x1, y1, x2, y2, colour));
-  }
-  void Circle(int16_t cx, int16_t cy, int16_t r, int16_t pen, int32_t colour) override {
-    std::ostringstream o;
-    o << "circle " << cx << "," << cy << " r" << r << " pen" << pen << " " << std::hex << colour;
-    calls.push_back(o.str());
-  }
-  std::vector<std::string> calls;
-
- private:
-  static std::string Text(const char* kind, float x1, float y1, float x2, float y2, int32_t colour) {
-    std::ostringstream o;
-    o << kind << " " << x1 << "," << y1 << "-" << x2 << "," << y2 << " " << std::hex << colour;
-    return o.str();
-  }
-};
 
 TEST(PotMap, DrawsEachShownPotCuePathGhostRingThenObjectPath) {
   const TableLayout layout = Layout800(21.8);
@@ -574,7 +546,7 @@ TEST(PotMap, DrawsEachShownPotCuePathGhostRingThenObjectPath) {
   straight.objectPath = {{5, 716, 393, 766, 404, 0x00FF00}};
   straight.margin.firstGhost = straight.margin.lastGhost = {700, 380};
   shown[static_cast<int>(Pocket::BottomRight)] = straight;
-  RecordingPrimitives draw;
+  testing::RecordingPrimitives draw;
   DrawPotMap(layout, shown, draw, draw, draw);
   const std::vector<std::string> want = {
       "thin 300,200-250,32 ffffff",  "thin 250,32-120.5,80.25 ffffff", "circle 120,80 r10 pen1 ffffff",
@@ -626,7 +598,7 @@ TEST(PotMap, MarginIsTheRunOfAimsThatPotTheSameBallIntoTheSamePocket) {
   const auto pots = [&](int32_t step, int16_t ball, int pocket) {
     BallTable live = table;
     ShotState shot;
-    NoLine line;
+    NullHost line;
     ShotContext ctx{layout, 0.7825, 1.33, live, shot, line};
     live.Cue.Direction = ((step % map.steps + map.steps) % map.steps) * map.turn;
     live.Cue.Power = 4000;

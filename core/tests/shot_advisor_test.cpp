@@ -5,16 +5,12 @@
 #include <vector>
 
 #include "core/ball_on.h"
+#include "core/host.h"
 #include "core/pot_map.h"
 #include "core/shot_simulation.h"
 
 namespace core {
 namespace {
-
-class NoLine : public LinePrimitive {
- public:
-  void Line(float, float, float, float, int32_t) override {}
-};
 
 constexpr int32_t kRed = 0x2A26A3, kBrown = 0x2F4975;
 
@@ -51,7 +47,7 @@ struct CueOutcome {
 CueOutcome Predict(const PotSweepInput& input, double direction) {
   BallTable table = input.table;
   ShotState shot;
-  NoLine line;
+  NullHost line;
   ShotContext ctx{input.layout, input.ReboundRate, input.AnglePower, table, shot, line};
   table.Cue.Direction = direction;
   table.Cue.Power = input.power;
@@ -100,7 +96,7 @@ TEST(ShotAdvisor, EscapesReachTheBallOnRoundTheCushions) {
     ASSERT_TRUE(e.cursor.has_value());
     BallTable live = table;
     ShotState shot;
-    NoLine line;
+    NullHost line;
     ShotContext ctx{layout, 0.7825, 1.33, live, shot, line};
     live.Cue.Direction = AngleOf(static_cast<float>(e.cursor->x) - live.Cue.X, static_cast<float>(e.cursor->y) - live.Cue.Y);
     live.Cue.Power = 4000;

@@ -74,6 +74,23 @@ TEST(LinkCodec, BallListRefusesAnImpossibleCount) {
   EXPECT_EQ(Decode(BuildBallList(t, false), Receiver::Dovrel).reason, IgnoreReason::None);
 }
 
+// A received list placed into a table that held more balls: the cue ball white, each ball its
+// number, place and colour, and what lay beyond the list as it was.
+TEST(LinkCodec, TakeBallListPlacesTheListedBallsAndLeavesTheRest) {
+  core::BallTable table = TwoBallTable();
+  table.Balls[1].Struck = true;
+  table.Balls[1].Power = 7;
+  TakeBallList(BallListMessage{false, 0, 300, 280, {{100, 200, 0x0000FF}}}, table);
+  EXPECT_EQ(table.HighestIndex, 0);
+  const core::BallRecord cue{core::kCueNumber, 300, 280, 300, 280, 300, 280, 0, 0, core::kWhite, true, false, 0, 0};
+  EXPECT_EQ(table.Cue, cue);
+  const core::BallRecord red{0, 100, 200, 100, 200, 100, 200, 0, 0, 0x0000FF, true, false, 0, 0};
+  EXPECT_EQ(table.Balls[0], red);
+  EXPECT_EQ(table.Balls[1].X, 600);
+  EXPECT_TRUE(table.Balls[1].Struck);
+  EXPECT_EQ(table.Balls[1].Power, 7);
+}
+
 TEST(LinkCodec, CoordinateTextIsShortestWithoutExponent) {
   struct Case {
     const char* name;

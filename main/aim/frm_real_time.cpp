@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <limits>
-#include <utility>
 
 #include "core/ball_markers.h"
 #include "core/ball_on.h"
 #include "core/fine_step.h"
 #include "core/geometry.h"
-#include "core/pot_map.h"
 #include "core/shot_advisor.h"
 #include "core/rounding.h"
 #include "core/shot_simulation.h"
@@ -28,17 +26,15 @@ int16_t Saturate16(int32_t v) {
 
 }  // namespace
 
-FrmRealTime::FrmRealTime(const platform::Ports& ports, state::ProgramState& state,
-                         state::LinkReports& link, core::PerLayout<core::Image> pictures, core::PotMapWorker* potMap)
+FrmRealTime::FrmRealTime(const platform::Ports& ports, state::ProgramState& state, state::LinkReports& link,
+                         core::PotMapWorker* potMap)
     : ports_(ports),
       state_(state),
       link_(link),
-      references_(std::move(pictures)),
       timerDrawLines_(ports.timers.CreateTimer()),
       timerFineTurn_(ports.timers.CreateTimer()),
       overlay_(ports.drawing, state.ownDrawing),
-      ownPotMap_(potMap ? nullptr : std::make_unique<core::PotMapWorker>()),
-      potMap_(potMap ? *potMap : *ownPotMap_) {
+      potMap_(potMap) {
   timerDrawLines_->SetInterval(kDrawLinesIntervalMs);
   timerFineTurn_->SetInterval(kFineTurnIntervalMs);
   timerDrawLines_->SetTickHandler([this] { TimerDrawLines_Timer(); });
@@ -90,30 +86,25 @@ void FrmRealTime::Unload() {
 
 // ------------------------------------------------------------------ start and teardown
 
-const core::Image& FrmRealTime::Reference(const core::TableLayout& layout) const {
-  return references_.Of(layout);
-}
-
-void FrmRealTime::ReplaceReference(const core::TableLayout& layout, core::Image table) {
-  references_.Of(layout) = std::move(table);
-}
-
-void FrmRealTime::ScanForTargetBalls() {
+core::BallTable FrmRealTime::ScanForTargetBalls() {
   reset_all();
   overlay_.BeginOverlayDrawing(state_.gameWindow.GameWindow());
-  recognition::ScanTable(recognition::ScanInput{picDeskCap_, Reference(state_.layout), state_.layout}, state_.table);
-  ++tableId_;
+  recognition::ScanTable(
+      recognition::ScanInput{state_.PicDeskCap, state_.emptyTables.Of(state_.layout), state_.layout}, state_.table);
+  const core::BallTable found = state_.table;
+  potMap_.NewTable();
   // The power gauge starts at rest: full power until the left button is pressed.
   aimPower_ = state_.settings.FullPower;
   if (!state_.table.Cue.OnTable) {
     reset_all();
-    return;
+    return found;
   }
   RegisterAimKeys();
   if (!state_.IconHidden) timerFineTurn_->SetEnabled(true);
   // Dovrel must know the balls before the first position report of the live loop.
   if (state_.RemoteMode) link_.SendBallList();
   if (!state_.IconHidden || state_.RemoteMode) timerDrawLines_->SetEnabled(true);
+  return found;
 }
 
 void FrmRealTime::reset_all() {
@@ -153,7 +144,7 @@ void FrmRealTime::DrawBallMarkers() {
   core::DrawBallMarkers(state_.layout, state_.table, state_.shot, overlay_);
 }
 
-core::BallMask FrmRealTime::BallsOn() const { return core::BallsOn(state_.table, advisor_.Rule()); }
+core::BallMask FrmRealTime::BallsOn() const { return potMap_.BallsOn(state_.table); }
 
 core::PocketContext FrmRealTime::Pockets() {
   return core::PocketContext{state_.layout, settings::PocketKeys(state_.settings), state_.aim, state_.table,
@@ -163,26 +154,19 @@ core::PocketContext FrmRealTime::Pockets() {
 void FrmRealTime::UpdateAim() {
   core::PocketContext pockets = Pockets();
   core::ReadPocketKeys(pockets);
-  advisor_.ReadKeys(ports_.input, state_.settings.BallOnKeyCode, state_.settings.PotStepKeyCode);
-  core::DrawBallOnMarker(state_.layout, state_.table, advisor_.Rule(), overlay_);
+  potMap_.Advisor().ReadKeys(ports_.input, state_.settings.BallOnKeyCode, state_.settings.PotStepKeyCode);
+  core::DrawBallOnMarker(state_.layout, state_.table, potMap_.Advisor().Rule(), overlay_);
   const core::IntPoint cursor = state_.aim.CursorPos;
   if (state_.table.Cue.OnTable && core::InAimArea(state_.layout, cursor.x, cursor.y)) {
     AimAndPredict(cursor);
   }
-  const bool mapShown = PotMapKeyHeld();
+  const bool mapShown = core::LivePotMap::KeyHeld(ports_.input, state_.settings.PotMapKeyCode);
   if (!mapShown) LockOnBestAim();
-  if (!mapShown && !advisor_.StepWaiting()) return;
-  const std::shared_ptr<const core::FinishedPotMap> map = PotMapOfTheBalls();
-  if (mapShown) {
-    if (map) {
-      core::DrawPotMap(state_.layout, map->shown, overlay_, overlay_, overlay_);
-      core::DrawEscapes(state_.layout, map->escapes, overlay_, overlay_, overlay_);
-    }
-    MoveToShownPot(map.get());
-  }
-  if (const std::optional<core::IntPoint> stop = advisor_.TakeStep(map.get(), tableId_, BallsOn())) {
-    MoveCursorToWindowPoint(*stop);
-  }
+  const core::PotMapTick tick{state_.layout, state_.table, state_.aim, aimPower_, state_.settings.ReboundRate,
+                              state_.settings.AnglePower, overlay_, overlay_, overlay_};
+  const core::PotMapTargets to = potMap_.Tick(tick, mapShown);
+  if (to.shownPot) MoveCursorToWindowPoint(*to.shownPot);
+  if (to.step) MoveCursorToWindowPoint(*to.step);
 }
 
 void FrmRealTime::AimAndPredict(const core::IntPoint& cursor) {
@@ -199,7 +183,7 @@ void FrmRealTime::AimAndPredict(const core::IntPoint& cursor) {
 
 void FrmRealTime::SampleLeftButton() {
   // Down now, or pressed and released since the previous tick: either way a press was seen.
-  if (!platform::KeyActive(ports_.input.AsyncKeyState(core::kVkLeftButton))) return;
+  if (!core::KeyActive(ports_.input.AsyncKeyState(core::kVkLeftButton))) return;
   state::PowerGauge& gauge = state_.gauge;
   if (gauge.PressStartTime == 0) gauge.PressStartTime = ports_.system.Milliseconds();
   gauge.PressLatestTime = ports_.system.Milliseconds();
@@ -212,30 +196,6 @@ void FrmRealTime::LockOnBestAim() {
   core::PocketContext pockets = Pockets();
   core::TrackBestAim(pockets);
   if (core::HasBestAim(state_.aim)) MoveCursorToWindowPoint(state_.aim.BestAimPoint);
-}
-
-bool FrmRealTime::PotMapKeyHeld() {
-  // Key code 0 names no key.
-  const int16_t key = state_.settings.PotMapKeyCode;
-  return key != 0 && platform::KeyHeld(ports_.input.AsyncKeyState(key));
-}
-
-std::shared_ptr<const core::FinishedPotMap> FrmRealTime::PotMapOfTheBalls() {
-  // The worker ignores a request equal to the previous one: the balls change only with a scan,
-  // the power only while the left button sweeps the gauge.
-  const core::BallMask on = BallsOn();
-  potMap_.Request(core::PotMapRequest{tableId_, state_.layout, state_.table, aimPower_, state_.settings.ReboundRate,
-                                      state_.settings.AnglePower, on});
-  std::shared_ptr<const core::FinishedPotMap> map = potMap_.Latest();
-  if (!map || map->request.tableId != tableId_ || map->request.onBalls != on) return nullptr;
-  return map;
-}
-
-void FrmRealTime::MoveToShownPot(const core::FinishedPotMap* map) {
-  const std::optional<core::Pocket> pocket = core::ChosenPocket(state_.aim);
-  if (!map || !pocket) return;
-  const std::optional<core::PotPath>& pot = map->shown[static_cast<size_t>(*pocket)];
-  if (pot && pot->cursor) MoveCursorToWindowPoint(*pot->cursor);
 }
 
 void FrmRealTime::AimPointFromLink(core::IntPoint point) {
@@ -266,13 +226,13 @@ void FrmRealTime::TimerFineTurn_Timer() {
   state_.gameWindow.ScreenToGameWindow(cursor);
   // Every test is a new query: a key down at this tick has its press used up by the tap test,
   // so only a key pressed and released between two ticks counts as tapped.
-  if (platform::KeyTapped(ports_.input.AsyncKeyState(core::kVkZ))) {
+  if (core::KeyTapped(ports_.input.AsyncKeyState(core::kVkZ))) {
     FineTap(cursor, true);
-  } else if (platform::KeyTapped(ports_.input.AsyncKeyState(core::kVkX))) {
+  } else if (core::KeyTapped(ports_.input.AsyncKeyState(core::kVkX))) {
     FineTap(cursor, false);
-  } else if (platform::KeyHeld(ports_.input.AsyncKeyState(core::kVkZ))) {
+  } else if (core::KeyHeld(ports_.input.AsyncKeyState(core::kVkZ))) {
     FineHold(cursor, true);
-  } else if (platform::KeyHeld(ports_.input.AsyncKeyState(core::kVkX))) {
+  } else if (core::KeyHeld(ports_.input.AsyncKeyState(core::kVkX))) {
     FineHold(cursor, false);
   } else {
     state_.aim.FineTuneHoldCount = 0;

@@ -1,13 +1,13 @@
 #pragma once
-// FrmRealTime: the hidden host of the aim. It holds the capture and reference pictures, the aim
-// timers and the drawing state, its window owns the aim's hot keys, and it runs the live aim
-// loop, the keyboard fine tuning and the start and teardown of an aim.
+// FrmRealTime: the hidden host of the aim. It holds the aim timers and the drawing state, its
+// window owns the aim's hot keys, and it runs the live aim loop, the keyboard fine tuning and the
+// start and teardown of an aim.
 #include <cstdint>
 #include <memory>
 #include <optional>
 
-#include "core/image.h"
-#include "core/live_advisor.h"
+#include "core/ball_on.h"
+#include "core/live_pot_map.h"
 #include "core/pocket_aiming.h"
 #include "core/pot_map_worker.h"
 #include "core/table_model.h"
@@ -35,7 +35,7 @@ class FrmRealTime final : public state::AimControl, public state::RemoteAim {
   /// the window comes with Form_Load. Without `potMap` the form has a worker of its own, which
   /// starts its thread when the map is first asked for.
   FrmRealTime(const platform::Ports& ports, state::ProgramState& state, state::LinkReports& link,
-              core::PerLayout<core::Image> pictures, core::PotMapWorker* potMap = nullptr);
+              core::PotMapWorker* potMap = nullptr);
   /// Unloads the form if that has not happened yet.
   ~FrmRealTime() override;
   FrmRealTime(const FrmRealTime&) = delete;
@@ -46,9 +46,10 @@ class FrmRealTime final : public state::AimControl, public state::RemoteAim {
   void Form_Load();
 
   // ---- start and teardown ----
-  /// Tears down any aim, starts drawing on the game window, scans PicDeskCap against the
-  /// layout's reference and, when the cue ball was found, arms the aim; otherwise tears down again.
-  void ScanForTargetBalls() override;
+  /// Tears down any aim, starts drawing on the game window, scans the capture against the
+  /// layout's empty table and, when the cue ball was found, arms the aim; otherwise tears down
+  /// again. Returns what the scan found.
+  core::BallTable ScanForTargetBalls() override;
   /// The one way back to Idle; safe when already idle.
   void reset_all() override;
 
@@ -77,11 +78,6 @@ class FrmRealTime final : public state::AimControl, public state::RemoteAim {
 
   void AimPointFromLink(core::IntPoint point) override;
 
-  /// The capture of the game window in window pixels; the capture writes it before a scan.
-  core::Image& PicDeskCap() override { return picDeskCap_; }
-  const core::Image& Reference(const core::TableLayout& layout) const override;
-  void ReplaceReference(const core::TableLayout& layout, core::Image table) override;
-
   // ---- read-only views (the shell, tests, tools) ----
   /// The form's window: the owner of the hot keys; none before Form_Load and after Unload.
   platform::WindowHandle Window() const { return window_; }
@@ -90,14 +86,9 @@ class FrmRealTime final : public state::AimControl, public state::RemoteAim {
   const platform::Timer& TimerDrawLines() const { return *timerDrawLines_; }
   const platform::Timer& TimerFineTurn() const { return *timerFineTurn_; }
   const OverlayDrawing& Overlay() const { return overlay_; }
-  /// The empty tables that recognition compares a capture with: PicDesk for the 800 layout,
-  /// PicDeskMax for the 1024 layout.
-  const core::PerLayout<core::Image>& References() const { return references_; }
-  const core::Image& PicDesk() const { return references_.for800; }
-  const core::Image& PicDeskMax() const { return references_.for1024; }
-  const core::PotMapWorker& PotMap() const { return potMap_; }
+  const core::PotMapWorker& PotMap() const { return potMap_.Worker(); }
   /// Counts the ball tables of the scans; a map is shown only for the current one.
-  uint64_t TableId() const { return tableId_; }
+  uint64_t TableId() const { return potMap_.TableId(); }
 
  private:
   void OnWindowEvent(const platform::WindowEvent& event);
@@ -110,13 +101,6 @@ class FrmRealTime final : public state::AimControl, public state::RemoteAim {
   void SampleLeftButton();
   /// Holds the cursor on the best aim of the pocket search, if there is one.
   void LockOnBestAim();
-  /// The potting map's key is down now.
-  bool PotMapKeyHeld();
-  /// Asks for the map of the balls at the aim's power; the latest finished map of these balls,
-  /// or null while the first is being computed.
-  std::shared_ptr<const core::FinishedPotMap> PotMapOfTheBalls();
-  /// Moves the cursor to the shown pot of the chosen pocket, if the map has one.
-  void MoveToShownPot(const core::FinishedPotMap* map);
   /// The balls on under the player's rule.
   core::BallMask BallsOn() const;
   core::PocketContext Pockets();
@@ -137,19 +121,14 @@ class FrmRealTime final : public state::AimControl, public state::RemoteAim {
 
   // Controls.
   platform::WindowHandle window_;
-  core::Image picDeskCap_;
-  core::PerLayout<core::Image> references_;  ///< PicDesk and PicDeskMax
   std::unique_ptr<platform::Timer> timerDrawLines_;
   std::unique_ptr<platform::Timer> timerFineTurn_;
   OverlayDrawing overlay_;
 
-  std::unique_ptr<core::PotMapWorker> ownPotMap_;  ///< when none was handed in
-  core::PotMapWorker& potMap_;
-  uint64_t tableId_ = 0;  ///< a new one for every scan
+  core::LivePotMap potMap_;  ///< a new table for every scan
   bool aimPointTaken_ = false;  ///< an aim point from the link moved the cursor since the latest tick
   std::optional<core::IntPoint> pendingAimPoint_;  ///< the latest that waits for the next tick
-  float aimPower_ = 0;    ///< Cue.Power of the latest prediction: the power gauge's
-  core::LiveAdvisor advisor_;  ///< the ball on and the stepping key; the rule outlives aims
+  float aimPower_ = 0;       ///< Cue.Power of the latest prediction: the power gauge's
 };
 
 }  // namespace vantelo::aim

@@ -1,7 +1,6 @@
 // Vantelo.exe: the main program's entry point, wiring the Windows adapters to its forms.
 #include <windows.h>
 
-#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -14,18 +13,7 @@
 #include "platform/win32/win32_ini_service.h"
 #include "platform/win32/win32_platform.h"
 #include "recognition/reference_picture.h"
-
-namespace vantelo::app {
-
-/// The empty table of one layout: a picture file beside the executable, else the built-in
-/// artwork. Only the size of a layout matters here, not its ball diameter.
-recognition::ReferencePicture LoadReferencePicture(const std::string& utf8Folder, const core::TableLayout& layout) {
-  // The platform names folders in UTF-8; a plain string path would be read in the ANSI code page.
-  const std::filesystem::path folder(std::u8string(utf8Folder.begin(), utf8Folder.end()));
-  return recognition::LoadReferencePicture(folder, layout);
-}
-
-}  // namespace vantelo::app
+#include "text/utf8_text.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   platform::win32::Win32Platform win32;
@@ -34,13 +22,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const platform::Ports ports = win32.ports();
   vantelo::state::ProgramState state(ports);
   vantelo::link::VanteloLink link(ports, ini, hmac, state);
-  const std::string folder = ports.system.ProcessFolder();
+  // The empty tables: a picture file beside the executable, else the built-in artwork. Only the
+  // size of a layout matters here, not its ball diameter.
+  const auto folder = text::PathFromUtf8(ports.system.ProcessFolder());
   const core::PerLayout<core::TableLayout> layouts{core::Layout800(0), core::Layout1024(0)};
-  core::PerLayout<recognition::ReferencePicture> pictures{vantelo::app::LoadReferencePicture(folder, layouts.for800),
-                                                          vantelo::app::LoadReferencePicture(folder, layouts.for1024)};
-  vantelo::aim::FrmRealTime aim(
-      ports, state, link,
-      core::PerLayout<core::Image>{std::move(pictures.for800.image), std::move(pictures.for1024.image)});
+  core::PerLayout<recognition::ReferencePicture> pictures{recognition::LoadReferencePicture(folder, layouts.for800),
+                                                          recognition::LoadReferencePicture(folder, layouts.for1024)};
+  state.emptyTables = {std::move(pictures.for800.image), std::move(pictures.for1024.image)};
+  vantelo::aim::FrmRealTime aim(ports, state, link);
   aim.Form_Load();
   link.ConnectAim(aim);
   vantelo::shell::FrmTray tray(ports, ini, state, aim, link);

@@ -24,22 +24,21 @@ bool IsGameWindowClass(const std::string& className) {
   return afxClass || thunderClass;
 }
 
-GameWindowCapture::GameWindowCapture(const platform::Ports& ports, core::TableLayout& activeLayout,
-                                     const settings::VanteloSettings& settings, OwnDrawingRecord& ownDrawing)
+GameWindowCapture::GameWindowCapture(const platform::Ports& ports, const settings::VanteloSettings& settings,
+                                     OwnDrawingRecord& ownDrawing)
     : input_(ports.input),
       windows_(ports.windows),
       drawing_(ports.drawing),
       system_(ports.system),
-      layout_(activeLayout),
       settings_(settings),
       ownDrawing_(ownDrawing) {}
 
-bool GameWindowCapture::FindGameWindow() {
+std::optional<FoundGameWindow> GameWindowCapture::FindGameWindow() {
   const core::IntPoint cursor = input_.CursorPos();
   const platform::WindowHandle window = windows_.WindowAtPoint(cursor.x, cursor.y);
-  if (!window || !IsGameWindowClass(windows_.ClassName(window))) return false;
+  if (!window || !IsGameWindowClass(windows_.ClassName(window))) return std::nullopt;
   const std::optional<platform::Rect> outer = windows_.OuterRect(window);
-  if (!outer || !FitsInt16(outer->left) || !FitsInt16(outer->top)) return false;
+  if (!outer || !FitsInt16(outer->left) || !FitsInt16(outer->top)) return std::nullopt;
 
   // The handle and the origin are taken before the width test.
   gameWindow_ = window;
@@ -48,16 +47,15 @@ bool GameWindowCapture::FindGameWindow() {
 
   const std::optional<core::TableLayout> layout =
       core::LayoutForWidth(outer->Width(), settings_.Diameter, settings_.DiameterMax);
-  if (!layout) return false;
-  layout_ = *layout;
-  return true;
+  if (!layout) return std::nullopt;
+  return FoundGameWindow{window, gameWindowLeft_, gameWindowTop_, *layout};
 }
 
-CaptureVerdict GameWindowCapture::CopyTableImage(core::Image& PicDeskCap) {
+CaptureVerdict GameWindowCapture::CopyTableImage(const core::TableLayout& layout, core::Image& PicDeskCap) {
   CaptureVerdict verdict;
   const std::optional<platform::Rect> client = windows_.ClientRectOnScreen(gameWindow_);
-  const platform::Rect area = client ? platform::Rect{client->left, client->top, client->left + layout_.LayoutWidth,
-                                                      client->top + layout_.LayoutHeight}
+  const platform::Rect area = client ? platform::Rect{client->left, client->top, client->left + layout.LayoutWidth,
+                                                      client->top + layout.LayoutHeight}
                                      : platform::Rect{};
   // Our windows step aside for the copy; another program's cannot be moved, only noted.
   std::vector<platform::WindowHandle> hidden;
@@ -74,11 +72,11 @@ CaptureVerdict GameWindowCapture::CopyTableImage(core::Image& PicDeskCap) {
   core::Image copy;
   // What our drawing or a hidden window left stays on the screen until the game paints over it.
   if (ownDrawing_.MayShowOn(gameWindow_) || !hidden.empty()) {
-    const Repaint repaint = RepaintAndCopy(copy);
+    const Repaint repaint = RepaintAndCopy(layout, copy);
     verdict.copied = repaint == Repaint::Confirmed;
     verdict.ownPixelsMayShow = repaint == Repaint::Unconfirmed;
   } else {
-    verdict.copied = CopyOnce(copy);
+    verdict.copied = CopyOnce(layout, copy);
   }
   // The window order as it stood at the copy.
   for (const platform::TopLevelWindow& w : WindowsOver(area)) {
@@ -110,15 +108,15 @@ std::vector<platform::TopLevelWindow> GameWindowCapture::WindowsOver(const platf
   return over;
 }
 
-bool GameWindowCapture::CopyOnce(core::Image& out) {
+bool GameWindowCapture::CopyOnce(const core::TableLayout& layout, core::Image& out) {
   const platform::DcHandle dc = drawing_.GetClientDc(gameWindow_);
   if (!dc) return false;
-  const bool copied = drawing_.CopyToImage(dc, 0, 0, layout_.LayoutWidth, layout_.LayoutHeight, out);
+  const bool copied = drawing_.CopyToImage(dc, 0, 0, layout.LayoutWidth, layout.LayoutHeight, out);
   drawing_.ReleaseClientDc(gameWindow_, dc);
   return copied;
 }
 
-GameWindowCapture::Repaint GameWindowCapture::RepaintAndCopy(core::Image& out) {
+GameWindowCapture::Repaint GameWindowCapture::RepaintAndCopy(const core::TableLayout& layout, core::Image& out) {
   const int32_t start = system_.Milliseconds();
   auto left = [&] {
     const auto spent = static_cast<int32_t>(static_cast<uint32_t>(system_.Milliseconds()) - static_cast<uint32_t>(start));
@@ -134,11 +132,11 @@ GameWindowCapture::Repaint GameWindowCapture::RepaintAndCopy(core::Image& out) {
       !answers(platform::WindowMessage::Null)) {
     return Repaint::Unconfirmed;
   }
-  if (!CopyOnce(out)) return Repaint::NoCopy;
+  if (!CopyOnce(layout, out)) return Repaint::NoCopy;
   for (int32_t i = 0; i < kConfirmingCopies; ++i) {
     core::Image again;
     if (!answers(platform::WindowMessage::Null)) return Repaint::Unconfirmed;
-    if (!CopyOnce(again)) return Repaint::NoCopy;
+    if (!CopyOnce(layout, again)) return Repaint::NoCopy;
     const bool alike = again.pixels == out.pixels;
     out = std::move(again);
     if (alike) return Repaint::Confirmed;

@@ -3,6 +3,7 @@
 // picture with nothing of ours on it, and the conversions between screen pixels and window
 // pixels.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/image.h"
@@ -39,29 +40,36 @@ struct CaptureVerdict {
   bool Clean() const { return FreeOfOurs() && !foreignWindowOver; }
 };
 
-/// Owns the game window of the latest class match and its origin, and writes the active layout.
-/// The ports, the layout, the settings and the record of our drawing belong to the caller and
-/// outlive this object.
+/// A game window found under the cursor.
+struct FoundGameWindow {
+  platform::WindowHandle window;
+  int16_t left = 0;          ///< its outer corner, screen pixels
+  int16_t top = 0;           ///< its outer corner, screen pixels
+  core::TableLayout layout;  ///< the layout of its width, with the diameter setting in force
+};
+
+/// Owns the game window of the latest class match and its origin. The ports, the settings and
+/// the record of our drawing belong to the caller and outlive this object.
 class GameWindowCapture {
  public:
-  GameWindowCapture(const platform::Ports& ports, core::TableLayout& activeLayout,
-                    const settings::VanteloSettings& settings, OwnDrawingRecord& ownDrawing);
+  GameWindowCapture(const platform::Ports& ports, const settings::VanteloSettings& settings,
+                    OwnDrawingRecord& ownDrawing);
 
-  /// True when the window under the cursor is a game window of width 800 or 1024; then
-  /// GameWindow, its origin and the whole active layout (with the current diameter setting)
-  /// hold the new window's values. A matching class of another width replaces GameWindow and
-  /// the origin only. A corner outside the 16-bit range is no game window: nothing changes.
-  bool FindGameWindow();
+  /// The window under the cursor when it is a game window of width 800 or 1024, with its layout,
+  /// which the caller makes the active one; GameWindow and its origin name it from then on. A
+  /// matching class of another width gives nothing but replaces GameWindow and the origin. A
+  /// corner outside the 16-bit range is no game window: nothing changes.
+  std::optional<FoundGameWindow> FindGameWindow();
 
-  /// Copies the table area of GameWindow's client area (the layout's size from its corner) with
-  /// one bit-block copy, making sure that nothing of ours is in it: our windows over the table
+  /// Copies the table area of GameWindow's client area (the size of `layout`, the active one,
+  /// from its corner) with one bit-block copy, making sure that nothing of ours is in it: our windows over the table
   /// are hidden for the copy and shown again without activation, and whenever our drawing may
   /// be on the window or a window of ours uncovered it, the game is asked to repaint and the
   /// copy counts only once a second copy after its answer shows the same (within
   /// kRepaintBoundMs of waiting). A game that does not answer in time is never waited for
   /// longer. When the verdict is FreeOfOurs, `PicDeskCap` holds the copy and nothing else;
   /// otherwise (no copy, or one that may show ours) it is left as it was.
-  CaptureVerdict CopyTableImage(core::Image& PicDeskCap);
+  CaptureVerdict CopyTableImage(const core::TableLayout& layout, core::Image& PicDeskCap);
 
   /// Screen pixels to window pixels and back, in place. Results that would leave the 32-bit
   /// range saturate.
@@ -76,15 +84,14 @@ class GameWindowCapture {
   enum class Repaint { Confirmed, Unconfirmed, NoCopy };
   /// Visible top-level windows above the game window's own that overlap `area` (screen pixels).
   std::vector<platform::TopLevelWindow> WindowsOver(const platform::Rect& area);
-  bool CopyOnce(core::Image& out);
+  bool CopyOnce(const core::TableLayout& layout, core::Image& out);
   /// Asks the game to repaint, then copies until two copies after its answers are alike.
-  Repaint RepaintAndCopy(core::Image& out);
+  Repaint RepaintAndCopy(const core::TableLayout& layout, core::Image& out);
 
   platform::Input& input_;
   platform::WindowService& windows_;
   platform::Drawing& drawing_;
   platform::System& system_;
-  core::TableLayout& layout_;
   const settings::VanteloSettings& settings_;
   OwnDrawingRecord& ownDrawing_;
   platform::WindowHandle gameWindow_;  ///< zero until the first class match

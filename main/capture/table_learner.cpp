@@ -1,7 +1,6 @@
 #include "main/capture/table_learner.h"
 
-#include <exception>
-#include <system_error>
+#include <cstddef>
 #include <utility>
 
 #include "picture_files/image_file.h"
@@ -27,37 +26,19 @@ TableLearner::TableLearner(platform::System& system, std::string appFolder, cons
     : system_(system),
       appFolder_(std::move(appFolder)),
       layout_(layout),
-      threading_(threading),
-      learning_(learning ? std::move(learning) : TableLearning(recognition::LearnFromCaptures)) {}
-
-TableLearner::~TableLearner() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
-  if (thread_.joinable()) thread_.join();
-}
+      learning_(learning ? std::move(learning) : TableLearning(recognition::LearnFromCaptures)),
+      worker_(threading, [this](const Snapshot& snapshot, const std::atomic<bool>& stopping) { Learn(snapshot, stopping); }) {}
 
 bool TableLearner::Add(const core::Image& capture) {
   if (capture.width != layout_.LayoutWidth || capture.height != layout_.LayoutHeight || Succeeded()) return false;
   if (!kept_.empty() && ChangedPixels(*kept_.back(), capture) < kFewestChangedPixels) return false;
-  if (threading_ == Threading::OwnThread && !thread_.joinable()) {
-    try {
-      thread_ = std::thread([this] { Run(); });
-    } catch (const std::system_error&) {
-      return false;  // no thread, no learning; the next capture tries again
-    }
-  }
-  kept_.push_back(std::make_shared<const core::Image>(capture));
+  auto kept = std::make_shared<const core::Image>(capture);
+  const size_t oldestStaying = kept_.size() < kMaxLearningCaptures ? 0 : kept_.size() - kMaxLearningCaptures + 1;
+  auto snapshot = std::make_unique<Snapshot>(kept_.begin() + static_cast<std::ptrdiff_t>(oldestStaying), kept_.end());
+  snapshot->push_back(kept);
+  if (!worker_.Post(std::move(snapshot))) return false;  // no thread, no learning; the next capture tries again
+  kept_.push_back(std::move(kept));
   if (kept_.size() > kMaxLearningCaptures) kept_.pop_front();
-  auto next = std::make_unique<Snapshot>(kept_.begin(), kept_.end());
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    pending_.swap(next);
-  }
-  changed_.notify_all();
-  // `next` holds the snapshot that was still waiting, if any: freed here, outside the lock.
   return true;
 }
 
@@ -82,54 +63,25 @@ int32_t TableLearner::Learnings() const {
   return learnings_;
 }
 
-bool TableLearner::RunPending() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (!pending_) return false;
-  Learn(lock, std::move(pending_));
-  return true;
-}
-
-bool TableLearner::WaitUntilIdle(std::chrono::milliseconds timeout) const {
-  std::unique_lock<std::mutex> lock(mutex_);
-  return changed_.wait_for(lock, timeout, [this] { return pending_ == nullptr && !busy_; });
-}
-
-void TableLearner::Run() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    changed_.wait(lock, [this] { return stopping_ || pending_ != nullptr; });
-    if (stopping_) return;
-    Learn(lock, std::move(pending_));
-  }
-}
-
-void TableLearner::Learn(std::unique_lock<std::mutex>& lock, std::unique_ptr<Snapshot> snapshot) {
-  if (succeeded_) return;
-  busy_ = true;
-  lock.unlock();
+void TableLearner::Learn(const Snapshot& snapshot, const std::atomic<bool>& stopping) {
+  if (Succeeded()) return;
   std::optional<LearnedResult> result;
-  try {
-    if (std::optional<core::Image> table = learning_(layout_, *snapshot, stopping_)) {
-      result.emplace();
-      result->layout = layout_;
-      result->table = std::move(*table);
-      result->captures = snapshot->size();
-      Keep(*result);
-    }
-  } catch (const std::exception&) {
-    // Out of memory, say: this learning is lost, the next capture tries again.
-    result.reset();
+  if (std::optional<core::Image> table = learning_(layout_, snapshot, stopping)) {
+    result.emplace();
+    result->layout = layout_;
+    result->table = std::move(*table);
+    result->captures = snapshot.size();
+    Keep(*result);
   }
-  snapshot.reset();
-  lock.lock();
-  busy_ = false;
-  ++learnings_;
-  if (result) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++learnings_;
+    if (!result) return;
     succeeded_ = true;
     learned_ = std::move(result);
-    pending_.reset();
   }
-  changed_.notify_all();
+  // A snapshot that came meanwhile has nothing left to learn.
+  worker_.Discard();
 }
 
 void TableLearner::Keep(LearnedResult& result) {

@@ -5,7 +5,6 @@
 // next start uses it too.
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -14,10 +13,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/image.h"
+#include "core/latest_only_worker.h"
 #include "core/table_model.h"
 #include "main/capture/game_window.h"
 #include "platform/ports/system.h"
@@ -59,34 +58,29 @@ struct LearnedResult {
 using TableLearning = std::function<std::optional<core::Image>(
     const core::TableLayout& layout, const std::vector<std::shared_ptr<const core::Image>>&, const std::atomic<bool>& stop)>;
 
-/// Keeps the clean captures of one layout and learns its table from them.
+/// Keeps the clean captures of one layout and learns its table from them, over a
+/// core::LatestOnlyWorker.
 ///
-/// Contract: Add, TakeLearned and the views are called from one thread, the GUI thread, and hold
-/// the lock only to swap what they hand over. The learning runs on the learner's own thread (or,
-/// made Manual, in RunPending on the caller's) over a snapshot of the kept captures; captures
-/// added meanwhile make one new snapshot, learned next. Once a learning succeeds its picture is
-/// written into `appFolder` and handed out once by TakeLearned; from then on no capture is taken
-/// and the kept ones are freed. The destructor stops a learning in progress (within the reading
-/// of one capture) and joins it.
-/// The system port belongs to the caller and outlives the learner; only its file operations
-/// are used, from the learner's thread.
+/// Add, TakeLearned and the views are called from the GUI thread and hold the lock only to swap
+/// what they hand over. Each learning runs over a snapshot of the kept captures; captures added
+/// meanwhile make one new snapshot, learned next. Once a learning succeeds its picture is written
+/// into `appFolder` and handed out once by TakeLearned; from then on no capture is taken and the
+/// kept ones are freed. The destructor stops a learning in progress (within the reading of one
+/// capture). The system port belongs to the caller and outlives the learner; only its file
+/// operations are used, from the learner's thread.
 class TableLearner {
  public:
-  enum class Threading {
-    OwnThread,  ///< learns on a thread of its own, started with the first capture
-    Manual,     ///< learns only in RunPending, on the caller's thread (tests)
-  };
+  using Threading = core::WorkerThreading;
   /// `appFolder` ends with its separator, as settings::AppFolder gives it.
   TableLearner(platform::System& system, std::string appFolder, const core::TableLayout& layout,
                Threading threading = Threading::OwnThread, TableLearning learning = nullptr);
-  ~TableLearner();
   TableLearner(const TableLearner&) = delete;
   TableLearner& operator=(const TableLearner&) = delete;
 
   /// Keeps a copy of `capture` (the caller judged it FitForLearning) and has the learning run
   /// again; returns at once. False when nothing is kept: another size than the layout's, a
-  /// repeat of the latest kept capture, or the learning has succeeded already. Beyond
-  /// kMaxLearningCaptures the oldest capture goes.
+  /// repeat of the latest kept capture, the learning has succeeded already, or its thread cannot
+  /// be started. Beyond kMaxLearningCaptures the oldest capture goes.
   bool Add(const core::Image& capture);
   /// The successful learning, once; empty before it and after it was taken.
   std::optional<LearnedResult> TakeLearned();
@@ -100,15 +94,14 @@ class TableLearner {
 
   /// Manual: runs the learning of the waiting snapshot on the caller's thread; false when none
   /// waits.
-  bool RunPending();
+  bool RunPending() { return worker_.RunPending(); }
   /// Blocks until no snapshot waits and none is being learned, or until `timeout` has passed;
-  /// true when idle (tests and tools; the GUI thread never waits).
-  bool WaitUntilIdle(std::chrono::milliseconds timeout) const;
+  /// true when idle (tests and tools).
+  bool WaitUntilIdle(std::chrono::milliseconds timeout) const { return worker_.WaitUntilIdle(timeout); }
 
  private:
   using Snapshot = std::vector<std::shared_ptr<const core::Image>>;
-  void Run();
-  void Learn(std::unique_lock<std::mutex>& lock, std::unique_ptr<Snapshot> snapshot);
+  void Learn(const Snapshot& snapshot, const std::atomic<bool>& stopping);
   /// Writes the learned picture beside the program, moving earlier pictures of the layout aside:
   /// all of it, or nothing when a step fails.
   void Keep(LearnedResult& result);
@@ -116,19 +109,14 @@ class TableLearner {
   platform::System& system_;
   const std::string appFolder_;
   const core::TableLayout layout_;
-  const Threading threading_;
   const TableLearning learning_;
   std::deque<std::shared_ptr<const core::Image>> kept_;  ///< the GUI thread's own, oldest first
 
-  mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;
-  std::unique_ptr<Snapshot> pending_;        ///< waiting to be learned
-  std::optional<LearnedResult> learned_;     ///< succeeded, not yet taken
+  mutable std::mutex mutex_;  ///< guards the three below
+  std::optional<LearnedResult> learned_;  ///< succeeded, not yet taken
   bool succeeded_ = false;
-  bool busy_ = false;
-  std::atomic<bool> stopping_ = false;
   int32_t learnings_ = 0;
-  std::thread thread_;  ///< last, so that it starts and stops with everything above in place
+  core::LatestOnlyWorker<Snapshot> worker_;  ///< last: its thread ends before the rest goes
 };
 
 }  // namespace vantelo::capture

@@ -19,20 +19,20 @@ constexpr Arrow kArrows[] = {
 CursorKeyTick ReadCursorKeys(core::KeyStateReader& keys, int32_t keyRepeatCount) {
   using Action = CursorKeyTick::Action;
   for (const Arrow& a : kArrows) {
-    if (platform::KeyTapped(keys.AsyncKeyState(a.virtualKey))) {
+    if (core::KeyTapped(keys.AsyncKeyState(a.virtualKey))) {
       return {Action::Move, a.step, kCursorIntervalMs, keyRepeatCount};
     }
   }
   for (const Arrow& a : kArrows) {
-    if (platform::KeyHeld(keys.AsyncKeyState(a.virtualKey))) {
+    if (core::KeyHeld(keys.AsyncKeyState(a.virtualKey))) {
       const int32_t count = keyRepeatCount < kKeyRepeatLimit ? keyRepeatCount + 1 : keyRepeatCount;
       return {Action::Move, a.step, kRepeatBaseMs - count, count};
     }
   }
-  if (platform::KeyActive(keys.AsyncKeyState(core::kVkC))) {
+  if (core::KeyActive(keys.AsyncKeyState(core::kVkC))) {
     return {Action::KeepPoint, {}, std::nullopt, keyRepeatCount};
   }
-  if (platform::KeyActive(keys.AsyncKeyState(core::kVkV))) {
+  if (core::KeyActive(keys.AsyncKeyState(core::kVkV))) {
     return {Action::ReturnToPoint, {}, std::nullopt, keyRepeatCount};
   }
   return {Action::None, {}, kCursorIntervalMs, 0};

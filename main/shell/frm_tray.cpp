@@ -1,12 +1,7 @@
 #include "main/shell/frm_tray.h"
 
-#include <algorithm>
-
 #include "core/virtual_keys.h"
 #include "platform/ports/previous_instance.h"
-#include "recognition/ball_recognition.h"
-#include "recognition/reference_fit.h"
-#include "recognition/reference_picture.h"
 #include "settings/program_settings.h"
 #include "settings/settings_access.h"
 
@@ -73,30 +68,6 @@ std::string RefusedTableNotice(const core::TableLayout& layout) {
          " 像素的 BMP 或 PNG），现用内置的球台图片。";
 }
 
-std::string TableMisfitNotice(bool learning) {
-  if (learning) return "球台图片与这个游戏的球台不符：Vantelo 正从接下来的截图中学习这个球台，学会后会告诉你。";
-  return "球台图片与这个游戏的球台不符。自动学习已关闭（Vantelo.ini 中 LearnTable=0），校准步骤见 help.htm。";
-}
-
-std::string LearnedTableCause(const core::TableLayout& layout) {
-  return "learned table" + std::to_string(layout.LayoutWidth);
-}
-
-std::string LearnedTableNotice(const capture::LearnedResult& learned) {
-  const std::string name = recognition::LearnedTableFileName(learned.layout);
-  std::string text = "Vantelo 已从 " + std::to_string(learned.captures) + " 次截图学会这个游戏的球台，现在就用它";
-  if (learned.kept) {
-    text += "，并已存为 Vantelo.exe 旁的 " + name + "。";
-  } else {
-    text += "；但不能在 Vantelo.exe 旁保存 " + name + "（文件夹不能写入），下次启动须重新学习。";
-  }
-  for (const std::string& aside : learned.movedAside) {
-    const std::string shortName = aside.substr(aside.find_last_of("\\/") + 1);
-    text += "原来的图片改名为 " + shortName + "。";
-  }
-  return text;
-}
-
 bool InClickArea(const core::TableLayout& t, core::IntPoint p) {
   return p.x > t.InnerLeft - kClickMargin && p.x < t.InnerRight + kClickMargin &&
          p.y > t.InnerTop - kClickMargin && p.y < t.InnerBottom + kClickMargin;
@@ -120,21 +91,18 @@ FrmTray::FrmTray(const platform::Ports& ports, settings::IniService& ini, state:
       timerCursor_(ports.timers.CreateTimer()),
       timerDelay_(ports.timers.CreateTimer()),
       timerExit_(ports.timers.CreateTimer()),
-      timerLearn_(ports.timers.CreateTimer()),
       trayIcon_(ports.tray, TrayIcon::Clicks{[this] { linkSettings_.Show(); }, [this] { PopUpTrayMenu(); }},
                 [this](const platform::WindowEvent& e) { return FormWndProc(e); }),
-      learning_(learning) {
+      learning_(ports, state, *this, learning) {
   Item(kIdReload).visible = false;  // designed hidden; the settings may show it
   timerHotkey_->SetInterval(kHotkeyIntervalMs);
   timerCursor_->SetInterval(kCursorIntervalMs);
   timerDelay_->SetInterval(kDelayIntervalMs);
   timerExit_->SetInterval(kExitIntervalMs);
-  timerLearn_->SetInterval(kLearnIntervalMs);
   timerHotkey_->SetTickHandler([this] { TimerHotkey_Timer(); });
   timerCursor_->SetTickHandler([this] { TimerCursor_Timer(); });
   timerDelay_->SetTickHandler([this] { TimerDelay_Timer(); });
   timerExit_->SetTickHandler([this] { TimerExit_Timer(); });
-  timerLearn_->SetTickHandler([this] { TimerLearn_Timer(); });
 }
 
 void FrmTray::StopTimers() {
@@ -142,7 +110,7 @@ void FrmTray::StopTimers() {
   timerCursor_->SetEnabled(false);
   timerDelay_->SetEnabled(false);
   timerExit_->SetEnabled(false);
-  timerLearn_->SetEnabled(false);
+  learning_.StopTimer();
 }
 
 FrmTray::~FrmTray() {
@@ -264,11 +232,7 @@ platform::MenuItem& FrmTray::Item(TrayMenuId id) { return mnuTray_[static_cast<s
 
 void FrmTray::mnuTrayReload_Click() {
   settings::LoadTuningSettings(ini_, SettingsFile(), state_.settings);
-  if (state_.settings.LearnTable != 0) return;
-  // Switched off: a learning still under way stops and keeps nothing.
-  for (const bool large : {false, true}) {
-    if (!learners_.Of(large).taken) learners_.Of(large).learner.reset();
-  }
+  learning_.SettingsReloaded();
 }
 
 void FrmTray::mnuTrayRemote_Click() {
@@ -320,16 +284,18 @@ void FrmTray::mnuTrayClose_Click() { Unload(); }
 // ------------------------------------------------------------------ capture and timers
 
 void FrmTray::showform() {
-  if (!state_.gameWindow.FindGameWindow()) return;
-  lastVerdict_ = state_.gameWindow.CopyTableImage(aim_.PicDeskCap());
+  const std::optional<capture::FoundGameWindow> game = state_.gameWindow.FindGameWindow();
+  if (!game) return;
+  state_.layout = game->layout;
+  lastVerdict_ = state_.gameWindow.CopyTableImage(state_.layout, state_.PicDeskCap);
   if (!lastVerdict_.FreeOfOurs()) return;
   exitTicks_ = 0;
   delayTicks_ = 0;
-  aim_.ScanForTargetBalls();
+  const core::BallTable found = aim_.ScanForTargetBalls();
   timerDelay_->SetEnabled(false);
   timerExit_->SetEnabled(true);
   SaveCaptureCopy();
-  LearnFromCapture();
+  learning_.FromCapture(lastVerdict_, found, appFolder_);
 }
 
 void FrmTray::SaveCaptureCopy() {
@@ -338,71 +304,22 @@ void FrmTray::SaveCaptureCopy() {
   // for the encoder or the disk. Whatever fails here only costs the saved copy.
   CarryOn([&] {
     if (!captureWriter_) captureWriter_ = std::make_unique<capture::CaptureWriter>(ports_.system);
-    captureWriter_->Submit(aim_.PicDeskCap(), state_.layout, ports_.system.Now(), appFolder_);
+    captureWriter_->Submit(state_.PicDeskCap, state_.layout, ports_.system.Now(), appFolder_);
   });
 }
 
-void FrmTray::LearnFromCapture() {
-  // Only the game's own pixels tell whether the picture fits.
-  if (!lastVerdict_.Clean()) return;
-  std::unique_ptr<capture::TableLearner>& learner = learners_.Of(state_.layout).learner;
-  const bool learning = state_.settings.LearnTable != 0;
-  if (!learner) {
-    const recognition::ScanInput in{aim_.PicDeskCap(), aim_.Reference(state_.layout), state_.layout};
-    core::BallTable found;
-    recognition::ScanTable(in, found);
-    if (recognition::AssessReference(in, found).fits) return;
-    Tell(kTableMisfitCause, TableMisfitNotice(learning), state::NoticeLevel::Information);
-    if (!learning) return;
-    learner = std::make_unique<capture::TableLearner>(ports_.system, appFolder_, state_.layout, learning_);
-    timerLearn_->SetEnabled(true);
-  }
-  if (!learning || learner->Succeeded()) return;
-  if (!capture::FitForLearning(lastVerdict_)) {
-    // The game repainted what our window uncovered for the copy, but that is not learned from:
-    // left where it opened, the link window would keep the learning waiting for ever.
-    Tell(kOwnWindowOverTableCause, kOwnWindowOverTableNotice, state::NoticeLevel::Information);
-    return;
-  }
-  learner->Add(aim_.PicDeskCap());
-}
-
-void FrmTray::TimerLearn_Timer() {
-  bool learning = false;
-  for (const bool large : {false, true}) {
-    LayoutLearner& slot = learners_.Of(large);
-    if (!slot.learner || slot.taken) continue;
-    std::optional<capture::LearnedResult> learned = slot.learner->TakeLearned();
-    if (!learned) {
-      learning = true;
-      continue;
-    }
-    slot.taken = true;
-    Tell(LearnedTableCause(learned->layout), LearnedTableNotice(*learned), state::NoticeLevel::Information);
-    aim_.ReplaceReference(learned->layout, std::move(learned->table));
-  }
-  if (!learning) timerLearn_->SetEnabled(false);
-}
-
 void FrmTray::Tell(const std::string& cause, const std::string& text, state::NoticeLevel level) {
-  if (std::find(toldCauses_.begin(), toldCauses_.end(), cause) != toldCauses_.end()) return;
-  toldCauses_.push_back(cause);
-  pendingNotices_.push_back(Notice{text, level});
-  ShowPendingNotices();
+  if (notices_.Add(cause, text, level)) ShowPendingNotices();
 }
 
 void FrmTray::ShowPendingNotices() {
-  if (pendingNotices_.empty() || holdNotices_ || !loaded_ || unloaded_ || state_.IconHidden) return;
-  std::string text;
-  auto level = state::NoticeLevel::Information;
-  for (const Notice& n : pendingNotices_) {
-    text += (text.empty() ? "" : "\n") + n.text;
-    if (n.level == state::NoticeLevel::Warning) level = n.level;
-  }
-  const platform::BalloonIcon icon =
-      level == state::NoticeLevel::Warning ? platform::BalloonIcon::Warning : platform::BalloonIcon::Information;
+  if (holdNotices_ || !loaded_ || unloaded_ || state_.IconHidden) return;
+  const std::optional<NoticeQueue::Balloon> balloon = notices_.Waiting();
+  if (!balloon) return;
+  const platform::BalloonIcon icon = balloon->level == state::NoticeLevel::Warning ? platform::BalloonIcon::Warning
+                                                                                  : platform::BalloonIcon::Information;
   // Kept for the next chance when the icon could not be had.
-  if (trayIcon_.ShowBalloon(kNoticeTitle, text, icon)) pendingNotices_.clear();
+  if (trayIcon_.ShowBalloon(kNoticeTitle, balloon->text, icon)) notices_.Shown();
 }
 
 void FrmTray::CaptureFromLink() {
@@ -414,16 +331,16 @@ void FrmTray::CaptureFromLink() {
 void FrmTray::TimerHotkey_Timer() {
   platform::Input& in = ports_.input;
   // Both are read on every tick, so neither keeps a press for a later tick.
-  const bool trigger = platform::KeyActive(in.AsyncKeyState(state_.settings.HotKeyCode));
-  const bool rightButton = platform::KeyActive(in.AsyncKeyState(core::kVkRightButton));
+  const bool trigger = core::KeyActive(in.AsyncKeyState(state_.settings.HotKeyCode));
+  const bool rightButton = core::KeyActive(in.AsyncKeyState(core::kVkRightButton));
   if (trigger || rightButton) {
     HotkeyPause pause(*timerHotkey_);
     showform();
-  } else if (platform::KeyActive(in.AsyncKeyState(core::kVkOem3))) {  // the key left of 1
+  } else if (core::KeyActive(in.AsyncKeyState(core::kVkOem3))) {  // the key left of 1
     ToggleTrayIcon();
-  } else if (platform::KeyActive(in.AsyncKeyState(core::kVkLeftButton))) {
+  } else if (core::KeyActive(in.AsyncKeyState(core::kVkLeftButton))) {
     LeftButtonActive();
-  } else if (platform::KeyActive(in.AsyncKeyState(core::kVkEscape))) {
+  } else if (core::KeyActive(in.AsyncKeyState(core::kVkEscape))) {
     aim_.reset_all();
   }
 }

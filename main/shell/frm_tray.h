@@ -11,6 +11,8 @@
 #include "main/capture/game_window.h"
 #include "main/capture/table_learner.h"
 #include "main/shell/cursor_keys.h"
+#include "main/shell/layout_learners.h"
+#include "main/shell/notice_queue.h"
 #include "main/shell/product_version.h"
 #include "main/shell/tray_icon.h"
 #include "main/state/program_state.h"
@@ -39,7 +41,6 @@ inline constexpr const char* kNoticeTitle = "Vantelo";
 inline constexpr int32_t kHotkeyIntervalMs = 100;
 inline constexpr int32_t kDelayIntervalMs = 500;
 inline constexpr int32_t kExitIntervalMs = 500;
-inline constexpr int32_t kLearnIntervalMs = 250;  ///< TimerLearn: how soon a learned table is taken up
 inline constexpr int16_t kDelayTickLimit = 12;    ///< the aim ends on the delay tick after this
 inline constexpr int16_t kExitTickLimit = 160;    ///< the cycle ends on the exit tick after this
 
@@ -80,32 +81,18 @@ inline constexpr const char* kTooLargeSettingsCause = "settings file too large";
 inline constexpr const char* kTooLargeSettingsNotice =
     "Vantelo 旁的 Vantelo.ini 大于 64 KB，不是设置文件，没有读取：现用默认设置，设置的改动也不能保存。";
 
-/// The notice that the table picture in use does not fit the game, told once per run: Vantelo
-/// learns the game's table from the next captures, or (`learning` false) says where to read how.
-inline constexpr const char* kTableMisfitCause = "table misfit";
-std::string TableMisfitNotice(bool learning);
-/// The notice that a window of ours lay over the table while Vantelo learns it.
-inline constexpr const char* kOwnWindowOverTableCause = "own window over the table";
-inline constexpr const char* kOwnWindowOverTableNotice =
-    "Vantelo 的窗口（如连接设置窗口）挡住了球台：挡住时的截图不用来学习球台，请把它移开或关掉。";
-/// The notice that Vantelo learned the table of a layout and uses it now: kept beside the
-/// program, or for this run only.
-std::string LearnedTableCause(const core::TableLayout& layout);
-std::string LearnedTableNotice(const capture::LearnedResult& learned);
-
 /// The tray form. States of its timers: Idle (TimerExit and TimerDelay off), Cycle (after a
 /// capture: TimerExit on) and After shot (a click on the table: both on). The ports, the INI
 /// service, the program state, the aim and the link window belong to the program's entry and
 /// outlive the form; everything runs on the GUI thread. It meets the aim form through
 /// state::AimControl and the link through its seams only.
 ///
-/// When clean captures (capture::FitForLearning) plainly do not fit the table picture in use and
-/// the setting LearnTable is on, the tray form keeps them for a capture::TableLearner of their
-/// layout, and TimerLearn takes its picture up as soon as it has one.
+/// Each capture that the aim scanned goes on to the learning of the tables (LayoutLearners), with
+/// what the scan found.
 ///
-/// Notices for the player come out as one balloon from the tray icon. Those told before the icon
-/// is there, during start-up or while the icon is hidden wait, and come out together as soon as
-/// the icon shows.
+/// Notices for the player (a NoticeQueue) come out as one balloon from the tray icon. Those told
+/// before the icon is there, during start-up or while the icon is hidden wait, and come out
+/// together as soon as the icon shows.
 class FrmTray final : public state::CaptureRequests, public state::PlayerNotices {
  public:
   FrmTray(const platform::Ports& ports, settings::IniService& ini, state::ProgramState& state,
@@ -151,9 +138,6 @@ class FrmTray final : public state::CaptureRequests, public state::PlayerNotices
   void TimerCursor_Timer();
   void TimerDelay_Timer();
   void TimerExit_Timer();
-  /// Takes up a table that a learner has learned: recognition uses it from the next capture on,
-  /// and the player is told. Off when no learning runs.
-  void TimerLearn_Timer();
   // state::CaptureRequests
   void CaptureFromLink() override;
   // state::PlayerNotices
@@ -170,10 +154,9 @@ class FrmTray final : public state::CaptureRequests, public state::PlayerNotices
   const platform::Timer& TimerCursor() const { return *timerCursor_; }
   const platform::Timer& TimerDelay() const { return *timerDelay_; }
   const platform::Timer& TimerExit() const { return *timerExit_; }
-  const platform::Timer& TimerLearn() const { return *timerLearn_; }
-  /// The learning of the layout's table; none before a clean capture of it did not fit. Not
-  /// const, so that tests can run a Manual learner.
-  capture::TableLearner* Learner(bool largeLayout) { return learners_.Of(largeLayout).learner.get(); }
+  /// The learning of the tables, with its TimerLearn. Not const, so that tests can run a Manual
+  /// learner.
+  LayoutLearners& Learning() { return learning_; }
   int16_t ExitTicks() const { return exitTicks_; }
   int16_t DelayTicks() const { return delayTicks_; }
   core::IntPoint ClickPoint() const { return clickPoint_; }
@@ -184,7 +167,7 @@ class FrmTray final : public state::CaptureRequests, public state::PlayerNotices
   /// What the latest copy of the game window showed besides the game's own pixels.
   const capture::CaptureVerdict& LastCaptureVerdict() const { return lastVerdict_; }
   /// Notices told and not yet shown.
-  size_t PendingNotices() const { return pendingNotices_.size(); }
+  size_t PendingNotices() const { return notices_.Pending(); }
 
  private:
   void InitMain();
@@ -200,8 +183,6 @@ class FrmTray final : public state::CaptureRequests, public state::PlayerNotices
   /// aim ends.
   void EndCycle();
   void SaveCaptureCopy();
-  /// A clean capture that does not fit the table picture in use goes to the learning.
-  void LearnFromCapture();
   /// Shows the waiting notices as one balloon when the icon is there.
   void ShowPendingNotices();
   platform::MenuItem& Item(TrayMenuId id);
@@ -220,7 +201,6 @@ class FrmTray final : public state::CaptureRequests, public state::PlayerNotices
   std::unique_ptr<platform::Timer> timerCursor_;
   std::unique_ptr<platform::Timer> timerDelay_;
   std::unique_ptr<platform::Timer> timerExit_;
-  std::unique_ptr<platform::Timer> timerLearn_;
   TrayIcon trayIcon_;
 
   // State.
@@ -235,20 +215,9 @@ class FrmTray final : public state::CaptureRequests, public state::PlayerNotices
   int32_t keyRepeatCount_ = 0;
   std::unique_ptr<capture::CaptureWriter> captureWriter_;  ///< started by the first saved capture
   capture::CaptureVerdict lastVerdict_;
-  const capture::TableLearner::Threading learning_;
-  struct LayoutLearner {
-    std::unique_ptr<capture::TableLearner> learner;
-    bool taken = false;  ///< its table was taken into the aim
-  };
-  core::PerLayout<LayoutLearner> learners_;
-
-  struct Notice {
-    std::string text;
-    state::NoticeLevel level = state::NoticeLevel::Information;
-  };
-  std::vector<std::string> toldCauses_;
-  std::vector<Notice> pendingNotices_;
+  NoticeQueue notices_;
   bool holdNotices_ = false;  ///< start-up runs: notices wait for its end, to come out as one
+  LayoutLearners learning_;
 };
 
 }  // namespace vantelo::shell

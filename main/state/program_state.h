@@ -3,6 +3,7 @@
 // by reference, so that no form reaches into another.
 #include <cstdint>
 
+#include "core/image.h"
 #include "core/table_model.h"
 #include "main/capture/game_window.h"
 #include "main/capture/own_drawing.h"
@@ -20,14 +21,20 @@ struct PowerGauge {
 };
 
 /// Everything the tray, the aim and the link share. Lives on the GUI thread for the whole run;
-/// not copyable, since the game window's capture refers to the layout and settings held here.
+/// not copyable, since the game window's capture refers to the settings held here.
 struct ProgramState {
-  explicit ProgramState(const platform::Ports& ports) : gameWindow(ports, layout, settings, ownDrawing) {}
+  explicit ProgramState(const platform::Ports& ports) : gameWindow(ports, settings, ownDrawing) {}
   ProgramState(const ProgramState&) = delete;
   ProgramState& operator=(const ProgramState&) = delete;
 
   settings::VanteloSettings settings;  ///< "Vantelo.ini", as read at start-up and by "ReLoad"
-  core::TableLayout layout;            ///< the active layout, set by each capture
+  core::TableLayout layout;            ///< the active layout: the game window's, set by each capture
+  /// The copy of the game window that the latest capture made (the picture PicDeskCap), window
+  /// pixels: the aim scans it, the tray saves it and learns from it.
+  core::Image PicDeskCap;
+  /// The empty tables that captures are compared with: PicDesk for the 800 layout, PicDeskMax for
+  /// the 1024 layout. The program's entry puts them in; a table learned meanwhile replaces one.
+  core::PerLayout<core::Image> emptyTables;
   core::BallTable table;               ///< the balls of the latest scan
   core::ShotState shot;                ///< hit lists of the latest prediction
   core::AimState aim;                  ///< cursor, pocket search and fine-tuning state

@@ -3,25 +3,18 @@
 // is handed the others, so the aim never depends on the shell or the link.
 #include <string>
 
-#include "core/image.h"
 #include "core/table_model.h"
 
 namespace vantelo::state {
 
-/// What the shell asks of the aim (implemented by the aim form): the capture it scans, the
-/// empty tables it compares with, and the start and end of an aim.
+/// What the shell asks of the aim (implemented by the aim form): the start and end of an aim.
 class AimControl {
  public:
   virtual ~AimControl() = default;
-  /// The picture of the game window, window pixels, that the capture writes before a scan.
-  virtual core::Image& PicDeskCap() = 0;
-  /// The empty table that captures of `layout` are compared with.
-  virtual const core::Image& Reference(const core::TableLayout& layout) const = 0;
-  /// From the next scan on, captures of `layout` are compared with `table` (the game's empty
-  /// table as Vantelo learned it); an aim in progress keeps its balls.
-  virtual void ReplaceReference(const core::TableLayout& layout, core::Image table) = 0;
-  /// Scans PicDeskCap for the balls and, when the cue ball is found, starts the aim.
-  virtual void ScanForTargetBalls() = 0;
+  /// Scans the latest capture (ProgramState::PicDeskCap) against the active layout's empty table
+  /// and, when the cue ball is found, starts the aim. Returns the balls the scan found, whether
+  /// or not an aim started: whoever needs to judge the capture takes them from here.
+  virtual core::BallTable ScanForTargetBalls() = 0;
   /// Ends any aim; safe when none runs.
   virtual void reset_all() = 0;
   /// An aim runs.

@@ -1,8 +1,9 @@
 #pragma once
 // The fake platform: a deterministic desktop in memory that implements every port, with the
 // controls and records a test needs (windows, cursor, scripted keys, drawing, tray, logs). Each
-// port is a part of its own over one shared window model; the desktop puts them together, so
-// that a test reaches every part's controls on one object.
+// port is a part of its own, over one shared window model, except UDP, whose part stands over the
+// network that the desktops of a test share; the desktop puts them together, so that a test
+// reaches every part's controls on one object.
 #include <cstdint>
 #include <string>
 

@@ -10,6 +10,7 @@ namespace platform {
 /// The cursor and the keyboard as the whole desktop sees them (not only our own windows).
 /// AsyncKeyState (from core::KeyStateReader) gives the top bit while the key is down and the
 /// lowest bit when it was pressed since the previous query of that key; the query consumes it.
+/// core/host.h has the tests of a state (KeyActive, KeyTapped, KeyHeld).
 class Input : public core::KeyStateReader {
  public:
   /// The cursor position in screen pixels.
@@ -17,12 +18,5 @@ class Input : public core::KeyStateReader {
   /// Moves the cursor to (x, y) in screen pixels; the system keeps it on the screen.
   virtual void SetCursorPos(int32_t x, int32_t y) = 0;
 };
-
-/// The three tests of a key state: down now or pressed since the previous query.
-inline bool KeyActive(int16_t state) { return state != 0; }
-/// Pressed since the previous query and up now.
-inline bool KeyTapped(int16_t state) { return state == 1; }
-/// Down now.
-inline bool KeyHeld(int16_t state) { return state < 0; }
 
 }  // namespace platform

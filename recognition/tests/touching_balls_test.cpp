@@ -19,6 +19,7 @@
 #include "core/ball_geometry.h"
 #include "core/ball_markers.h"
 #include "core/geometry.h"
+#include "core/host.h"
 #include "core/pocket_aiming.h"
 #include "core/shot_simulation.h"
 #include "recognition/ball_recognition.h"
@@ -520,9 +521,7 @@ void DrawAim(core::Image& capture, const core::TableLayout& layout, const std::v
   if (pocket) {
     core::AimState aim;
     aim.PocketFlags[static_cast<size_t>(*pocket)] = true;
-    struct NoKeys : core::KeyStateReader {
-      int16_t AsyncKeyState(int32_t) override { return 0; }
-    } keys;
+    core::NullHost keys;
     core::PocketContext pockets{layout, settings::PocketKeys(settings::KeyCodes{}), aim, table, shot, keys, pen};
     core::DrawPocketMarker(pockets);
   }

@@ -11,6 +11,7 @@
 #include "artwork/picture_pen.h"
 #include "core/ball_markers.h"
 #include "core/geometry.h"
+#include "core/host.h"
 #include "core/pocket_aiming.h"
 #include "core/rounding.h"
 #include "core/shot_simulation.h"
@@ -33,17 +34,6 @@ core::Pocket ParsePocket(const std::string& name) {
   throw UsageError("--pocket \"" + name +
                    "\" is none of top-left, top-middle, top-right, bottom-left, bottom-middle, bottom-right");
 }
-
-// The prediction runs once unseen before the visible tick, as the live loop's markers show the
-// Struck flags of the previous tick's prediction.
-struct NoLine : core::LinePrimitive {
-  void Line(float, float, float, float, int32_t) override {}
-};
-
-// Pocket keys are not read here: the chosen pocket is set directly.
-struct NoKeys : core::KeyStateReader {
-  int16_t AsyncKeyState(int32_t) override { return 0; }
-};
 
 struct AnnotateOptions {
   std::string capture;
@@ -76,7 +66,10 @@ void RunAnnotate(const AnnotateOptions& o) {
                                         static_cast<float>(aimPoint.y - table.Cue.Y));
     table.Cue.Power = tuning.FullPower;
   };
-  NoLine unseen;
+  // The prediction runs once unseen before the visible tick, as the live loop's markers show the
+  // Struck flags of the previous tick's prediction. Pocket keys are not read here: the chosen
+  // pocket is set directly.
+  core::NullHost unseen;
   if (aiming) {
     aimCue();
     core::ShotContext first{r.layout, tuning.ReboundRate, tuning.AnglePower, table, shot, unseen};
@@ -88,8 +81,7 @@ void RunAnnotate(const AnnotateOptions& o) {
   if (pocket) {
     aim.PocketFlags[static_cast<size_t>(*pocket)] = true;
     aim.PocketSearchActive = true;
-    NoKeys keys;
-    core::PocketContext pockets{r.layout, settings::PocketKeys(settings::KeyCodes{}), aim, table, shot, keys, pen};
+    core::PocketContext pockets{r.layout, settings::PocketKeys(settings::KeyCodes{}), aim, table, shot, unseen, pen};
     core::DrawPocketMarker(pockets);
   }
   if (aiming) {

@@ -57,7 +57,8 @@ CheckedCaptures CheckCaptures(const std::vector<std::string>& captures) {
     }
     const core::Image& picture = *read.image;
     if (!layout) {
-      layout = core::LayoutForWidth(picture.width, settings::kStartingDiameter800, settings::kStartingDiameter1024);
+      constexpr settings::VanteloSettings kDefaults;
+      layout = core::LayoutForWidth(picture.width, kDefaults.Diameter, kDefaults.DiameterMax);
       if (!layout || picture.height != layout->LayoutHeight) {
         throw UsageError(path + " is " + SizeText(picture) +
                          " pixels, which is no layout: captures of the game are 800 x 436 or 1024 x 559");

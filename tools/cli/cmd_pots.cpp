@@ -22,6 +22,7 @@
 #include "artwork/scene.h"
 #include "core/ball_markers.h"
 #include "core/ball_on.h"
+#include "core/host.h"
 #include "core/pocket_aiming.h"
 #include "core/pot_map.h"
 #include "core/pot_map_worker.h"
@@ -203,14 +204,14 @@ Source ReadTableFile(const std::string& path, const std::string& diameter) {
       throw UsageError(where + "at most 21 object balls, got " + std::to_string(balls.size()));
     }
     for (const nlohmann::json& b : balls) {
-      core::BallRecord& r = s.table.Balls[++s.table.HighestIndex];
-      r.Number = s.table.HighestIndex;
-      r.X = Coordinate(b.at("x"), where + "ball x");
-      r.Y = Coordinate(b.at("y"), where + "ball y");
-      r.Colour = b.contains("colour") ? static_cast<int32_t>(WholeNumber(b["colour"], where + "ball colour", 0, 0xFFFFFF))
-                                      : 0x0000FF;
-      r.OnTable = true;
-      RequireInPicture(s.layout, r.X, r.Y, "--table ball");
+      const float x = Coordinate(b.at("x"), where + "ball x");
+      const float y = Coordinate(b.at("y"), where + "ball y");
+      const int32_t colour =
+          b.contains("colour") ? static_cast<int32_t>(WholeNumber(b["colour"], where + "ball colour", 0, 0xFFFFFF))
+                               : 0x0000FF;
+      RequireInPicture(s.layout, x, y, "--table ball");
+      ++s.table.HighestIndex;
+      core::PlaceBall(s.table.Balls[static_cast<size_t>(s.table.HighestIndex)], s.table.HighestIndex, x, y, colour);
     }
     return s;
   } catch (const nlohmann::json::parse_error& e) {
@@ -261,13 +262,6 @@ core::Image RenderTable(const Source& s) {
   return artwork::RenderScene(s.layout, balls);
 }
 
-struct NoLine : core::LinePrimitive {
-  void Line(float, float, float, float, int32_t) override {}
-};
-struct NoKeys : core::KeyStateReader {
-  int16_t AsyncKeyState(int32_t) override { return 0; }
-};
-
 // Draws, for every pocket with a pot, its marker, the prediction of the aim shown for it and its
 // margin bar; the escapes, with their bars; the ball on at the cue ball.
 void DrawMap(const Source& s, const core::FinishedPotMap& finished, const Tuning& tuning, core::BallOn rule,
@@ -284,9 +278,9 @@ void DrawMap(const Source& s, const core::FinishedPotMap& finished, const Tuning
     if (shown == nullptr) continue;
     core::AimState aim;
     aim.PocketFlags[p] = true;
-    NoKeys keys;
     core::ShotState shot;
-    core::PocketContext pockets{s.layout, settings::PocketKeys(settings::KeyCodes{}), aim, table, shot, keys, pen};
+    core::NullHost noKeys;  // the chosen pocket is set directly
+    core::PocketContext pockets{s.layout, settings::PocketKeys(settings::KeyCodes{}), aim, table, shot, noKeys, pen};
     core::DrawPocketMarker(pockets);
     table.Cue.Direction = shown->direction;
     table.Cue.Power = tuning.power;

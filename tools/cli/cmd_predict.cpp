@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/geometry.h"
+#include "core/host.h"
 #include "core/pocket_aiming.h"
 #include "core/rounding.h"
 #include "core/shot_simulation.h"
@@ -51,11 +52,6 @@ core::Pocket ParsePocket(const std::string& text) {
                    "' is not a pocket (top-left, top-middle, top-right, bottom-left, "
                    "bottom-middle, bottom-right)");
 }
-
-class NoLine : public core::LinePrimitive {
- public:
-  void Line(float, float, float, float, int32_t) override {}
-};
 
 std::string Pair(float x, float y) { return "[" + JsonSingle(x) + ", " + JsonSingle(y) + "]"; }
 
@@ -105,7 +101,7 @@ void RunPredict(const PredictArgs& args) {
 
   const double direction = cue.Direction;
   core::ShotState shot;
-  NoLine line;
+  core::NullHost line;  // the segments are recorded instead
   std::vector<core::DrawnSegment> segments;
   core::ShotContext ctx{layout, rebound, anglePower, table, shot, line, &segments};
   core::SimulateShot(ctx);

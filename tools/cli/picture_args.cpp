@@ -101,12 +101,14 @@ core::TableLayout LayoutOption(int32_t width, double diameter) {
 }
 
 std::string DiameterDefaultsText() {
-  return "default " + ShortestText(settings::kStartingDiameter800) + " for 800, " +
-         ShortestText(settings::kStartingDiameter1024) + " for 1024";
+  constexpr settings::VanteloSettings kDefaults;
+  return "default " + ShortestText(kDefaults.Diameter) + " for 800, " + ShortestText(kDefaults.DiameterMax) +
+         " for 1024";
 }
 
 double DiameterOption(const std::optional<double>& given, bool largeLayout) {
-  if (!given) return largeLayout ? settings::kStartingDiameter1024 : settings::kStartingDiameter800;
+  constexpr settings::VanteloSettings kDefaults;
+  if (!given) return largeLayout ? kDefaults.DiameterMax : kDefaults.Diameter;
   if (!std::isfinite(*given) || *given < 0) throw UsageError("--diameter must be a finite number of pixels, 0 or more");
   return *given;
 }

@@ -41,20 +41,16 @@ NumberTable ParseTable(const TableOptions& o, const std::string& command) {
   NumberTable t{layout, {}};
   core::BallTable& table = t.table;
   const auto cueFields = SplitFields(o.cue, 2, "--cue", "X,Y");
-  core::BallRecord& cue = table.Cue;
-  cue.X = ParseSingle(cueFields[0], "--cue X");
-  cue.Y = ParseSingle(cueFields[1], "--cue Y");
-  RequireInPicture(layout, cue.X, cue.Y, "--cue");
-  cue.OnTable = true;
+  const float cueX = ParseSingle(cueFields[0], "--cue X"), cueY = ParseSingle(cueFields[1], "--cue Y");
+  RequireInPicture(layout, cueX, cueY, "--cue");
+  core::PlaceBall(table.Cue, core::kCueNumber, cueX, cueY, core::kWhite);
   for (const std::string& text : o.balls) {
     const auto f = SplitFields(text, 3, "--ball", "X,Y,COLOUR");
-    core::BallRecord& b = table.Balls[++table.HighestIndex];
-    b.Number = table.HighestIndex;
-    b.X = ParseSingle(f[0], "--ball X");
-    b.Y = ParseSingle(f[1], "--ball Y");
-    b.Colour = ParseColour(f[2], "--ball COLOUR");
-    b.OnTable = true;
-    RequireInPicture(layout, b.X, b.Y, "--ball");
+    const float x = ParseSingle(f[0], "--ball X"), y = ParseSingle(f[1], "--ball Y");
+    const int32_t colour = ParseColour(f[2], "--ball COLOUR");
+    RequireInPicture(layout, x, y, "--ball");
+    ++table.HighestIndex;
+    core::PlaceBall(table.Balls[static_cast<size_t>(table.HighestIndex)], table.HighestIndex, x, y, colour);
   }
   return t;
 }

@@ -67,6 +67,7 @@ void ExpectedDrawing::Circle(int16_t cx, int16_t cy, int16_t radius, int16_t pen
 }
 
 AimTest::AimTest() {
+  state.emptyTables = artwork::DrawTables();
   link.form = &form;
   form.Form_Load();
 }
@@ -80,8 +81,10 @@ platform::WindowHandle AimTest::OpenGame(std::span<const artwork::SceneBall> bal
 
 void AimTest::Capture() {
   MoveMouseTo(400, 200);
-  ASSERT_TRUE(state.gameWindow.FindGameWindow());
-  state.gameWindow.CopyTableImage(form.PicDeskCap());
+  const std::optional<capture::FoundGameWindow> found = state.gameWindow.FindGameWindow();
+  ASSERT_TRUE(found);
+  state.layout = found->layout;
+  state.gameWindow.CopyTableImage(state.layout, state.PicDeskCap);
 }
 
 void AimTest::CaptureAndScan() {

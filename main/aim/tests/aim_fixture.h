@@ -1,6 +1,7 @@
 #pragma once
 // One set-up for the aim form's tests: a fake desktop with a game window showing a scene, the
-// program state, the form, and a link that records what the aim tells it.
+// program state with the built-in empty tables, the form, and a link that records what the aim
+// tells it.
 #include <gtest/gtest.h>
 
 #include <span>
@@ -83,8 +84,7 @@ class AimTest : public ::testing::Test {
   RecordingLink link;
   /// The potting map's worker computes only when a test calls RunPending.
   core::PotMapWorker potMap{core::PotMapWorker::Threading::Manual};
-  FrmRealTime form{desktop.ports(), state, link,
-                   artwork::DrawTables(), &potMap};
+  FrmRealTime form{desktop.ports(), state, link, &potMap};
   platform::WindowHandle game;
 };
 

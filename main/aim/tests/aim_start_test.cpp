@@ -1,6 +1,7 @@
 // ScanForTargetBalls and reset_all: what an aim takes when it starts and gives back when it ends.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "main/aim/tests/aim_fixture.h"
@@ -107,13 +108,11 @@ TEST_F(AimStartTest, ScanComparesWithTheReferenceOfTheActiveLayout) {
     desktop.MoveWindowTo(game, 2000, 2000);  // out of the way of the next layout's window
   }
   // The pictures swapped: no ball can be told from the table, so no aim starts.
-  FrmRealTime swapped(desktop.ports(), state, link,
-                      core::PerLayout<core::Image>{form.PicDeskMax(), form.PicDesk()});
-  swapped.Form_Load();
+  std::swap(state.emptyTables.for800, state.emptyTables.for1024);
   OpenGame(StandInScene800());
   Capture();
-  swapped.ScanForTargetBalls();
-  EXPECT_FALSE(swapped.Aiming());
+  form.ScanForTargetBalls();
+  EXPECT_FALSE(form.Aiming());
   EXPECT_FALSE(state.table.Cue.OnTable);
 }
 

@@ -20,7 +20,7 @@ TEST_F(FrmRealTimeTest, LoadsHiddenWithItsTimersDisabled) {
 }
 
 TEST_F(FrmRealTimeTest, HasNoWindowUntilItsOwnerLoadsItAndLoadsOnce) {
-  FrmRealTime later(desktop.ports(), state, link, form.References());
+  FrmRealTime later(desktop.ports(), state, link);
   EXPECT_FALSE(later.Window());
   const size_t windows = desktop.OwnWindows().size();
   later.Form_Load();
@@ -40,9 +40,8 @@ TEST_F(FrmRealTimeTest, UnloadInTheMiddleOfAnAimGivesEverythingBack) {
   Capture();
   for (const Case c : {Case{"unloaded", false}, Case{"closed", true}}) {
     SCOPED_TRACE(c.name);
-    FrmRealTime aiming(desktop.ports(), state, link, form.References());
+    FrmRealTime aiming(desktop.ports(), state, link);
     aiming.Form_Load();
-    aiming.PicDeskCap() = form.PicDeskCap();
     aiming.ScanForTargetBalls();
     ASSERT_TRUE(aiming.Aiming());
     loop.RunFor(50);

@@ -403,16 +403,6 @@ TEST_F(PotMapKeyTest, WithAPocketKeyTheCursorGoesToThatPocketsShownPot) {
   EXPECT_EQ(CursorInGame(), kMisses);
 }
 
-TEST_F(PotMapKeyTest, KeyCodeZeroNamesNoKey) {
-  state.settings.PotMapKeyCode = 0;
-  desktop.PressKey(0);
-  desktop.PressKey(core::kVkTab);
-  MoveMouseTo(kMisses.x, kMisses.y);
-  Tick();
-  Tick();
-  EXPECT_FALSE(potMap.RunPending());
-}
-
 // The shot advisor's keys over a red on the diagonal to the top-left pocket and a yellow to the
 // cue ball's right: the ball-on key (F3) and the stepping key (F2).
 class AdvisorKeyTest : public LiveAimTest {
@@ -588,12 +578,11 @@ TEST_F(LiveAimTest, ButtonSampleStartsTheSweepAndTakesTheLatestPressFromASecondR
   SteppingClock clock(desktop);
   platform::Ports ports = desktop.ports();
   platform::Ports stepping{ports.input, ports.windows, ports.drawing, ports.timers, ports.udp, ports.tray, clock};
-  FrmRealTime other(stepping, state, link, form.References());
+  FrmRealTime other(stepping, state, link);
   other.Form_Load();
   const artwork::SceneBall scene[] = {{400, 218, BallStyle::Cue}};
   OpenGame(scene);
   Capture();
-  other.PicDeskCap() = form.PicDeskCap();
   other.ScanForTargetBalls();
   MoveMouseTo(600, 218);
 

@@ -34,13 +34,19 @@ class GameWindowTest : public ::testing::Test {
   platform::fake::EventLoop loop;
   platform::fake::FakeNetwork network{loop};
   platform::fake::FakeDesktop desktop{loop, network};
-  core::TableLayout layout;
   settings::VanteloSettings settings;
   OwnDrawingRecord ownDrawing;
-  GameWindowCapture capture{desktop.ports(), layout, settings, ownDrawing};
+  GameWindowCapture capture{desktop.ports(), settings, ownDrawing};
 };
 
-TEST_F(GameWindowTest, ClassAndWidthDecideAndARejectedWidthKeepsTheLayout) {
+/// The layout of the game window under the cursor, which must be one.
+core::TableLayout Find(GameWindowCapture& capture) {
+  const std::optional<FoundGameWindow> found = capture.FindGameWindow();
+  EXPECT_TRUE(found);
+  return found ? found->layout : core::TableLayout{};
+}
+
+TEST_F(GameWindowTest, ClassAndWidthDecideAndARejectedWidthGivesNoLayout) {
   struct Case {
     const char* name;
     const char* cls;
@@ -61,32 +67,30 @@ TEST_F(GameWindowTest, ClassAndWidthDecideAndARejectedWidthKeepsTheLayout) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     platform::fake::FakeDesktop d{loop, network};
-    core::TableLayout active;
-    GameWindowCapture cap{d.ports(), active, settings, ownDrawing};
+    GameWindowCapture cap{d.ports(), settings, ownDrawing};
     // An earlier capture of a 1024 window at (5, 6).
     d.AddWindow(WindowSetup{"AfxWnd42s", {5, 6, 5 + 1024, 6 + 700}});
     d.MoveMouse(10, 10);
     ASSERT_TRUE(cap.FindGameWindow());
     const WindowHandle previous = cap.GameWindow();
-    const core::TableLayout before = active;
 
     const WindowHandle w = d.AddWindow(WindowSetup{c.cls, {100, 50, 100 + c.width, 650}});
     d.MoveMouse(433, 282);
-    EXPECT_EQ(cap.FindGameWindow(), c.found);
+    const std::optional<FoundGameWindow> found = cap.FindGameWindow();
+    EXPECT_EQ(found.has_value(), c.found);
     EXPECT_EQ(cap.GameWindow(), c.takesHandle ? w : previous);
     EXPECT_EQ(cap.GameWindowLeft(), c.takesHandle ? 100 : 5);
     EXPECT_EQ(cap.GameWindowTop(), c.takesHandle ? 50 : 6);
-    if (c.found) {
+    if (found) {
+      EXPECT_EQ(found->window, w);
+      EXPECT_EQ(found->left, 100);
+      EXPECT_EQ(found->top, 50);
       const core::TableLayout want = c.width == 800 ? core::Layout800(21.5) : core::Layout1024(27.5);
-      EXPECT_EQ(active.LayoutWidth, want.LayoutWidth);
-      EXPECT_EQ(active.InnerRight, want.InnerRight);
-      EXPECT_EQ(active.BallRadius, want.BallRadius);
-      EXPECT_EQ(active.BallDiameter, want.BallDiameter);
-      EXPECT_EQ(active.IsLargeLayout, want.IsLargeLayout);
-    } else {
-      EXPECT_EQ(active.LayoutWidth, before.LayoutWidth);
-      EXPECT_EQ(active.BallDiameter, before.BallDiameter);
-      EXPECT_TRUE(active.IsLargeLayout);
+      EXPECT_EQ(found->layout.LayoutWidth, want.LayoutWidth);
+      EXPECT_EQ(found->layout.InnerRight, want.InnerRight);
+      EXPECT_EQ(found->layout.BallRadius, want.BallRadius);
+      EXPECT_EQ(found->layout.BallDiameter, want.BallDiameter);
+      EXPECT_EQ(found->layout.IsLargeLayout, want.IsLargeLayout);
     }
   }
 }
@@ -96,31 +100,28 @@ TEST_F(GameWindowTest, NothingUnderTheCursorOrACornerBeyond16BitsChangesNothing)
   EXPECT_FALSE(capture.FindGameWindow());
 
   platform::fake::FakeDesktop wide{loop, network, "127.0.0.1", 50000, 1024};
-  GameWindowCapture cap{wide.ports(), layout, settings, ownDrawing};
+  GameWindowCapture cap{wide.ports(), settings, ownDrawing};
   wide.AddWindow(WindowSetup{"AfxWnd42s", {40000, 0, 40800, 600}});
   wide.MoveMouse(40100, 300);
   EXPECT_FALSE(cap.FindGameWindow());
   EXPECT_FALSE(cap.GameWindow());
   EXPECT_EQ(cap.GameWindowLeft(), 0);
-  EXPECT_EQ(layout.LayoutWidth, 0);
 }
 
 TEST_F(GameWindowTest, DiameterComesFromTheSettingsAtEachDetection) {
   AddWindow("AfxWnd42s", {100, 50, 900, 650});
   desktop.MoveMouse(433, 282);
-  ASSERT_TRUE(capture.FindGameWindow());
-  EXPECT_EQ(layout.BallDiameter, 21.5);
+  EXPECT_EQ(Find(capture).BallDiameter, 21.5);
   settings.Diameter = 22.25;  // read again by "ReLoad"
-  ASSERT_TRUE(capture.FindGameWindow());
-  EXPECT_EQ(layout.BallDiameter, 22.25);
+  EXPECT_EQ(Find(capture).BallDiameter, 22.25);
 }
 
 TEST_F(GameWindowTest, CopyIsTheLayoutSizeFromTheClientCornerAndFreshEachTime) {
   const WindowHandle w = AddWindow("AfxWnd42s", {100, 50, 900, 650});
   desktop.MoveMouse(433, 282);
-  ASSERT_TRUE(capture.FindGameWindow());
+  const core::TableLayout layout = Find(capture);
   core::Image pic(3, 3, 0x123456);
-  capture.CopyTableImage(pic);
+  capture.CopyTableImage(layout, pic);
   ASSERT_EQ(pic.width, 800);
   ASSERT_EQ(pic.height, 436);
   const core::Image& source = desktop.Find(w)->pixels;
@@ -132,12 +133,11 @@ TEST_F(GameWindowTest, CopyIsTheLayoutSizeFromTheClientCornerAndFreshEachTime) {
   core::Image changed = source;
   changed.At(333, 232) = 0xFFFFFF;
   desktop.SetWindowPixels(w, changed);
-  const core::TableLayout first = layout;
-  ASSERT_TRUE(capture.FindGameWindow());
-  capture.CopyTableImage(pic);
+  const core::TableLayout again = Find(capture);
+  capture.CopyTableImage(again, pic);
   EXPECT_EQ(pic.At(333, 232), 0xFFFFFFu);
-  EXPECT_EQ(layout.LayoutWidth, first.LayoutWidth);
-  EXPECT_EQ(layout.InnerBottom, first.InnerBottom);
+  EXPECT_EQ(again.LayoutWidth, layout.LayoutWidth);
+  EXPECT_EQ(again.InnerBottom, layout.InnerBottom);
   EXPECT_TRUE(desktop.DrawingFaults().empty());
 }
 
@@ -149,9 +149,9 @@ TEST_F(GameWindowTest, FramedWindowIsCopiedFromItsClientArea) {
   setup.pixels.At(0, 0) = 0x0000FF;
   desktop.AddWindow(setup);
   desktop.MoveMouse(433, 282);
-  ASSERT_TRUE(capture.FindGameWindow());
+  const core::TableLayout layout = Find(capture);
   core::Image pic;
-  capture.CopyTableImage(pic);
+  capture.CopyTableImage(layout, pic);
   EXPECT_EQ(pic.At(0, 0), 0x0000FFu);
   EXPECT_EQ(pic.At(799, 0), 0u) << "beyond the client area";
   // The conversions use the outer corner; the system makes no correction for the frame.
@@ -227,10 +227,9 @@ struct CleanCopyRig {
   platform::fake::EventLoop loop;
   platform::fake::FakeNetwork network{loop};
   platform::fake::FakeDesktop desktop{loop, network};
-  core::TableLayout layout;
   settings::VanteloSettings settings;
   OwnDrawingRecord ownDrawing;
-  GameWindowCapture capture{desktop.ports(), layout, settings, ownDrawing};
+  GameWindowCapture capture{desktop.ports(), settings, ownDrawing};
   core::Image scene;
   WindowHandle game;
 };
@@ -282,11 +281,11 @@ TEST(CleanCopy, OurDrawingAndOurWindowsNeverReachTheCopy) {
     if (c.drawn) t.DrawAim();
     t.desktop.SetAnswerDelay(t.game, c.answerMs);
     if (c.copyFails) t.desktop.FailNextWindowCopies(kConfirmingCopies + 1);
-    ASSERT_TRUE(t.capture.FindGameWindow());
+    const core::TableLayout layout = Find(t.capture);
     const core::Image before(3, 3, 0x123456);
     core::Image pic = before;
 
-    const CaptureVerdict v = t.capture.CopyTableImage(pic);
+    const CaptureVerdict v = t.capture.CopyTableImage(layout, pic);
     EXPECT_TRUE(v.copied || !c.freeOfOurs);
     EXPECT_EQ(v.FreeOfOurs(), c.freeOfOurs);
     EXPECT_EQ(v.Clean(), c.clean);
@@ -322,12 +321,12 @@ TEST(CleanCopy, TheScreenKeepsTheAimUntilTheGamePaints) {
   EXPECT_EQ(shown.At(722, 266), 0xFFFFFFu) << "the cue ball's ring";
   EXPECT_NE(shown.pixels, t.scene.pixels);
 
-  ASSERT_TRUE(t.capture.FindGameWindow());
+  const core::TableLayout layout = Find(t.capture);
   core::Image pic;
-  EXPECT_TRUE(t.capture.CopyTableImage(pic).Clean());
+  EXPECT_TRUE(t.capture.CopyTableImage(layout, pic).Clean());
   EXPECT_EQ(pic.pixels, t.scene.pixels);
   core::Image again;
-  EXPECT_TRUE(t.capture.CopyTableImage(again).Clean());
+  EXPECT_TRUE(t.capture.CopyTableImage(layout, again).Clean());
   EXPECT_EQ(t.desktop.Find(t.game)->paints, 1) << "once repainted, the next copy costs nothing extra";
 }
 

@@ -38,7 +38,9 @@ struct RemoteRig : LinkRig {
   void CaptureGameWindowAt(int32_t left, int32_t top) {
     desk.AddWindow(platform::fake::WindowSetup("AfxWnd42s", platform::Rect{left, top, left + 800, top + 600}));
     desk.MoveMouse(left + 10, top + 10);
-    ASSERT_TRUE(state.gameWindow.FindGameWindow());
+    const std::optional<vantelo::capture::FoundGameWindow> found = state.gameWindow.FindGameWindow();
+    ASSERT_TRUE(found);
+    state.layout = found->layout;
   }
 };
 

@@ -116,7 +116,8 @@ Program::Program() {
 
 StartResult Program::Start(const std::string& iniText, const std::function<void()>& beforeLoad) {
   if (!iniText.empty()) files.PutFile(kIniPath, iniText);
-  aim = std::make_unique<aim::FrmRealTime>(ports, state, reports, artwork::DrawTables());
+  state.emptyTables = artwork::DrawTables();
+  aim = std::make_unique<aim::FrmRealTime>(ports, state, reports);
   aim->Form_Load();
   tray = std::make_unique<FrmTray>(ports, ini, state, *aim, linkWindow, learning);
   reports.tray = tray.get();

@@ -97,13 +97,16 @@ class RecordingReports final : public state::LinkReports {
   std::vector<std::string> ballListTexts;
 };
 
-/// Notices as a form tells them: "cause: text".
+/// Notices as the player gets them, each cause once: "cause: text".
 class RecordingNotices final : public state::PlayerNotices {
  public:
-  void Tell(const std::string& cause, const std::string& text, state::NoticeLevel) override {
-    told.push_back(cause + ": " + text);
+  void Tell(const std::string& cause, const std::string& text, state::NoticeLevel level) override {
+    if (queue_.Add(cause, text, level)) told.push_back(cause + ": " + text);
   }
   std::vector<std::string> told;
+
+ private:
+  NoticeQueue queue_;
 };
 
 inline constexpr const char* kFolder = "C:\\Games\\Vantelo";
@@ -157,7 +160,7 @@ struct Program {
   /// A form of ours lying over the table: (x, y) to (x + 340, y + 68) of the game window, as the
   /// link settings window may; topmost.
   platform::WindowHandle OpenOwnWindowOverTable(int32_t x, int32_t y);
-  /// The table learning runs only when a test runs it (FrmTray::Learner(...)->RunPending()).
+  /// The table learning runs only when a test runs it (Learning().Learner(...)->RunPending()).
   capture::TableLearner::Threading learning = capture::TableLearner::Threading::Manual;
   std::unique_ptr<aim::FrmRealTime> aim;
   std::unique_ptr<FrmTray> tray;

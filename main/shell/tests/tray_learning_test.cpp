@@ -1,7 +1,8 @@
-// Vantelo learning the game's table by itself, on the fake desktop: a game that draws a table of
-// its own, captures as play gives them (the rack first, the colours on their spots in most), the
-// notice, the learned picture beside the program and in use at once, and the captures that must
-// never go into the learning.
+// Vantelo learning the game's table by itself, through the tray form on the fake desktop: a game
+// that draws a table of its own, triggers as play gives them (the rack first, the colours on their
+// spots in most), the balloons, the learned picture in use by the next capture's scan, windows
+// over the table at the copy, and the menu's ReLoad. The learning's own cases are
+// layout_learners_test.cpp's.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -48,11 +49,11 @@ class TrayLearning : public ::testing::Test, public Program {
   /// once the call returns.
   void Trigger() {
     Capture();
-    if (capture::TableLearner* learner = tray->Learner(false)) learner->RunPending();
+    if (capture::TableLearner* learner = tray->Learning().Learner(false)) learner->RunPending();
     Tap(core::kVkEscape);
     loop.RunFor(kLearnIntervalMs);
   }
-  size_t Kept() { return tray->Learner(false) ? tray->Learner(false)->Kept() : 0; }
+  size_t Kept() { return tray->Learning().Learner(false) ? tray->Learning().Learner(false)->Kept() : 0; }
   std::vector<std::string> Balloons() const {
     std::vector<std::string> texts;
     for (const std::string& entry : journal) {
@@ -84,7 +85,7 @@ TEST_F(TrayLearning, LearnsTheGamesTableFromPlayKeepsItAndUsesItAtOnce) {
   EXPECT_EQ(reports.ballLists, 0) << "the built-in table serves no capture of this game";
   EXPECT_EQ(Balloons(), std::vector<std::string>{TableMisfitNotice(true)}) << "told once";
   EXPECT_EQ(Kept(), kDecisive - 1) << "the break-off shows twice and is kept once";
-  EXPECT_TRUE(tray->TimerLearn().Enabled());
+  EXPECT_TRUE(tray->Learning().TimerLearn().Enabled());
 
   Show(frames[kDecisive]);
   Trigger();
@@ -92,8 +93,8 @@ TEST_F(TrayLearning, LearnsTheGamesTableFromPlayKeepsItAndUsesItAtOnce) {
   EXPECT_EQ(desk.FileBytes(kLearnedFile), picture_files::PngBytes(truth)) << "the game's table, pixel for pixel";
   ASSERT_EQ(Balloons().size(), 2u);
   EXPECT_EQ(Balloons()[1], "Vantelo 已从 7 次截图学会这个游戏的球台，现在就用它，并已存为 Vantelo.exe 旁的 table800.png。");
-  EXPECT_EQ(aim->PicDesk().pixels, truth.pixels);
-  EXPECT_FALSE(tray->TimerLearn().Enabled()) << "nothing more to learn";
+  EXPECT_EQ(state.emptyTables.for800.pixels, truth.pixels);
+  EXPECT_FALSE(tray->Learning().TimerLearn().Enabled()) << "nothing more to learn";
 
   Show(frames[kDecisive + 1]);  // every colour on its spot
   Trigger();
@@ -130,75 +131,26 @@ TEST_F(TrayLearning, ACaptureWithAWindowOverTheTableNeverGoesIn) {
   EXPECT_EQ(desk.FileBytes(kLearnedFile), picture_files::PngBytes(truth));
 }
 
-TEST_F(TrayLearning, OurWindowOverTheTableFromTheStartIsToldAndLearnsOnceItGoes) {
-  ASSERT_EQ(Start(), StartResult::Running);
-  const platform::WindowHandle ours = OpenOwnWindowOverTable(420, 150);  // clear of the trigger's point
-  Show(frames[0]);
-  Trigger();
-  EXPECT_EQ(Balloons(), (std::vector<std::string>{TableMisfitNotice(true), kOwnWindowOverTableNotice}));
-  EXPECT_EQ(Kept(), 0u);
-  desk.DestroyWindow(ours);
-  Trigger();
-  EXPECT_EQ(Kept(), 1u);
-  EXPECT_EQ(Balloons().size(), 2u);
-}
-
-TEST_F(TrayLearning, ATableThatFitsLearnsNothing) {
-  ASSERT_EQ(Start(), StartResult::Running);
-  OpenGame(SceneWithCue());  // our own table
-  Trigger();
-  EXPECT_EQ(tray->Learner(false), nullptr);
-  EXPECT_TRUE(Balloons().empty());
-  EXPECT_FALSE(tray->TimerLearn().Enabled());
-}
-
-TEST_F(TrayLearning, SwitchedOffItOnlyTellsWhereToReadHow) {
-  ASSERT_EQ(Start("[DEBUG]\nLearnTable=0\n"), StartResult::Running);
-  for (size_t i = 0; i <= kDecisive; ++i) {
-    Show(frames[i]);
-    Trigger();
-  }
-  EXPECT_EQ(tray->Learner(false), nullptr);
-  EXPECT_EQ(Balloons(), std::vector<std::string>{TableMisfitNotice(false)});
-  EXPECT_FALSE(desk.FileExists(kLearnedFile));
-}
-
 TEST_F(TrayLearning, SwitchedOffByReloadALearningUnderWayStops) {
   ASSERT_EQ(Start("[SETTINGS]\nShowMenuReLoad=1\n"), StartResult::Running);
   for (size_t i = 0; i < kDecisive; ++i) {
     Show(frames[i]);
     Trigger();
   }
-  ASSERT_NE(tray->Learner(false), nullptr);
+  ASSERT_NE(tray->Learning().Learner(false), nullptr);
   files.PutFile(kIniPath, "[SETTINGS]\nShowMenuReLoad=1\n[DEBUG]\nLearnTable=0\n");
   Choose(kIdReload);
-  EXPECT_EQ(tray->Learner(false), nullptr);
+  EXPECT_EQ(tray->Learning().Learner(false), nullptr);
   Show(frames[kDecisive]);
   Trigger();
   EXPECT_FALSE(desk.FileExists(kLearnedFile));
-  EXPECT_EQ(aim->PicDesk().pixels, artwork::DrawTable(layout).pixels) << "the built-in table stays";
+  EXPECT_EQ(state.emptyTables.for800.pixels, artwork::DrawTable(layout).pixels) << "the built-in table stays";
 
   files.PutFile(kIniPath, "[SETTINGS]\nShowMenuReLoad=1\n");
   Choose(kIdReload);
   Trigger();
   EXPECT_EQ(Kept(), 1u) << "on again: a new learning from the next captures";
   EXPECT_EQ(Balloons().size(), 1u) << "told once per run";
-}
-
-TEST_F(TrayLearning, AFolderThatCannotBeWrittenKeepsTheTableForThisRun) {
-  ASSERT_EQ(Start("[SETTINGS]\nChkRemote=-1\n"), StartResult::Running);
-  desk.FailFileWrites(true);
-  for (size_t i = 0; i <= kDecisive; ++i) {
-    Show(frames[i]);
-    Trigger();
-  }
-  EXPECT_FALSE(desk.FileExists(kLearnedFile));
-  ASSERT_EQ(Balloons().size(), 2u);
-  EXPECT_EQ(Balloons()[1], "Vantelo 已从 7 次截图学会这个游戏的球台，现在就用它；但不能在 Vantelo.exe 旁保存 table800.png"
-                           "（文件夹不能写入），下次启动须重新学习。");
-  Show(frames[kDecisive + 1]);
-  Trigger();
-  ExpectEveryBallOf(frames[kDecisive + 1]);
 }
 
 }  // namespace

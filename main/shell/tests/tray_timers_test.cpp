@@ -255,7 +255,7 @@ TEST(TrayTimers, AHeldTriggerCapturesTheGameAndNeverTheAim) {
     run.desk.ReleaseKey(vk);
     ASSERT_EQ(run.reports.ballLists, 15);
     for (const std::string& list : run.reports.ballListTexts) EXPECT_EQ(list, run.reports.ballListTexts[0]);
-    EXPECT_TRUE(run.aim->PicDeskCap().pixels == artwork::RenderScene(core::Layout800(0), SceneWithCue()).pixels)
+    EXPECT_TRUE(run.state.PicDeskCap.pixels == artwork::RenderScene(core::Layout800(0), SceneWithCue()).pixels)
         << "the last capture holds the game's own pixels";
     EXPECT_EQ(run.desk.Find(run.game)->paints, 14) << "asked to repaint before each copy after the first";
     EXPECT_TRUE(run.tray->LastCaptureVerdict().Clean());

@@ -85,11 +85,13 @@ struct Session {
   settings::VanteloSettings settings;
   core::TableLayout layout;
   vantelo::capture::OwnDrawingRecord ownDrawing;
-  vantelo::capture::GameWindowCapture capture{ports, layout, settings, ownDrawing};
+  vantelo::capture::GameWindowCapture capture{ports, settings, ownDrawing};
 
   bool FindGameAt(core::IntPoint cursor) {
     ports.input.SetCursorPos(cursor.x, cursor.y);
-    return capture.FindGameWindow();
+    const std::optional<vantelo::capture::FoundGameWindow> found = capture.FindGameWindow();
+    if (found) layout = found->layout;
+    return found.has_value();
   }
 };
 
@@ -114,7 +116,7 @@ int Copy(const Args& a) {
   }
   core::Image pic;
   const DWORD t0 = GetTickCount();
-  s.capture.CopyTableImage(pic);
+  s.capture.CopyTableImage(s.layout, pic);
   std::printf("copy %dx%d in about %lu ms\n", pic.width, pic.height, GetTickCount() - t0);
   if (!a.Get("--out").empty()) picture_files::WriteImageFile(a.Get("--out"), pic);
 

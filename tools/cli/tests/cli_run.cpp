@@ -22,7 +22,7 @@
 extern char** environ;
 #endif
 
-namespace cli_test {
+namespace cli::testing {
 
 namespace fs = std::filesystem;
 
@@ -144,7 +144,7 @@ void CliRun::SetUp() {
   // The test's name and a random suffix keep the parallel tests, and two checkouts testing on one
   // machine, out of each other's files.
   dir_ = fs::temp_directory_path() /
-         ("vantelo_cli_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+         ("vantelo_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
           std::to_string(std::random_device{}()));
   fs::remove_all(dir_);
   fs::create_directories(dir_);
@@ -152,4 +152,4 @@ void CliRun::SetUp() {
 
 void CliRun::TearDown() { fs::remove_all(dir_); }
 
-}  // namespace cli_test
+}  // namespace cli::testing

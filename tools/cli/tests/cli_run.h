@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace cli_test {
+namespace cli::testing {
 
 struct RunResult {
   int exitCode = -1;  ///< -1 when the program did not start or did not exit by itself
@@ -24,7 +24,7 @@ RunResult RunCli(const std::vector<std::string>& args, const std::filesystem::pa
 /// itself). No other character is special.
 std::vector<std::string> CommandWords(const std::string& commandLine);
 
-class CliRun : public testing::Test {
+class CliRun : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -39,4 +39,4 @@ class CliRun : public testing::Test {
   std::filesystem::path dir_;
 };
 
-}  // namespace cli_test
+}  // namespace cli::testing

@@ -10,9 +10,9 @@
 
 namespace {
 
-using cli_test::RunResult;
+using cli::testing::RunResult;
 
-class CliCommands : public cli_test::CliRun {
+class CliCommands : public cli::testing::CliRun {
  protected:
   std::string WriteIni(const std::string& text) {
     const std::string path = PathOf("settings.ini");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/geometry.h"
+#include "core/host.h"
 #include "core/pocket_aiming.h"
 #include "core/rounding.h"
 #include "core/shot_simulation.h"
@@ -14,20 +15,15 @@
 
 namespace {
 
-using cli_test::RunResult;
+using cli::testing::RunResult;
 using nlohmann::json;
 
-class Cli : public cli_test::CliRun {};
-class CliPredict : public cli_test::CliRun {};
-class CliFineStep : public cli_test::CliRun {};
+class Cli : public cli::testing::CliRun {};
+class CliPredict : public cli::testing::CliRun {};
+class CliFineStep : public cli::testing::CliRun {};
 
 // Every single-precision number printed must read back to the very same single.
 float Single(const json& v) { return static_cast<float>(v.get<double>()); }
-
-class NoLine : public core::LinePrimitive {
- public:
-  void Line(float, float, float, float, int32_t) override {}
-};
 
 const char* const kWorkedExample =
     "predict --layout 800 --diameter 20 --cue 200,200 --ball 300,210,0x0000FF "
@@ -46,7 +42,7 @@ TEST_F(CliPredict, PrintsExactlyWhatTheLibraryPredicts) {
   table.Balls[1] = {1, 600, 120, 0, 0, 0, 0, 0, 0, 65535, true, false, 0, 0};
   table.HighestIndex = 1;
   core::ShotState shot;
-  NoLine line;
+  core::NullHost line;
   std::vector<core::DrawnSegment> segments;
   core::ShotContext ctx{layout, 0.7825, 1.33, table, shot, line, &segments};
   core::SimulateShot(ctx);
@@ -262,7 +258,7 @@ TEST(CliCommandWords, SpacesSeparateAndQuotesJoinWithoutThemselves) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(cli_test::CommandWords(c.line), c.want);
+    EXPECT_EQ(cli::testing::CommandWords(c.line), c.want);
   }
 }
 

@@ -24,9 +24,9 @@
 
 namespace {
 
-using cli_test::RunResult;
+using cli::testing::RunResult;
 
-class PictureCommands : public cli_test::CliRun {};
+class PictureCommands : public cli::testing::CliRun {};
 
 TEST_F(PictureCommands, RenderedSceneScansBackToItsBalls) {
   const std::string scene = PathOf("scene.png");

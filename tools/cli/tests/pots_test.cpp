@@ -23,9 +23,9 @@ namespace {
 
 using nlohmann::json;
 
-using cli_test::RunResult;
+using cli::testing::RunResult;
 
-class CliPots : public cli_test::CliRun {};
+class CliPots : public cli::testing::CliRun {};
 
 const char* const kPocketNames[] = {"top-left", "top-middle", "top-right", "bottom-left", "bottom-middle", "bottom-right"};
 

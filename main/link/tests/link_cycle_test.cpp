@@ -26,7 +26,8 @@ struct CycleRig : LinkRig {
   CycleRig() {
     Start(DovrelSection("127.0.0.1", "3001"));
     state.RemoteMode = true;
-    form = std::make_unique<vantelo::aim::FrmRealTime>(desk.ports(), state, *link, artwork::DrawTables());
+    state.emptyTables = artwork::DrawTables();
+    form = std::make_unique<vantelo::aim::FrmRealTime>(desk.ports(), state, *link);
     form->Form_Load();
     link->ConnectAim(*form);
   }
@@ -36,8 +37,10 @@ struct CycleRig : LinkRig {
     platform::fake::OpenGameWindow(desk, {kGameLeft, kGameTop}, artwork::RenderScene(layout, balls),
                                    platform::fake::kGamePanelRows);
     desk.MoveMouse(kGameLeft + 400, kGameTop + 200);
-    ASSERT_TRUE(state.gameWindow.FindGameWindow());
-    state.gameWindow.CopyTableImage(form->PicDeskCap());
+    const std::optional<vantelo::capture::FoundGameWindow> found = state.gameWindow.FindGameWindow();
+    ASSERT_TRUE(found);
+    state.layout = found->layout;
+    state.gameWindow.CopyTableImage(state.layout, state.PicDeskCap);
     form->ScanForTargetBalls();
     loop.RunPending();
   }
