@@ -80,6 +80,19 @@ int32_t TextWidth(std::string_view text) { return static_cast<int32_t>(text.size
 
 }  // namespace
 
+void DrawLabel(core::Image& picture, int32_t x, int32_t y, std::string_view text, uint32_t colour, int32_t scale) {
+  for (char ch : text) {
+    if (const Glyph* g = GlyphOf(ch)) {
+      for (int32_t row = 0; row < kGlyphHeight * scale; ++row) {
+        for (int32_t col = 0; col < kGlyphWidth * scale; ++col) {
+          if (g->rows[static_cast<size_t>(row / scale)] & (0x10 >> (col / scale))) Put(picture, x + col, y + row, colour);
+        }
+      }
+    }
+    x += kAdvance * scale;
+  }
+}
+
 core::Image WithLegend(const core::Image& picture, const std::vector<LegendEntry>& entries) {
   core::Image out(picture.width, picture.height + kLegendHeight);
   for (int32_t y = 0; y < picture.height; ++y) {
@@ -94,17 +107,7 @@ core::Image WithLegend(const core::Image& picture, const std::vector<LegendEntry
     const int32_t width = 16 + 6 + TextWidth(e.text);
     if (x + width > out.width) break;
     DrawMark(out, e.mark, e.colour, x, centreY);
-    int32_t cx = x + 22;
-    for (char ch : e.text) {
-      if (const Glyph* g = GlyphOf(ch)) {
-        for (int32_t row = 0; row < kGlyphHeight; ++row) {
-          for (int32_t col = 0; col < kGlyphWidth; ++col) {
-            if (g->rows[static_cast<size_t>(row)] & (0x10 >> col)) Put(out, cx + col, centreY - 3 + row, kTextColour);
-          }
-        }
-      }
-      cx += kAdvance;
-    }
+    DrawLabel(out, x + 22, centreY - 3, e.text, kTextColour, 1);
     x += width + 14;
   }
   return out;

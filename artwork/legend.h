@@ -21,6 +21,10 @@ struct LegendEntry {
 /// Height of the strip that WithLegend adds, pixels.
 inline constexpr int32_t kLegendHeight = 24;
 
+/// Writes `text` (the characters the legend's font has) with its top-left corner at (x, y), each
+/// pixel of the 5 x 7 font as a square of `scale` pixels; characters the font lacks are blanks.
+void DrawLabel(core::Image& picture, int32_t x, int32_t y, std::string_view text, uint32_t colour, int32_t scale);
+
 /// `picture` with a dark strip below it holding the entries left to right; an entry that does
 /// not fit the width is left out. Characters the font lacks are drawn as blanks.
 core::Image WithLegend(const core::Image& picture, const std::vector<LegendEntry>& entries);

@@ -28,8 +28,7 @@ constexpr std::array<StyleInfo, kBallStyleCount> kStyles{{
 
 // Light from the upper left and in front, unit vector times 1024; and the half vector between
 // it and the viewer, for the highlight.
-constexpr int32_t kLightX = -389, kLightY = -471, kLightZ = 819;
-constexpr int32_t kHalfX = -205, kHalfY = -248, kHalfZ = 972;
+constexpr BallLight kOurLight{-389, -471, 819, -205, -248, 972};
 
 // v^24 for v in 0...1024 (fixed point, 1024 = 1).
 int32_t Power24(int32_t v) {
@@ -40,25 +39,33 @@ int32_t Power24(int32_t v) {
   return static_cast<int32_t>(p16 * p8 >> 10);
 }
 
-// The shaded colour of the ball pixel whose surface normal is (u, v, w256 / 256) in half
-// pixels, of length `length256` / 256.
-uint32_t Shade(uint32_t base, int32_t u, int32_t v, int32_t w256, int32_t length256) {
+}  // namespace
+
+BallLight LightFrom(int32_t x, int32_t y) {
+  const int64_t flat = int64_t{x} * x + int64_t{y} * y;
+  const auto z = static_cast<int32_t>(IntSqrt(static_cast<uint64_t>(flat < 1024 * 1024 ? 1024 * 1024 - flat : 0)));
+  // The half vector: the light plus the viewer (0, 0, 1024), scaled back to 1024.
+  const int64_t hz = int64_t{z} + 1024;
+  const auto length = static_cast<int64_t>(IntSqrt(static_cast<uint64_t>(flat + hz * hz)));
+  const auto unit = [length](int64_t c) { return static_cast<int32_t>(c * 1024 / length); };
+  return BallLight{x, y, z, unit(x), unit(y), unit(hz)};
+}
+
+uint32_t ShadeBallPixel(uint32_t base, int32_t u, int32_t v, int32_t w256, int32_t length256, const BallLight& light) {
   const auto cosine = [&](int32_t lx, int32_t ly, int32_t lz) {
     const int64_t dot = int64_t{u} * 256 * lx + int64_t{v} * 256 * ly + int64_t{w256} * lz;
     const int64_t c = dot / length256;
     return static_cast<int32_t>(c < 0 ? 0 : (c > 1024 ? 1024 : c));
   };
-  const int32_t diffuse = cosine(kLightX, kLightY, kLightZ);
+  const int32_t diffuse = cosine(light.x, light.y, light.z);
   const int32_t intensity = 300 + diffuse * 780 / 1024;  // 1024 = the nominal colour
-  const int32_t gloss = Power24(cosine(kHalfX, kHalfY, kHalfZ)) * 224 / 1024;
+  const int32_t gloss = Power24(cosine(light.halfX, light.halfY, light.halfZ)) * 224 / 1024;
   const auto channel = [&](uint32_t c) {
     const int32_t lit = Clamp255((static_cast<int32_t>(c) * intensity + 512) >> 10);
     return lit + ((255 - lit) * gloss >> 8);
   };
   return RgbClamped(channel(core::RedOf(base)), channel(core::GreenOf(base)), channel(core::BlueOf(base)));
 }
-
-}  // namespace
 
 uint32_t NominalColour(BallStyle style) { return kStyles[static_cast<size_t>(style)].colour; }
 
@@ -87,7 +94,7 @@ void DrawShadedBall(core::Image& picture, const core::Image& emptyTable, const c
     const int32_t v = 2 * dy - shape.offsetY2;
     const auto depth = static_cast<uint64_t>(shape.diameterSquared - u * u - v * v);
     const auto w256 = static_cast<int32_t>(IntSqrt(depth << 16));
-    uint32_t c = Shade(base, u, v, w256, length256);
+    uint32_t c = ShadeBallPixel(base, u, v, w256, length256, kOurLight);
     if (emptyTable.Contains(x + dx, y + dy) && emptyTable.At(x + dx, y + dy) == c) c ^= 1u;
     picture.At(x + dx, y + dy) = c;
   }

@@ -41,6 +41,22 @@ void DrawBall(core::Image& picture, const core::Image& emptyTable, const core::T
 void DrawShadedBall(core::Image& picture, const core::Image& emptyTable, const core::TableLayout& layout,
                     int32_t x, int32_t y, uint32_t base);
 
+/// Where the light that shades a ball comes from: its unit vector towards the light and the half
+/// vector between it and the viewer, each x 1024 (y down, z towards the viewer).
+struct BallLight {
+  int32_t x = 0, y = 0, z = 1024;
+  int32_t halfX = 0, halfY = 0, halfZ = 1024;
+};
+
+/// The light whose direction has `x` and `y` (a unit vector x 1024, so x^2 + y^2 <= 1024^2) and
+/// lies in front of the ball.
+BallLight LightFrom(int32_t x, int32_t y);
+
+/// The shaded colour, highlight included, of the pixel of a ball of lit colour `base` whose
+/// surface normal is (u, v, w256 / 256) in half pixels, of length `length256` / 256 (the ball's
+/// radius, half pixels).
+uint32_t ShadeBallPixel(uint32_t base, int32_t u, int32_t v, int32_t w256, int32_t length256, const BallLight& light);
+
 /// True when the two balls drawn in the layout's shape would share a pixel.
 bool BallsOverlap(const core::TableLayout& layout, const SceneBall& a, const SceneBall& b);
 

@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "artwork/ball_look.h"
 #include "artwork/scene.h"
 #include "artwork/table_artwork.h"
 #include "recognition/ball_recognition.h"
@@ -31,10 +32,15 @@ struct ScanFixture {
       balls.push_back({x, y, style});
     }
     capture = artwork::RenderScene(layout, balls);
+    // The same balls as another game draws them: an edge blended with the cloth, a soft shadow
+    // down and to the right.
+    soft = reference;
+    artwork::DrawLookBalls(soft, layout, balls, *artwork::BallLookFromName("shadow"));
   }
   core::TableLayout layout;
   core::Image reference;
   core::Image capture;
+  core::Image soft;
 };
 
 const ScanFixture& Fixture() {
@@ -42,9 +48,8 @@ const ScanFixture& Fixture() {
   return fixture;
 }
 
-void BM_ScanTable1024With22Balls(benchmark::State& state) {
-  const ScanFixture& f = Fixture();
-  const recognition::ScanInput in{f.capture, f.reference, f.layout};
+// Scans of a capture of 22 balls, each of which must find them all.
+void ScanEveryTime(benchmark::State& state, const recognition::ScanInput& in) {
   for (auto _ : state) {
     core::BallTable table;
     recognition::ScanTable(in, table);
@@ -52,7 +57,18 @@ void BM_ScanTable1024With22Balls(benchmark::State& state) {
     if (table.HighestIndex != 20 || !table.Cue.OnTable) state.SkipWithError("scan missed a ball");
   }
 }
+
+void BM_ScanTable1024With22Balls(benchmark::State& state) {
+  const ScanFixture& f = Fixture();
+  ScanEveryTime(state, {f.capture, f.reference, f.layout});
+}
 BENCHMARK(BM_ScanTable1024With22Balls);
+
+void BM_ScanTable1024With22SoftShadowedBalls(benchmark::State& state) {
+  const ScanFixture& f = Fixture();
+  ScanEveryTime(state, {f.soft, f.reference, f.layout});
+}
+BENCHMARK(BM_ScanTable1024With22SoftShadowedBalls);
 
 // The break-off: the colours on their spots and the fifteen reds racked, most of them touching
 // others on three sides or more, which the scan's second pass finds.
@@ -60,13 +76,7 @@ void BM_ScanTable1024BreakOffRack(benchmark::State& state) {
   const core::TableLayout layout = Layout1024();
   const core::Image reference = artwork::DrawTable(layout);
   const core::Image capture = artwork::RenderScene(layout, artwork::BreakOffScene(layout));
-  const recognition::ScanInput in{capture, reference, layout};
-  for (auto _ : state) {
-    core::BallTable table;
-    recognition::ScanTable(in, table);
-    benchmark::DoNotOptimize(table);
-    if (table.HighestIndex != 20 || !table.Cue.OnTable) state.SkipWithError("scan missed a ball");
-  }
+  ScanEveryTime(state, {capture, reference, layout});
 }
 BENCHMARK(BM_ScanTable1024BreakOffRack);
 

@@ -14,13 +14,14 @@
 
 #include "core/ball_geometry.h"
 #include "core/rounding.h"
+#include "recognition/disc_fit.h"
+#include "recognition/picture_pair.h"
 
 namespace recognition {
 namespace {
 
 using core::RingOffset;
 
-constexpr int kCensusHalf = 7;        // 15 x 15 pixels
 constexpr int kWhiteOrDarkCount = 100;
 constexpr int kMaxSpread = 32;
 constexpr int32_t kGridOvershoot = 10;  // the grid runs 10 pixels past the right and bottom lines
@@ -43,31 +44,21 @@ static_assert(WithinReach(core::kBallGeometry.for800) && WithinReach(core::kBall
 // Direct pixel access to both pictures; a point outside either counts as differing.
 class Pictures {
  public:
-  explicit Pictures(const ScanInput& in)
-      : cap_(in.capture.pixels.data()),
-        ref_(in.reference.pixels.data()),
-        capWidth_(in.capture.width),
-        refWidth_(in.reference.width),
-        width_(std::min(in.capture.width, in.reference.width)),
-        height_(std::min(in.capture.height, in.reference.height)) {}
+  explicit Pictures(const ScanInput& in) : pair_(in) {}
 
   bool Equal(int32_t x, int32_t y) const {
-    if (static_cast<uint32_t>(x) >= static_cast<uint32_t>(width_) ||
-        static_cast<uint32_t>(y) >= static_cast<uint32_t>(height_)) {
-      return false;
-    }
-    return !ColorDiffers(cap_[Index(y, capWidth_) + static_cast<size_t>(x)], ref_[Index(y, refWidth_) + static_cast<size_t>(x)]);
+    return pair_.Inside(x, y) && !ColorDiffers(pair_.CaptureRow(y)[x], pair_.ReferenceRow(y)[x]);
   }
 
   /// Bit i set where (left + i, y) differs from the empty table, for 0 <= i < 64. Inlined: the
   /// call would cost a tenth of the row.
   [[gnu::always_inline]] uint64_t DifferRow(int32_t left, int32_t y) const {
-    if (static_cast<uint32_t>(y) >= static_cast<uint32_t>(height_)) return ~uint64_t{0};
-    const int32_t from = std::max(left, 0), to = std::min(left + 64, width_);  // columns inside
+    if (static_cast<uint32_t>(y) >= static_cast<uint32_t>(pair_.Height())) return ~uint64_t{0};
+    const int32_t from = std::max(left, 0), to = std::min(left + 64, pair_.Width());  // columns inside
     uint64_t differ = ~uint64_t{0};
     if (from >= to) return differ;
-    const uint32_t* cap = cap_ + Index(y, capWidth_);
-    const uint32_t* ref = ref_ + Index(y, refWidth_);
+    const uint32_t* cap = pair_.CaptureRow(y);
+    const uint32_t* ref = pair_.ReferenceRow(y);
     uint64_t equal = 0;
     int32_t x = from;
 #if defined(__SSE2__)
@@ -84,7 +75,6 @@ class Pictures {
   }
 
  private:
-  static size_t Index(int32_t y, int32_t width) { return static_cast<size_t>(y) * static_cast<size_t>(width); }
 #if defined(__SSE2__)
   static __m128i Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
   // Bit i set where a[i] == b[i], 0 <= i < 16: the lanes of all ones or zeros packed to a byte each.
@@ -95,10 +85,7 @@ class Pictures {
   }
 #endif
 
-  const uint32_t* cap_;
-  const uint32_t* ref_;
-  int32_t capWidth_, refWidth_;
-  int32_t width_, height_;
+  PicturePair pair_;
 };
 
 // Bits lo ... hi of a row (clipped to 0 ... 63).
@@ -217,16 +204,29 @@ struct WindowPlace {
 
 // The rows of bits around one centre that tell where the capture differs from the empty table.
 struct Window : WindowPlace {
-  std::array<uint64_t, 64> differ{};
+  std::array<uint64_t, 64> differ;  ///< rows 0 ... Rows() - 1; the rest zero
 
-  Window(const Pictures& pictures, int32_t cx, int32_t cy, int32_t radius) : WindowPlace(cx, cy, radius) {
-    for (int32_t k = 0; k < Rows(); ++k) differ[static_cast<size_t>(k)] = pictures.DifferRow(left, top + k);
+  /// `above`, when given, is a window of the same columns and radius further up: its rows that
+  /// this one shares are copied.
+  Window(const Pictures& pictures, int32_t cx, int32_t cy, int32_t radius, const Window* above = nullptr)
+      : WindowPlace(cx, cy, radius) {
+    int32_t k = 0;
+    if (above != nullptr && above->left == left && above->span == span && above->top < top) {
+      const int32_t down = top - above->top;
+      for (; k + down < Rows(); ++k) differ[static_cast<size_t>(k)] = above->differ[static_cast<size_t>(k + down)];
+    }
+    for (; k < Rows(); ++k) differ[static_cast<size_t>(k)] = pictures.DifferRow(left, top + k);
+    std::fill(differ.begin() + Rows(), differ.end(), uint64_t{0});
   }
   uint64_t SpanMask() const { return SpanBits(0, span - 1); }
   // The row of ring or body point (dx, dy) for the candidates of candidate row `row`, shifted so
   // that bit j stands for candidate j.
   static uint64_t At(const std::array<uint64_t, 64>& rows, int32_t row, int32_t dx, int32_t dy) {
     return rows[static_cast<size_t>(row + kReach + dy)] >> (kReach + dx);
+  }
+  // True when the disc of any recorded centre reaches the rows.
+  bool Reached(const Recorded& recorded, const ScanGeometry& geometry) const {
+    return std::any_of(recorded.begin(), recorded.end(), [&](const core::IntPoint& c) { return DiscsMayReach(geometry, c); });
   }
   // Stamps the core, the ball and the rim around each recorded centre into their rows.
   void StampBalls(const Recorded& recorded, const ScanGeometry& geometry, std::array<uint64_t, 64>& core,
@@ -244,6 +244,38 @@ struct Window : WindowPlace {
       }
     }
   }
+};
+
+// The window of each grid point, made once when first asked for: the ring test and every round of
+// the second pass look at the same windows. The window of the grid point above, if made, has
+// the same columns and most of the rows.
+class GridWindows {
+ public:
+  GridWindows(const Pictures& pictures, const std::vector<core::IntPoint>& points, int32_t radius, int32_t step)
+      : pictures_(pictures), points_(points), radius_(radius), step_(step), windows_(points.size()) {}
+  const Window& Of(size_t point) {
+    std::optional<Window>& w = windows_[point];
+    if (w) return *w;
+    const core::IntPoint p = points_[point];
+    const Window* above = nullptr;
+    // Rows outer, columns inner: the point above comes earlier.
+    const auto up = std::lower_bound(points_.begin(), points_.begin() + static_cast<std::ptrdiff_t>(point),
+                                     core::IntPoint{p.x, p.y - step_}, [](const core::IntPoint& a, const core::IntPoint& b) {
+                                       return a.y != b.y ? a.y < b.y : a.x < b.x;
+                                     });
+    if (up != points_.begin() + static_cast<std::ptrdiff_t>(point) && *up == core::IntPoint{p.x, p.y - step_}) {
+      const std::optional<Window>& a = windows_[static_cast<size_t>(up - points_.begin())];
+      if (a) above = &*a;
+    }
+    w.emplace(pictures_, p.x, p.y, radius_, above);
+    return *w;
+  }
+
+ private:
+  const Pictures& pictures_;
+  const std::vector<core::IntPoint>& points_;
+  int32_t radius_, step_;
+  std::vector<std::optional<Window>> windows_;
 };
 
 // Counts, bit by bit, how many of the rows added have the bit set; `reached` holds the bits set
@@ -282,14 +314,17 @@ bool NearBall(const core::BallTable& table, float diameterSquared, int32_t x, in
 // of the window are tested: for the others the exact squared distance to every position is at
 // least D^2, and rounding to single keeps that order. The cue ball, whose place a later white
 // ball may take, is always tested.
-void Refine(const ScanInput& in, const Pictures& pictures, const ScanGeometry& geometry, core::BallTable& table,
+// Returns false when no position of the window passes the ring test (before the near-ball test).
+bool Refine(const ScanInput& in, const Window& window, const ScanGeometry& geometry, core::BallTable& table,
             float diameterSquared, int32_t gx, int32_t gy, int32_t r, Recorded& recorded) {
-  const Window window(pictures, gx, gy, r);
   std::array<uint64_t, kMaxSpan> passing{};  // per candidate row, the positions that pass
   uint64_t columns = 0;
   for (int32_t row = 0; row < window.span; ++row) {
     uint64_t candidates = window.SpanMask();
-    for (const RingOffset& o : geometry.inner) candidates &= Window::At(window.differ, row, o.dx, o.dy);
+    for (const RingOffset& o : geometry.inner) {
+      candidates &= Window::At(window.differ, row, o.dx, o.dy);
+      if (candidates == 0) break;
+    }
     if (candidates != 0) {
       FourOrMore equal;
       for (const RingOffset& o : geometry.outer) equal.Add(~Window::At(window.differ, row, o.dx, o.dy));
@@ -298,7 +333,7 @@ void Refine(const ScanInput& in, const Pictures& pictures, const ScanGeometry& g
     passing[static_cast<size_t>(row)] = candidates;
     columns |= candidates;
   }
-  if (columns == 0) return;
+  if (columns == 0) return false;
 
   const double d = in.layout.BallDiameter;
   std::array<int16_t, core::kObjectBallSlots> nearby{};
@@ -331,6 +366,7 @@ void Refine(const ScanInput& in, const Pictures& pictures, const ScanGeometry& g
       if (Bit(passing[static_cast<size_t>(row)], j)) recordUnlessNear(gx - r + j, gy - r + row);
     }
   }
+  return true;
 }
 
 // Pixels of the body of a candidate (bit j of candidate row `row`) missing from `rows`.
@@ -392,25 +428,46 @@ bool DropHollowBalls(const Pictures& pictures, const ScanGeometry& geometry, cor
 // As a last resort one inner point may show the empty table: a shaded edge pixel can equal the
 // cloth beneath it. Then all eight outer points must show the empty table or a recorded ball; with
 // four, rings drawn round and beside balls leave such places.
-std::optional<core::IntPoint> FindUnexplainedBall(const Pictures& pictures, const ScanGeometry& geometry,
+std::optional<core::IntPoint> FindUnexplainedBall(const Window& window, const ScanGeometry& geometry,
                                                   const Recorded& recorded, int32_t gx, int32_t gy, int32_t r,
                                                   bool lastResort) {
-  const Window window(pictures, gx, gy, r);
-  std::array<uint64_t, 64> core{}, ball{}, rim{};
-  window.StampBalls(recorded, geometry, core, ball, rim);
-  std::array<uint64_t, 64> own{}, accounted{};  // differing off the cores; cloth or a ball's rim
-  for (size_t k = 0; k < own.size(); ++k) {
-    own[k] = window.differ[k] & ~core[k];
-    accounted[k] = ~window.differ[k] | rim[k];
+  // Differing off the cores, and the cloth or a ball's rim, row by row; the discs of the recorded
+  // balls only where any reaches the window.
+  const auto rows = static_cast<size_t>(window.Rows());
+  std::array<uint64_t, 64> own, accounted, ball;
+  if (window.Reached(recorded, geometry)) {
+    std::array<uint64_t, 64> core{}, rim{};
+    ball.fill(0);
+    window.StampBalls(recorded, geometry, core, ball, rim);
+    for (size_t k = 0; k < rows; ++k) {
+      own[k] = window.differ[k] & ~core[k];
+      accounted[k] = ~window.differ[k] | rim[k];
+    }
+  } else {
+    for (size_t k = 0; k < rows; ++k) {
+      own[k] = window.differ[k];
+      accounted[k] = ~window.differ[k];
+      ball[k] = 0;
+    }
   }
   constexpr int kFewestAccounted = 4;
   int best = lastResort ? static_cast<int>(geometry.outer.size()) : kFewestAccounted;
   std::array<core::IntPoint, 64> tied;
   size_t ties = 0;
   for (int32_t row = 0; row < window.span; ++row) {
+    // Only a candidate with `best` accounted outer points or more can be taken: those are
+    // counted together first, four or all eight of them, and mostly leave no candidate.
     uint64_t candidates = window.SpanMask() & ~Window::At(ball, row, 0, 0);
+    if (lastResort) {
+      for (const RingOffset& o : geometry.outer) candidates &= Window::At(accounted, row, o.dx, o.dy);
+    } else {
+      FourOrMore accountedOuter;
+      for (const RingOffset& o : geometry.outer) accountedOuter.Add(Window::At(accounted, row, o.dx, o.dy));
+      candidates &= accountedOuter.reached;
+    }
     uint64_t onCloth = 0, twice = 0;  // candidates with one inner point on the empty table, with two
     for (const RingOffset& o : geometry.inner) {
+      if ((candidates & ~twice) == 0) break;
       const uint64_t mine = Window::At(own, row, o.dx, o.dy);
       if (!lastResort) {
         candidates &= mine;
@@ -444,12 +501,17 @@ std::optional<core::IntPoint> FindUnexplainedBall(const Pictures& pictures, cons
   return tied[pick];
 }
 
+// The grid's step, 1.4 r. A layout that was never set has radius 0: a step of at least one keeps
+// the grid finite.
+int32_t GridStep(const core::TableLayout& layout) {
+  return std::max<int32_t>(1, core::RoundToInt32(layout.BallRadius * 1.4).value_or(1));
+}
+
 // The grid, rows outer and columns inner, at the grid points that differ from the empty table
 // (most show it: that test comes first).
 std::vector<core::IntPoint> DifferingGridPoints(const core::TableLayout& layout, const Pictures& pictures) {
   std::vector<core::IntPoint> points;
-  // A layout that was never set has radius 0: a step of at least one keeps the grid finite.
-  const int32_t step = std::max<int32_t>(1, core::RoundToInt32(layout.BallRadius * 1.4).value_or(1));
+  const int32_t step = GridStep(layout);
   for (int32_t y = layout.InnerTop; y <= layout.InnerBottom + kGridOvershoot; y += step) {
     for (int32_t x = layout.InnerLeft; x <= layout.InnerRight + kGridOvershoot; x += step) {
       if (!pictures.Equal(x, y)) points.push_back({x, y});
@@ -463,14 +525,18 @@ int32_t WindowRadius(const core::TableLayout& layout) {
   return std::clamp<int32_t>(layout.BallRadius, 0, (kMaxSpan - 1) / 2);
 }
 
-void RingTestPass(const ScanInput& in, const Pictures& pictures, const std::vector<core::IntPoint>& gridPoints,
-                  core::BallTable& table, Recorded& recorded) {
+// Marks in `passless` the grid points whose window has no position that passes the ring test.
+void RingTestPass(const ScanInput& in, const std::vector<core::IntPoint>& gridPoints, GridWindows& windows,
+                  core::BallTable& table, Recorded& recorded, std::vector<bool>& passless) {
   table.HighestIndex = -1;
   const ScanGeometry& geometry = ScanGeometry::Of(in.layout);
   const float diameterSquared = core::ToSingle(in.layout.BallDiameter * in.layout.BallDiameter);
   const int32_t r = WindowRadius(in.layout);
-  for (const core::IntPoint& p : gridPoints) {
-    if (!NearBall(table, diameterSquared, p.x, p.y)) Refine(in, pictures, geometry, table, diameterSquared, p.x, p.y, r, recorded);
+  passless.assign(gridPoints.size(), false);
+  for (size_t i = 0; i < gridPoints.size(); ++i) {
+    const core::IntPoint& p = gridPoints[i];
+    if (NearBall(table, diameterSquared, p.x, p.y)) continue;
+    passless[i] = !Refine(in, windows.Of(i), geometry, table, diameterSquared, p.x, p.y, r, recorded);
   }
 }
 
@@ -552,12 +618,12 @@ bool TestBallRing(const ScanInput& in, int16_t x, int16_t y) {
   return equal > 3;
 }
 
-BallCensus CensusAt(const core::Image& capture, int32_t x, int32_t y) {
+BallCensus CensusAt(const core::Image& capture, int32_t x, int32_t y, int32_t half) {
   CensusSums sums;  // local: the result's fields could alias the picture's size for the compiler
-  const int32_t left = std::max(x - kCensusHalf, 0);
-  const int32_t right = std::min(x + kCensusHalf, capture.width - 1);
-  const int32_t top = std::max(y - kCensusHalf, 0);
-  const int32_t bottom = std::min(y + kCensusHalf, capture.height - 1);
+  const int32_t left = std::max(x - half, 0);
+  const int32_t right = std::min(x + half, capture.width - 1);
+  const int32_t top = std::max(y - half, 0);
+  const int32_t bottom = std::min(y + half, capture.height - 1);
 #if defined(__SSE2__)
   CensusLanes lanes;
 #endif
@@ -597,7 +663,10 @@ bool NearKnownBall(const core::BallTable& table, double diameter, int32_t x, int
 }
 
 int16_t RecordBallAt(const core::Image& capture, core::BallTable& table, int16_t x, int16_t y) {
-  const int32_t colour = BallColour(CensusAt(capture, x, y));
+  return StoreBall(table, x, y, BallColour(CensusAt(capture, x, y)));
+}
+
+int16_t StoreBall(core::BallTable& table, int16_t x, int16_t y, int32_t colour) {
   if (colour == core::kWhite) {
     core::PlaceBall(table.Cue, core::kCueNumber, x, y, colour);
     return core::kCueNumber;
@@ -611,18 +680,24 @@ int16_t RecordBallAt(const core::Image& capture, core::BallTable& table, int16_t
 void RingTestScan(const ScanInput& in, core::BallTable& table) {
   Recorded recorded;
   const Pictures pictures(in);
-  RingTestPass(in, pictures, DifferingGridPoints(in.layout, pictures), table, recorded);
+  const std::vector<core::IntPoint> gridPoints = DifferingGridPoints(in.layout, pictures);
+  GridWindows windows(pictures, gridPoints, WindowRadius(in.layout), GridStep(in.layout));
+  std::vector<bool> passless;
+  RingTestPass(in, gridPoints, windows, table, recorded, passless);
 }
 
 namespace {
 
-// The whole scan; `recorded` ends with every ball recorded, also those that a later one
+// The whole scan; `centres` ends with every ball recorded, also those that a later one
 // overwrote in the full table.
-ScanPasses Scan(const ScanInput& in, core::BallTable& table, Recorded& recorded) {
+ScanPasses Scan(const ScanInput& in, core::BallTable& table, std::vector<core::IntPoint>& centres) {
+  Recorded recorded;
   const Pictures pictures(in);
   const ScanGeometry& geometry = ScanGeometry::Of(in.layout);
   const std::vector<core::IntPoint> gridPoints = DifferingGridPoints(in.layout, pictures);
-  RingTestPass(in, pictures, gridPoints, table, recorded);
+  GridWindows windows(pictures, gridPoints, WindowRadius(in.layout), GridStep(in.layout));
+  std::vector<bool> passless;
+  RingTestPass(in, gridPoints, windows, table, recorded, passless);
   if (DropHollowBalls(pictures, geometry, table)) {
     recorded = Recorded{};
     if (table.Cue.OnTable) recorded.Add(static_cast<int32_t>(table.Cue.X), static_cast<int32_t>(table.Cue.Y));
@@ -642,12 +717,13 @@ ScanPasses Scan(const ScanInput& in, core::BallTable& table, Recorded& recorded)
   // reaches it: the recorded balls enter a window only by their discs.
   struct Seed {
     core::IntPoint at;
+    size_t point = 0;          ///< its index among the grid points
     int tried = -1;            ///< the balls recorded when its window last found none; -1: not tried
     int triedLastResort = -1;  ///< the same for the last resort
   };
   std::vector<Seed> waiting;
-  for (const core::IntPoint& p : gridPoints) {
-    if (!recorded.OnBall(geometry.shape, p.x, p.y)) waiting.push_back({p});
+  for (size_t i = 0; i < gridPoints.size(); ++i) {
+    if (!recorded.OnBall(geometry.shape, gridPoints[i].x, gridPoints[i].y)) waiting.push_back({gridPoints[i], i});
   }
   const int32_t r = WindowRadius(in.layout);
   for (bool found = true, lastResort = false; !waiting.empty();) {
@@ -666,8 +742,13 @@ ScanPasses Scan(const ScanInput& in, core::BallTable& table, Recorded& recorded)
           continue;
         }
       }
+      // Where no recorded ball reaches a window, a position of it that the first rounds take
+      // passes the ring test too; where none did, they take none.
+      const Window& window = windows.Of(seed.point);
       const std::optional<core::IntPoint> ball =
-          FindUnexplainedBall(pictures, geometry, recorded, seed.at.x, seed.at.y, r, lastResort);
+          !lastResort && passless[seed.point] && !window.Reached(recorded, geometry)
+              ? std::nullopt
+              : FindUnexplainedBall(window, geometry, recorded, seed.at.x, seed.at.y, r, lastResort);
       if (!ball) {
         tried = recorded.Count();
         still.push_back(seed);
@@ -680,21 +761,23 @@ ScanPasses Scan(const ScanInput& in, core::BallTable& table, Recorded& recorded)
     }
     waiting = std::move(still);
   }
+  centres.assign(recorded.begin(), recorded.end());
+  FitDiscs(in, gridPoints, table, passes, centres);
   return passes;
 }
 
 }  // namespace
 
 ScanPasses ScanTable(const ScanInput& in, core::BallTable& table) {
-  Recorded recorded;
-  return Scan(in, table, recorded);
+  std::vector<core::IntPoint> centres;
+  return Scan(in, table, centres);
 }
 
 std::vector<core::IntPoint> FindBallCentres(const ScanInput& in) {
   core::BallTable table;
-  Recorded recorded;
-  Scan(in, table, recorded);
-  return {recorded.begin(), recorded.end()};
+  std::vector<core::IntPoint> centres;
+  Scan(in, table, centres);
+  return centres;
 }
 
 }  // namespace recognition

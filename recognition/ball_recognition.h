@@ -16,6 +16,10 @@ struct ScanInput {
   const core::Image& capture;    ///< the copied game window, window pixels
   const core::Image& reference;  ///< the empty table of the layout
   const core::TableLayout& layout;
+  /// The reference may hold balls' shadows that the capture lacks (a table still being learned):
+  /// the disc fit then takes a reference pixel that is a darker copy of the capture's for a shadow
+  /// too, not for something on the cloth.
+  bool shadowsEitherWay = false;
 };
 
 /// True when the two colours are not exactly equal.
@@ -34,9 +38,10 @@ struct BallCensus {
   int32_t sumR = 0, sumG = 0, sumB = 0;  ///< component sums of the coloured pixels
 };
 
-/// The census of the capture around (x, y): rows y - 7 ... y + 7, columns x - 7 ... x + 7;
-/// spread = |R - G| + |R - B| + |G - B|. Pixels outside the capture are not counted.
-BallCensus CensusAt(const core::Image& capture, int32_t x, int32_t y);
+/// The census of the capture around (x, y): rows y - half ... y + half, columns x - half ...
+/// x + half (15 x 15 pixels by default); spread = |R - G| + |R - B| + |G - B|. Pixels outside the
+/// capture are not counted.
+BallCensus CensusAt(const core::Image& capture, int32_t x, int32_t y, int32_t half = 7);
 
 /// The colour a census gives: white 0xFFFFFF with at least 100 white pixels, else black 0 with
 /// at least 100 dark pixels, else the average of the coloured pixels (halves to even).
@@ -53,6 +58,9 @@ bool NearKnownBall(const core::BallTable& table, double diameter, int32_t x, int
 /// counted. Returns the record's Number: -1 for the cue ball, else its index in `Balls`.
 int16_t RecordBallAt(const core::Image& capture, core::BallTable& table, int16_t x, int16_t y);
 
+/// Stores a ball of `colour` centred at (x, y) as RecordBallAt does, and returns its Number.
+int16_t StoreBall(core::BallTable& table, int16_t x, int16_t y, int32_t colour);
+
 /// The grid scan with the ring test alone, into `table`, which the caller has emptied: rows of
 /// the inner rectangle (to 10 pixels past its right and bottom lines) in steps of 1.4 r; at each
 /// grid point that differs from the empty table and lies D or more from every ball found, the
@@ -65,6 +73,7 @@ enum class ScanPass : uint8_t {
   None = 0,        ///< no ball in that entry
   RingTest = 1,    ///< the grid scan with the ring test
   Unexplained = 2, ///< the second pass over what the first left unexplained
+  DiscFit = 3,     ///< the disc fit, for balls drawn otherwise (recognition/disc_fit.h)
 };
 
 /// Which pass found the cue ball and each entry of `Balls` (the pass of the ball that an entry
@@ -72,6 +81,11 @@ enum class ScanPass : uint8_t {
 struct ScanPasses {
   ScanPass cue = ScanPass::None;
   std::array<ScanPass, core::kObjectBallSlots> balls{};
+  /// The diameter of the balls as the frame draws them, pixels: the median of those that the disc
+  /// fit measured (the first seven it fitted, of those its edge let it measure), when it fitted
+  /// every ball recorded; 0 when it did not.
+  double seenDiameter = 0;
+  int32_t measured = 0;  ///< balls whose diameter the disc fit measured
 };
 
 /// The whole scan of the capture into `table`, which the caller has emptied (core::ResetTable).
@@ -90,7 +104,8 @@ struct ScanPasses {
 /// inner point that shows the empty table (a shaded edge pixel can equal the cloth) if all eight
 /// outer points show the empty table or a recorded ball, and what that finds lets it go on. Its
 /// balls come after the first pass's in the table. Where the ring test finds every ball, the
-/// result is RingTestScan's.
+/// result is RingTestScan's. Last, the disc fit (recognition/disc_fit.h) finds the balls drawn
+/// otherwise; where the first two passes explain the frame, it changes nothing.
 ScanPasses ScanTable(const ScanInput& in, core::BallTable& table);
 
 /// The centre pixels of every ball the scan finds, in the order found, without the table's limit

@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <optional>
 #include <utility>
 
 #include "core/ball_geometry.h"
 #include "recognition/ball_recognition.h"
+#include "recognition/disc_fit.h"
 #include "recognition/reference_fit.h"
 
 namespace recognition {
@@ -52,15 +54,57 @@ std::array<EdgePair, kEdgePairs> EdgePairsOf(const core::TableLayout& layout) {
   return pairs;
 }
 
-// The pixels of a ball with a pixel of rim around it, as offsets from its centre pixel.
-std::vector<core::IntPoint> RimmedBall(const core::TableLayout& layout) {
+// Where a ball that left its place may have shown, as offsets from its centre pixel: the ball
+// drawn as large as a game may draw it (two pixels more in radius, with a blended edge of one
+// more), and around it as far as its shadow may reach (offset by four pixels each way, two larger,
+// with a soft edge).
+struct HoleReach {
+  struct Pixel {
+    int32_t dx, dy;
+    bool own;  ///< on the ball itself, not only its shadow
+  };
+  std::vector<Pixel> pixels;
+  double ball = 0;  ///< the ball's reach, pixels
+};
+
+HoleReach HoleReachOf(const core::TableLayout& layout) {
   const core::BallShape& shape = core::BallShapeOf(layout);
-  return core::DiscPixels(shape, core::Across(shape) + 2);
+  const double radius = core::Across(shape) / 2;
+  HoleReach reach;
+  reach.ball = radius + 3;
+  const double shadow = reach.ball + 4 * std::sqrt(2.0) + 3;
+  const auto out = static_cast<int32_t>(std::ceil(shadow));
+  for (int32_t dy = -out; dy <= out; ++dy) {
+    for (int32_t dx = -out; dx <= out; ++dx) {
+      const double d = std::hypot(dx - shape.offsetX2 / 2.0, dy - shape.offsetY2 / 2.0);
+      if (d <= shadow) reach.pixels.push_back({dx, dy, d <= reach.ball});
+    }
+  }
+  return reach;
 }
 
 // Colours across an edge that differ by more than this stand out: a ball's shaded rim against the
-// cloth, never the cloth's own shading and grain over five pixels.
+// cloth, never the cloth's own shading and a fine grain over five pixels.
 constexpr int32_t kStandsOut = 48;
+
+// The grain of the cloth: what neighbouring pixels of the inner rectangle differ by in the middle.
+// The grain of each pixel is its own, so pixels a few apart differ as neighbours do.
+int32_t GrainOf(const core::Image& picture, const core::TableLayout& layout) {
+  std::vector<int32_t> apart;
+  for (int32_t y = layout.InnerTop; y <= layout.InnerBottom; y += 7) {
+    for (int32_t x = layout.InnerLeft; x < layout.InnerRight; x += 3) {
+      if (picture.Contains(x + 1, y)) apart.push_back(ColourDistance(picture.At(x, y), picture.At(x + 1, y)));
+    }
+  }
+  if (apart.empty()) return 0;
+  std::nth_element(apart.begin(), apart.begin() + static_cast<std::ptrdiff_t>(apart.size() / 2), apart.end());
+  return apart[apart.size() / 2];
+}
+
+// How far apart the colours across an edge must be to stand out on a cloth of `grain`: kStandsOut,
+// or on a felt with a coarser grain twice that (passed by one pair of the cloth in a hundred, by a
+// ball's rim against the cloth nearly always).
+int32_t StandsOutOn(int32_t grain) { return std::max(kStandsOut, 2 * grain); }
 // A pair whose two sides differ this much more in one picture than in the other votes for the
 // other as the one that continues the cloth.
 constexpr int32_t kVoteMargin = 8;
@@ -74,86 +118,6 @@ struct HoleSample {
   uint32_t colour;
   bool inBall;      ///< in the ball's shape, not its rim
 };
-
-// Where recognition against the provisional table found something in `shot`: either the shot
-// shows a ball where the table shows cloth, or the table holds a ball that has left in the shot
-// (a hole). Of the two pictures, the one whose pixels just inside the disc continue those just
-// outside it shows the cloth. Only pairs whose outer pixel both pictures show alike take part.
-Found JudgeDisc(const core::Image& shot, const core::Image& table, const std::array<EdgePair, kEdgePairs>& pairs,
-                core::IntPoint c) {
-  int holeVotes = 0, ballVotes = 0;
-  for (const EdgePair& e : pairs) {
-    const int32_t ix = c.x + e.inX, iy = c.y + e.inY, ox = c.x + e.outX, oy = c.y + e.outY;
-    if (!shot.Contains(ix, iy) || !shot.Contains(ox, oy) || shot.At(ox, oy) != table.At(ox, oy)) continue;
-    const int32_t inShot = ColourDistance(shot.At(ix, iy), shot.At(ox, oy));
-    const int32_t inTable = ColourDistance(table.At(ix, iy), table.At(ox, oy));
-    if (inShot + kVoteMargin < inTable) ++holeVotes;
-    if (inTable + kVoteMargin < inShot) ++ballVotes;
-  }
-  constexpr int kFewestVotes = 4;
-  if (holeVotes >= kFewestVotes && holeVotes > 2 * ballVotes) return Found::Hole;
-  if (ballVotes >= kFewestVotes && ballVotes > 2 * holeVotes) return Found::Ball;
-  return Found::Undecided;
-}
-
-// The cloth that one capture shows where the provisional table holds a ball: per pixel index, the
-// capture's colour.
-void CollectHoles(const core::Image& shot, const core::Image& table, const core::TableLayout& layout,
-                  const std::array<EdgePair, kEdgePairs>& pairs,
-                  const std::vector<core::IntPoint>& rimmed,
-                  std::vector<HoleSample>& seen) {
-  const std::vector<core::IntPoint> centres = FindBallCentres(ScanInput{shot, table, layout});
-  std::vector<Found> verdicts;
-  verdicts.reserve(centres.size());
-  for (const core::IntPoint& c : centres) verdicts.push_back(JudgeDisc(shot, table, pairs, c));
-  // A disc surrounded by others (inside the rack) has no pair outside all of them: it goes with
-  // the decided discs it touches.
-  const double touching = 1.2 * core::BallGeometryOf(layout).drawnDiameter;
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (size_t i = 0; i < centres.size(); ++i) {
-      if (verdicts[i] != Found::Undecided) continue;
-      int holes = 0, balls = 0;
-      for (size_t j = 0; j < centres.size(); ++j) {
-        if (std::hypot(centres[i].x - centres[j].x, centres[i].y - centres[j].y) > touching) continue;
-        holes += verdicts[j] == Found::Hole ? 1 : 0;
-        balls += verdicts[j] == Found::Ball ? 1 : 0;
-      }
-      if (holes != balls) verdicts[i] = holes > balls ? Found::Hole : Found::Ball, changed = true;
-    }
-  }
-  // A pixel of a hole that a ball of the shot covers shows that ball, not the cloth.
-  const core::BallShape& shape = core::BallShapeOf(layout);
-  const auto onABall = [&](int32_t x, int32_t y) {
-    for (size_t j = 0; j < centres.size(); ++j) {
-      if (verdicts[j] != Found::Hole && core::InBall(shape, x - centres[j].x, y - centres[j].y)) return true;
-    }
-    return false;
-  };
-  const size_t first = seen.size();
-  for (size_t i = 0; i < centres.size(); ++i) {
-    if (verdicts[i] != Found::Hole) continue;
-    for (const auto& [dx, dy] : rimmed) {
-      const int32_t x = centres[i].x + dx, y = centres[i].y + dy;
-      if (!shot.Contains(x, y) || shot.At(x, y) == table.At(x, y) || onABall(x, y)) continue;
-      const bool inBall = core::InBall(shape, dx, dy);
-      seen.push_back({static_cast<uint32_t>(y * shot.width + x), shot.At(x, y), inBall});
-    }
-  }
-  // Holes next to each other share their rims: a capture shows a pixel once, and counts once
-  // among the captures that agree on it.
-  const auto mine = seen.begin() + static_cast<std::ptrdiff_t>(first);
-  std::stable_sort(mine, seen.end(), [](const HoleSample& a, const HoleSample& b) { return a.pixel < b.pixel; });
-  auto kept = mine;
-  for (auto h = mine; h != seen.end(); ++h) {
-    if (kept != mine && (kept - 1)->pixel == h->pixel) {
-      (kept - 1)->inBall = (kept - 1)->inBall || h->inBall;
-    } else {
-      *kept++ = *h;
-    }
-  }
-  seen.erase(kept, seen.end());
-}
 
 // A ball's pixels, the two pixels of rim round it and a ring of the cloth beside it, three to
 // seven pixels out, as offsets from its centre pixel (the ring keeps clear of a ball found up to
@@ -176,6 +140,146 @@ Disc DiscOf(const core::TableLayout& layout) {
   d.left = layout.InnerLeft + shape.minDx, d.right = layout.InnerRight + shape.maxDx;
   d.top = layout.InnerTop + shape.minDy, d.bottom = layout.InnerBottom + shape.maxDy;
   return d;
+}
+
+// The cloth just outside a disc where both pictures show it: the shot's pixel where the table shows
+// the same, or that pixel in shadow (the shadow of a ball the table holds); none elsewhere.
+std::optional<uint32_t> ClothOutside(const core::Image& shot, const core::Image& table, int32_t x, int32_t y) {
+  if (!shot.Contains(x, y)) return std::nullopt;
+  const uint32_t s = shot.At(x, y), t = table.At(x, y);
+  if (s == t || DarkerCopy(t, s)) return s;
+  return std::nullopt;
+}
+
+Found Verdict(int holeVotes, int ballVotes) {
+  constexpr int kFewestVotes = 4;
+  if (holeVotes >= kFewestVotes && holeVotes > 2 * ballVotes) return Found::Hole;
+  if (ballVotes >= kFewestVotes && ballVotes > 2 * holeVotes) return Found::Ball;
+  return Found::Undecided;
+}
+
+// Where recognition against the provisional table found something in `shot`: either the shot
+// shows a ball where the table shows cloth, or the table holds a ball that has left in the shot
+// (a hole). Of the two pictures, the one whose pixels just inside the disc continue those just
+// outside it shows the cloth. Only pairs whose outer pixel both pictures show as the cloth take
+// part. Where those do not decide (a grainy felt of a colour close to the ball's), the one whose
+// inner pixels together lie clearly closer to the middle colour of the cloth round the disc shows
+// the cloth.
+Found JudgeDisc(const core::Image& shot, const core::Image& table, const std::array<EdgePair, kEdgePairs>& pairs,
+                const Disc& disc, int32_t grain, core::IntPoint c) {
+  // On a felt with a coarse grain two pixels of the cloth differ by about the grain.
+  const int32_t margin = std::max(kVoteMargin, grain);
+  int holeVotes = 0, ballVotes = 0;
+  for (const EdgePair& e : pairs) {
+    const int32_t ix = c.x + e.inX, iy = c.y + e.inY;
+    const std::optional<uint32_t> out = ClothOutside(shot, table, c.x + e.outX, c.y + e.outY);
+    if (!shot.Contains(ix, iy) || !out) continue;
+    const int32_t inShot = ColourDistance(shot.At(ix, iy), *out);
+    const int32_t inTable = ColourDistance(table.At(ix, iy), *out);
+    if (inShot + margin < inTable) ++holeVotes;
+    if (inTable + margin < inShot) ++ballVotes;
+  }
+  const Found byPairs = Verdict(holeVotes, ballVotes);
+  if (byPairs != Found::Undecided) return byPairs;
+  std::array<std::vector<uint32_t>, 3> ring;
+  for (const auto& [dx, dy] : disc.ring) {
+    const std::optional<uint32_t> cloth = ClothOutside(shot, table, c.x + dx, c.y + dy);
+    if (!cloth) continue;
+    for (size_t k = 0; k < 3; ++k) ring[k].push_back((*cloth >> (8 * k)) & 0xFF);
+  }
+  if (ring[0].empty()) return Found::Undecided;
+  uint32_t middle = 0;
+  for (size_t k = 0; k < 3; ++k) {
+    std::nth_element(ring[k].begin(), ring[k].begin() + static_cast<std::ptrdiff_t>(ring[k].size() / 2), ring[k].end());
+    middle |= ring[k][ring[k].size() / 2] << (8 * k);
+  }
+  // The grain of a cloth sets one pixel off from the middle as far as a ball of its colour may
+  // be: the inner pixels are averaged, which a ball's shading keeps away from the cloth's colour.
+  std::array<int64_t, 3> inShot{}, inTable{};
+  int64_t n = 0;
+  for (const EdgePair& e : pairs) {
+    const int32_t ix = c.x + e.inX, iy = c.y + e.inY;
+    if (!shot.Contains(ix, iy)) continue;
+    for (size_t k = 0; k < 3; ++k) {
+      inShot[k] += (shot.At(ix, iy) >> (8 * k)) & 0xFF;
+      inTable[k] += (table.At(ix, iy) >> (8 * k)) & 0xFF;
+    }
+    ++n;
+  }
+  if (n == 0) return Found::Undecided;
+  const auto average = [n](const std::array<int64_t, 3>& sum) {
+    return core::Rgb(static_cast<uint32_t>(sum[0] / n), static_cast<uint32_t>(sum[1] / n), static_cast<uint32_t>(sum[2] / n));
+  };
+  const int32_t offShot = ColourDistance(average(inShot), middle), offTable = ColourDistance(average(inTable), middle);
+  constexpr int32_t kClearly = 12;
+  if (offShot + kClearly < offTable) return Found::Hole;
+  if (offTable + kClearly < offShot) return Found::Ball;
+  return Found::Undecided;
+}
+
+// The cloth that one capture shows where the provisional table holds a ball: per pixel index, the
+// capture's colour.
+void CollectHoles(const core::Image& shot, const core::Image& table, const core::TableLayout& layout,
+                  const std::array<EdgePair, kEdgePairs>& pairs, const Disc& disc, int32_t grain, const HoleReach& reach,
+                  std::vector<HoleSample>& seen) {
+  // The provisional table holds the shadows of the balls it holds.
+  const std::vector<core::IntPoint> centres = FindBallCentres(ScanInput{shot, table, layout, true});
+  std::vector<Found> verdicts;
+  verdicts.reserve(centres.size());
+  for (const core::IntPoint& c : centres) verdicts.push_back(JudgeDisc(shot, table, pairs, disc, grain, c));
+  // A disc surrounded by others (inside the rack) has no pair outside all of them: it goes with
+  // the decided discs it touches.
+  const double touching = 1.2 * core::BallGeometryOf(layout).drawnDiameter;
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (size_t i = 0; i < centres.size(); ++i) {
+      if (verdicts[i] != Found::Undecided) continue;
+      int holes = 0, balls = 0;
+      for (size_t j = 0; j < centres.size(); ++j) {
+        if (std::hypot(centres[i].x - centres[j].x, centres[i].y - centres[j].y) > touching) continue;
+        holes += verdicts[j] == Found::Hole ? 1 : 0;
+        balls += verdicts[j] == Found::Ball ? 1 : 0;
+      }
+      if (holes != balls) verdicts[i] = holes > balls ? Found::Hole : Found::Ball, changed = true;
+    }
+  }
+  // A pixel of a hole that a ball of the shot covers shows that ball, not the cloth. Only the
+  // layout's ball and its edge are left out: what a larger one covers beyond it counts once, and
+  // a colour is learned where two captures agree.
+  const double ballReach = (reach.ball - 2) * (reach.ball - 2);
+  const auto onABall = [&](int32_t x, int32_t y) {
+    for (size_t j = 0; j < centres.size(); ++j) {
+      const double dx = x - centres[j].x, dy = y - centres[j].y;
+      if (verdicts[j] != Found::Hole && dx * dx + dy * dy <= ballReach) return true;
+    }
+    return false;
+  };
+  const size_t first = seen.size();
+  for (size_t i = 0; i < centres.size(); ++i) {
+    if (verdicts[i] != Found::Hole) continue;
+    for (const auto& [dx, dy, own] : reach.pixels) {
+      const int32_t x = centres[i].x + dx, y = centres[i].y + dy;
+      if (!shot.Contains(x, y) || shot.At(x, y) == table.At(x, y) || onABall(x, y)) continue;
+      const uint32_t cloth = shot.At(x, y), held = table.At(x, y);
+      // Beyond the ball that left, the shot shows the cloth where the table holds its shadow; a
+      // shadow of the shot's own there is no cloth.
+      if (!own && DarkerCopy(cloth, held)) continue;
+      seen.push_back({static_cast<uint32_t>(y * shot.width + x), cloth, own || DarkerCopy(held, cloth)});
+    }
+  }
+  // Holes next to each other share their rims: a capture shows a pixel once, and counts once
+  // among the captures that agree on it.
+  const auto mine = seen.begin() + static_cast<std::ptrdiff_t>(first);
+  std::stable_sort(mine, seen.end(), [](const HoleSample& a, const HoleSample& b) { return a.pixel < b.pixel; });
+  auto kept = mine;
+  for (auto h = mine; h != seen.end(); ++h) {
+    if (kept != mine && (kept - 1)->pixel == h->pixel) {
+      (kept - 1)->inBall = (kept - 1)->inBall || h->inBall;
+    } else {
+      *kept++ = *h;
+    }
+  }
+  seen.erase(kept, seen.end());
 }
 
 // The cloth round a disc: per channel the median of the ring, and the distance from it beyond
@@ -253,7 +357,7 @@ bool DiscStandsOut(const core::Image& picture, const Disc& d, const ClothAround&
 // that differs from the cloth, that is a ball; else three in five of its pixels must stray from the
 // cloth too, which a grainy cloth whose pairs stand out by chance never gives.
 std::vector<core::IntPoint> StandingBalls(const core::Image& picture, const core::TableLayout& layout,
-                                          const std::array<EdgePair, kEdgePairs>& pairs) {
+                                          const std::array<EdgePair, kEdgePairs>& pairs, int32_t grain) {
   constexpr int kFewestForACandidate = kEdgePairs / 2;
   constexpr int kFewestForABall = 20;
   struct Passing {
@@ -261,13 +365,14 @@ std::vector<core::IntPoint> StandingBalls(const core::Image& picture, const core
     int out;
   };
   std::vector<Passing> passing;
+  const int32_t standsOut = StandsOutOn(grain);
   for (int32_t y = layout.InnerTop; y <= layout.InnerBottom; ++y) {
     for (int32_t x = layout.InnerLeft; x <= layout.InnerRight; ++x) {
       int out = 0;
       for (size_t k = 0; k < pairs.size(); ++k) {
         const EdgePair& e = pairs[k];
         if (!picture.Contains(x + e.inX, y + e.inY) || !picture.Contains(x + e.outX, y + e.outY)) continue;
-        out += ColourDistance(picture.At(x + e.inX, y + e.inY), picture.At(x + e.outX, y + e.outY)) > kStandsOut ? 1 : 0;
+        out += ColourDistance(picture.At(x + e.inX, y + e.inY), picture.At(x + e.outX, y + e.outY)) > standsOut ? 1 : 0;
         // Too many quiet pairs already: no candidate here.
         if (static_cast<int>(k) + 1 - out > kEdgePairs - kFewestForACandidate) break;
       }
@@ -485,13 +590,15 @@ LearnedTable LearnEmptyTable(const core::TableLayout& layout, size_t count, cons
 
   // The cloth where the vote kept a ball: each capture against the voted table.
   const std::array<EdgePair, kEdgePairs> pairs = EdgePairsOf(layout);
-  const std::vector<core::IntPoint> rimmed = RimmedBall(layout);
+  const HoleReach reach = HoleReachOf(layout);
+  const Disc disc = DiscOf(layout);
+  const int32_t grain = GrainOf(learned.table, layout);
   std::vector<HoleSample> seen;
   for (size_t i = 0; i < count; ++i) {
     const std::shared_ptr<const core::Image> held = capture(i);
     const core::Image& shot = *held;
     RequireSize(shot, layout.LayoutWidth, layout.LayoutHeight, i);
-    CollectHoles(shot, learned.table, layout, pairs, rimmed, seen);
+    CollectHoles(shot, learned.table, layout, pairs, disc, grain, reach, seen);
   }
   // Per pixel, the colour the most of those captures showed, in capture order on a tie; two at
   // least. Else, on the ball itself, the pixel is unknown; at its rim the vote stands.
@@ -521,7 +628,7 @@ LearnedTable LearnEmptyTable(const core::TableLayout& layout, size_t count, cons
   // A ball that never left (or left once) stands out from the cloth round it.
   const core::BallShape& shape = core::BallShapeOf(layout);
   const std::vector<core::IntPoint> ball = core::DiscPixels(shape, core::Across(shape));
-  for (const core::IntPoint& c : StandingBalls(learned.table, layout, pairs)) {
+  for (const core::IntPoint& c : StandingBalls(learned.table, layout, pairs, grain)) {
     for (const auto& [dx, dy] : ball) {
       if (!learned.table.Contains(c.x + dx, c.y + dy)) continue;
       learned.knowledge[static_cast<size_t>(c.y + dy) * static_cast<size_t>(learned.table.width) +
@@ -558,17 +665,21 @@ core::Image LearningReport(const LearnedTable& learned) {
 }
 
 std::optional<core::Image> LearnFromCaptures(const core::TableLayout& layout,
-                                             const std::vector<std::shared_ptr<const core::Image>>& captures,
+                                             const std::vector<std::shared_ptr<const KeptCapture>>& captures,
                                              const std::atomic<bool>& stop) {
   if (captures.size() < kFewestLearningCaptures) return std::nullopt;
+  // One capture whole at a time, lent to the learning without an owner of its own.
+  core::Image whole;
   // A learning of many large captures takes seconds; the program's exit does not wait for it.
   LearnedTable learned = LearnEmptyTable(layout, captures.size(), [&](size_t i) {
     if (stop) throw std::runtime_error("the learning was stopped");
-    return captures[i];
+    captures[i]->Restore(whole);
+    return std::shared_ptr<const core::Image>(std::shared_ptr<const core::Image>(), &whole);
   });
   if (!learned.unknown.empty()) return std::nullopt;
   // The table must serve what the player sees now: the newest capture holds the cue ball.
-  const ScanInput newest{*captures.back(), learned.table, layout};
+  captures.back()->Restore(whole);
+  const ScanInput newest{whole, learned.table, layout};
   core::BallTable found;
   ScanTable(newest, found);
   if (!found.Cue.OnTable || !AssessReference(newest, found).fits) return std::nullopt;

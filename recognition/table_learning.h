@@ -12,6 +12,7 @@
 
 #include "core/image.h"
 #include "core/table_model.h"
+#include "recognition/kept_capture.h"
 
 namespace recognition {
 
@@ -20,7 +21,9 @@ namespace recognition {
 inline constexpr size_t kFewestLearningCaptures = 3;
 
 /// Supplies capture `index` (0 <= index < count). Every capture has the same size. Shared, so that
-/// captures already held in memory are read in place rather than copied for every pass.
+/// captures already held in memory are read in place rather than copied for every pass. The
+/// learning lets go of each capture before it asks for the next, so that a supplier may hand out
+/// one buffer every time.
 using CaptureSupplier = std::function<std::shared_ptr<const core::Image>(size_t index)>;
 
 /// The colour most captures show at each pixel.
@@ -80,12 +83,13 @@ LearnedTable LearnEmptyTable(const core::TableLayout& layout, size_t count, cons
 /// ball had left in cyan, the rest as the learned table in dim grey, so that they stand out.
 core::Image LearningReport(const LearnedTable& learned);
 
-/// LearnEmptyTable over the captures, oldest first, as Vantelo learns its table: fewer than
-/// kFewestLearningCaptures give none; so does a result that leaves an area unknown, or one against
-/// which the newest capture shows no cue ball or plainly does not fit. Throws std::runtime_error
-/// when `stop` is set before the captures have all been read.
+/// LearnEmptyTable over the kept captures, oldest first, as Vantelo learns its table, each made
+/// whole in one buffer in turn: fewer than kFewestLearningCaptures give none; so does a result that
+/// leaves an area unknown, or one against which the newest capture shows no cue ball or plainly
+/// does not fit. Throws std::runtime_error when `stop` is set before the captures have all been
+/// read.
 std::optional<core::Image> LearnFromCaptures(const core::TableLayout& layout,
-                                             const std::vector<std::shared_ptr<const core::Image>>& captures,
+                                             const std::vector<std::shared_ptr<const KeptCapture>>& captures,
                                              const std::atomic<bool>& stop);
 
 }  // namespace recognition

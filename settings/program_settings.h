@@ -153,13 +153,17 @@ inline constexpr std::array<SettingField<KeyCodes>, 10> kKeyCodeFields{{
     {kKeySection, "BallOnKeyCode", &KeyCodes::BallOnKeyCode, SettingKind::Whole16},
 }};
 
+/// The keys of the ball diameter of each layout, in section "DEBUG" of each program's file.
+inline constexpr core::PerLayout<std::string_view> kVanteloDiameterKeys{"Diameter", "DiameterMax"};
+inline constexpr core::PerLayout<std::string_view> kDovrelDiameterKeys{"Diameter_Min", "Diameter_Max"};
+
 /// The main program's other keys, in the order it reads them: its switches of "SETTINGS" (before
 /// the shared keys), then section "DEBUG".
 inline constexpr std::array<SettingField<VanteloSettings>, 10> kVanteloFields{{
     {kKeySection, "ChkRemote", &VanteloSettings::ChkRemote, SettingKind::Switch},
     {kKeySection, "ShowMenuReLoad", &VanteloSettings::ShowMenuReLoad, SettingKind::Switch},
-    {kTuningSection, "Diameter", &VanteloSettings::Diameter, SettingKind::Diameter},
-    {kTuningSection, "DiameterMax", &VanteloSettings::DiameterMax, SettingKind::Diameter},
+    {kTuningSection, kVanteloDiameterKeys.for800, &VanteloSettings::Diameter, SettingKind::Diameter},
+    {kTuningSection, kVanteloDiameterKeys.for1024, &VanteloSettings::DiameterMax, SettingKind::Diameter},
     {kTuningSection, "FullPower", &VanteloSettings::FullPower, SettingKind::Single},
     {kTuningSection, "FullPowerTime", &VanteloSettings::FullPowerTime, SettingKind::Whole32},
     {kTuningSection, "ReboundRate", &VanteloSettings::ReboundRate, SettingKind::Real},
@@ -170,8 +174,8 @@ inline constexpr std::array<SettingField<VanteloSettings>, 10> kVanteloFields{{
 
 /// Dovrel's other keys, all of section "DEBUG", in the order it reads them.
 inline constexpr std::array<SettingField<DovrelSettings>, 5> kDovrelFields{{
-    {kTuningSection, "Diameter_Min", &DovrelSettings::Diameter_Min, SettingKind::Diameter},
-    {kTuningSection, "Diameter_Max", &DovrelSettings::Diameter_Max, SettingKind::Diameter},
+    {kTuningSection, kDovrelDiameterKeys.for800, &DovrelSettings::Diameter_Min, SettingKind::Diameter},
+    {kTuningSection, kDovrelDiameterKeys.for1024, &DovrelSettings::Diameter_Max, SettingKind::Diameter},
     {kTuningSection, "FullPower", &DovrelSettings::FullPower, SettingKind::Single},
     {kTuningSection, "ReboundRate", &DovrelSettings::ReboundRate, SettingKind::Real},
     {kTuningSection, "AnglePower", &DovrelSettings::AnglePower, SettingKind::Real},

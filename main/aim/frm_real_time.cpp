@@ -14,6 +14,7 @@
 #include "main/aim/aim_keys.h"
 #include "main/aim/power_gauge.h"
 #include "recognition/ball_recognition.h"
+#include "recognition/disc_fit.h"
 
 namespace vantelo::aim {
 
@@ -86,12 +87,12 @@ void FrmRealTime::Unload() {
 
 // ------------------------------------------------------------------ start and teardown
 
-core::BallTable FrmRealTime::ScanForTargetBalls() {
+state::ScanFound FrmRealTime::ScanForTargetBalls() {
   reset_all();
   overlay_.BeginOverlayDrawing(state_.gameWindow.GameWindow());
-  recognition::ScanTable(
+  const recognition::ScanPasses passes = recognition::ScanTable(
       recognition::ScanInput{state_.PicDeskCap, state_.emptyTables.Of(state_.layout), state_.layout}, state_.table);
-  const core::BallTable found = state_.table;
+  const state::ScanFound found{state_.table, recognition::BallsOfAnotherSize(state_.layout, passes) ? passes.seenDiameter : 0};
   potMap_.NewTable();
   // The power gauge starts at rest: full power until the left button is pressed.
   aimPower_ = state_.settings.FullPower;

@@ -49,7 +49,7 @@ class FrmRealTime final : public state::AimControl, public state::RemoteAim {
   /// Tears down any aim, starts drawing on the game window, scans the capture against the
   /// layout's empty table and, when the cue ball was found, arms the aim; otherwise tears down
   /// again. Returns what the scan found.
-  core::BallTable ScanForTargetBalls() override;
+  state::ScanFound ScanForTargetBalls() override;
   /// The one way back to Idle; safe when already idle.
   void reset_all() override;
 

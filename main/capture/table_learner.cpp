@@ -1,5 +1,6 @@
 #include "main/capture/table_learner.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 
@@ -8,16 +9,6 @@
 #include "recognition/table_learning.h"
 
 namespace vantelo::capture {
-
-namespace {
-
-int64_t ChangedPixels(const core::Image& a, const core::Image& b) {
-  int64_t changed = 0;
-  for (size_t p = 0; p < a.pixels.size(); ++p) changed += a.pixels[p] != b.pixels[p] ? 1 : 0;
-  return changed;
-}
-
-}  // namespace
 
 bool FitForLearning(const CaptureVerdict& verdict) { return verdict.Clean() && verdict.ownWindowsHidden == 0; }
 
@@ -31,12 +22,22 @@ TableLearner::TableLearner(platform::System& system, std::string appFolder, cons
 
 bool TableLearner::Add(const core::Image& capture) {
   if (capture.width != layout_.LayoutWidth || capture.height != layout_.LayoutHeight || Succeeded()) return false;
-  if (!kept_.empty() && ChangedPixels(*kept_.back(), capture) < kFewestChangedPixels) return false;
-  auto kept = std::make_shared<const core::Image>(capture);
+  if (!kept_.empty() && kept_.back()->ChangedPixels(capture) < kFewestChangedPixels) return false;
+  // Kept as what it shows beyond the first capture: a frame's balls. A capture that shows
+  // much else (another table, say) starts a new base; the earlier captures keep theirs.
+  const auto muchElse = [&] {
+    const size_t quarter = capture.pixels.size() / 4;
+    size_t differing = 0;
+    for (size_t p = 0; p < capture.pixels.size() && differing <= quarter; ++p) differing += base_->pixels[p] != capture.pixels[p] ? 1 : 0;
+    return differing > quarter;
+  };
+  std::shared_ptr<const core::Image> base = !base_ || muchElse() ? std::make_shared<const core::Image>(capture) : base_;
+  auto kept = std::make_shared<const recognition::KeptCapture>(base, capture);
   const size_t oldestStaying = kept_.size() < kMaxLearningCaptures ? 0 : kept_.size() - kMaxLearningCaptures + 1;
   auto snapshot = std::make_unique<Snapshot>(kept_.begin() + static_cast<std::ptrdiff_t>(oldestStaying), kept_.end());
   snapshot->push_back(kept);
   if (!worker_.Post(std::move(snapshot))) return false;  // no thread, no learning; the next capture tries again
+  base_ = std::move(base);
   kept_.push_back(std::move(kept));
   if (kept_.size() > kMaxLearningCaptures) kept_.pop_front();
   return true;
@@ -49,8 +50,21 @@ std::optional<LearnedResult> TableLearner::TakeLearned() {
     taken.swap(learned_);
   }
   // Nothing more is learned: the captures are no longer needed.
-  if (taken) kept_.clear();
+  if (taken) kept_.clear(), base_.reset();
   return taken;
+}
+
+size_t TableLearner::KeptBytes() const {
+  size_t bytes = 0;
+  std::vector<const core::Image*> bases;
+  for (const std::shared_ptr<const recognition::KeptCapture>& k : kept_) {
+    bytes += k->OwnBytes();
+    const core::Image* base = k->Base().get();
+    if (std::find(bases.begin(), bases.end(), base) != bases.end()) continue;
+    bases.push_back(base);
+    bytes += sizeof(*base) + base->pixels.capacity() * sizeof(uint32_t);
+  }
+  return bytes;
 }
 
 bool TableLearner::Succeeded() const {

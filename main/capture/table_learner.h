@@ -20,11 +20,13 @@
 #include "core/table_model.h"
 #include "main/capture/game_window.h"
 #include "platform/ports/system.h"
+#include "recognition/kept_capture.h"
 
 namespace vantelo::capture {
 
-/// The most captures kept for the learning of one layout: the latest ones. In the 1024 layout
-/// they take at most 40 x 2.3 MB (92 MB), in the 800 layout 40 x 1.4 MB.
+/// The most captures kept for the learning of one layout: the latest ones, each as what it shows
+/// beyond the first (recognition::KeptCapture), so that 40 captures of a frame take some
+/// megabytes, not 40 x 2.3 MB in the 1024 layout.
 inline constexpr size_t kMaxLearningCaptures = 40;
 
 /// A capture that differs from the latest kept one in fewer pixels than this shows the same
@@ -55,8 +57,9 @@ struct LearnedResult {
 /// The learning itself (recognition::LearnFromCaptures), replaceable by tests: the result for
 /// these captures, or nothing while an area is still unknown. It gives up (throws) once `stop`
 /// is set.
-using TableLearning = std::function<std::optional<core::Image>(
-    const core::TableLayout& layout, const std::vector<std::shared_ptr<const core::Image>>&, const std::atomic<bool>& stop)>;
+using TableLearning = std::function<std::optional<core::Image>(const core::TableLayout& layout,
+                                                                const std::vector<std::shared_ptr<const recognition::KeptCapture>>&,
+                                                                const std::atomic<bool>& stop)>;
 
 /// Keeps the clean captures of one layout and learns its table from them, over a
 /// core::LatestOnlyWorker.
@@ -87,6 +90,8 @@ class TableLearner {
 
   const core::TableLayout& Layout() const { return layout_; }
   size_t Kept() const { return kept_.size(); }
+  /// The bytes of memory the kept captures hold, their bases counted once each.
+  size_t KeptBytes() const;
   /// A learning succeeded: no capture is taken any more.
   bool Succeeded() const;
   /// Learnings run so far (each over one snapshot).
@@ -100,7 +105,7 @@ class TableLearner {
   bool WaitUntilIdle(std::chrono::milliseconds timeout) const { return worker_.WaitUntilIdle(timeout); }
 
  private:
-  using Snapshot = std::vector<std::shared_ptr<const core::Image>>;
+  using Snapshot = std::vector<std::shared_ptr<const recognition::KeptCapture>>;
   void Learn(const Snapshot& snapshot, const std::atomic<bool>& stopping);
   /// Writes the learned picture beside the program, moving earlier pictures of the layout aside:
   /// all of it, or nothing when a step fails.
@@ -110,7 +115,8 @@ class TableLearner {
   const std::string appFolder_;
   const core::TableLayout layout_;
   const TableLearning learning_;
-  std::deque<std::shared_ptr<const core::Image>> kept_;  ///< the GUI thread's own, oldest first
+  std::deque<std::shared_ptr<const recognition::KeptCapture>> kept_;  ///< the GUI thread's own, oldest first
+  std::shared_ptr<const core::Image> base_;  ///< what the captures kept from now on are kept beyond
 
   mutable std::mutex mutex_;  ///< guards the three below
   std::optional<LearnedResult> learned_;  ///< succeeded, not yet taken

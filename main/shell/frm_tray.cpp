@@ -1,5 +1,6 @@
 #include "main/shell/frm_tray.h"
 
+#include "core/rounding.h"
 #include "core/virtual_keys.h"
 #include "platform/ports/previous_instance.h"
 #include "settings/program_settings.h"
@@ -66,6 +67,19 @@ std::string RefusedTableNotice(const core::TableLayout& layout) {
   const std::string width = std::to_string(layout.LayoutWidth);
   return "Vantelo 旁的球台图片 table" + width + " 不能用（须为 " + width + " × " + std::to_string(layout.LayoutHeight) +
          " 像素的 BMP 或 PNG），现用内置的球台图片。";
+}
+
+std::string BallSizeCause(const core::TableLayout& layout) { return "ball size" + std::to_string(layout.LayoutWidth); }
+
+std::string BallSizeNotice(const core::TableLayout& layout, double seen) {
+  const auto tenths = [](double v) {
+    const auto t = static_cast<int64_t>(core::RoundHalfEven(v * 10));
+    return std::to_string(t / 10) + "." + std::to_string(t % 10);
+  };
+  return "这个游戏的球约 " + tenths(seen) + " 像素宽，与设置的 " + tenths(layout.BallDiameter) +
+         " 像素不符，瞄准线会偏：请把 Vantelo.ini 中 [DEBUG] 的 " + std::string(settings::kVanteloDiameterKeys.Of(layout)) +
+         " 设为 " + tenths(seen) + "（Dovrel.ini 中为 " + std::string(settings::kDovrelDiameterKeys.Of(layout)) +
+         "），再重新启动 Vantelo。";
 }
 
 bool InClickArea(const core::TableLayout& t, core::IntPoint p) {
@@ -291,11 +305,14 @@ void FrmTray::showform() {
   if (!lastVerdict_.FreeOfOurs()) return;
   exitTicks_ = 0;
   delayTicks_ = 0;
-  const core::BallTable found = aim_.ScanForTargetBalls();
+  const state::ScanFound found = aim_.ScanForTargetBalls();
+  if (found.otherBallSize > 0) {
+    Tell(BallSizeCause(state_.layout), BallSizeNotice(state_.layout, found.otherBallSize), state::NoticeLevel::Warning);
+  }
   timerDelay_->SetEnabled(false);
   timerExit_->SetEnabled(true);
   SaveCaptureCopy();
-  learning_.FromCapture(lastVerdict_, found, appFolder_);
+  learning_.FromCapture(lastVerdict_, found.balls, appFolder_);
 }
 
 void FrmTray::SaveCaptureCopy() {

@@ -81,6 +81,11 @@ inline constexpr const char* kTooLargeSettingsCause = "settings file too large";
 inline constexpr const char* kTooLargeSettingsNotice =
     "Vantelo 旁的 Vantelo.ini 大于 64 KB，不是设置文件，没有读取：现用默认设置，设置的改动也不能保存。";
 
+/// The notice that the game draws its balls `seen` pixels across, plainly other than the
+/// layout's diameter setting, with the settings to change so that the aim meets the balls.
+std::string BallSizeCause(const core::TableLayout& layout);
+std::string BallSizeNotice(const core::TableLayout& layout, double seen);
+
 /// The tray form. States of its timers: Idle (TimerExit and TimerDelay off), Cycle (after a
 /// capture: TimerExit on) and After shot (a click on the table: both on). The ports, the INI
 /// service, the program state, the aim and the link window belong to the program's entry and

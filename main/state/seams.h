@@ -7,14 +7,21 @@
 
 namespace vantelo::state {
 
+/// What a scan found: the balls, and the diameter, pixels, that it saw them drawn at when that
+/// plainly differs from the layout's diameter setting (recognition::BallsOfAnotherSize), else 0.
+struct ScanFound {
+  core::BallTable balls;
+  double otherBallSize = 0;
+};
+
 /// What the shell asks of the aim (implemented by the aim form): the start and end of an aim.
 class AimControl {
  public:
   virtual ~AimControl() = default;
   /// Scans the latest capture (ProgramState::PicDeskCap) against the active layout's empty table
-  /// and, when the cue ball is found, starts the aim. Returns the balls the scan found, whether
-  /// or not an aim started: whoever needs to judge the capture takes them from here.
-  virtual core::BallTable ScanForTargetBalls() = 0;
+  /// and, when the cue ball is found, starts the aim. Returns what the scan found, whether or not
+  /// an aim started: whoever needs to judge the capture takes it from here.
+  virtual ScanFound ScanForTargetBalls() = 0;
   /// Ends any aim; safe when none runs.
   virtual void reset_all() = 0;
   /// An aim runs.

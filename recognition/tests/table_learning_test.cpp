@@ -7,14 +7,17 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <vector>
 
+#include "artwork/ball_look.h"
 #include "artwork/scene.h"
 #include "artwork/table_artwork.h"
 #include "core/ball_geometry.h"
 #include "recognition/ball_recognition.h"
+#include "recognition/tests/look_scenes.h"
 #include "recognition/tests/variant_table.h"
 
 namespace recognition {
@@ -400,6 +403,61 @@ TEST(LearnEmptyTable, LearnsATableNeverDrawnBeforeFromSpreadBalls) {
     core::BallTable withBuiltIn;
     ScanTable(ScanInput{captures[0], artwork::DrawTable(layout), layout}, withBuiltIn);
     EXPECT_FALSE(withBuiltIn.Cue.OnTable && withBuiltIn.HighestIndex + 2 == c.balls);
+  }
+}
+
+// Felt with grain (every channel of every pixel up to 16 or 25 levels either way) and balls with
+// soft edges and shadows: no area is unknown where the cloth showed in two captures or more, and
+// the picture is the table's own there, for balls spread anew in each capture (every pixel showed
+// the cloth in most) and for a frame of play (the colours on their spots but in two captures).
+TEST(LearnEmptyTable, LearnsAFeltWithGrainUnderSoftShadowedBalls) {
+  struct Drawing {
+    const char* name;
+    std::optional<artwork::BallLook> look;  // none: the game's own balls
+    bool ours;
+  };
+  const Drawing drawings[] = {{"the game's own balls", std::nullopt, true},
+                              {"soft shadowed balls", artwork::BallLookFromName("shadow"), true},
+                              {"another game's shadowed balls", artwork::BallLook{.shadowDx = -3, .shadowDy = 3, .shadowGrow = 1, .shadowDarkness = 140}, false}};
+  struct Felt {
+    const char* name;
+    int turn;  // ShadedTable's: 0 our green cloth, 1 blue
+    int grain;
+  };
+  // A green ball on green felt with a coarse grain is the hardest to tell from the cloth.
+  const Felt felts[] = {{"blue felt with a grain of 16", 1, 16}, {"blue felt with a grain of 25", 1, 25},
+                        {"green felt with a grain of 25", 0, 25}};
+  for (const bool large : {false, true}) {
+    const core::TableLayout layout = large ? core::Layout1024(27.9) : core::Layout800(21.8);
+    for (const Felt& felt : felts) {
+      for (const Drawing& d : drawings) {
+        for (const bool play : {false, true}) {
+          SCOPED_TRACE(testing::Message() << (large ? "1024, " : "800, ") << felt.name << ", " << d.name
+                                          << (play ? ", a frame of play" : ", balls spread anew"));
+          Learned l;
+          l.truth = artwork::WithGrain(scenes::ShadedTable(layout, felt.turn, 0), felt.grain);
+          std::mt19937 random(70);
+          const std::vector<std::vector<SceneBall>> frames =
+              play ? scenes::FrameOfPlay(random, layout, 10, kEachLeavesTwice) : std::vector<std::vector<SceneBall>>{};
+          for (int i = 0; i < (play ? 10 : 8); ++i) {
+            const std::vector<SceneBall> balls = play ? frames[static_cast<size_t>(i)] : scenes::SpreadBalls(random, layout, 12);
+            core::Image shot = l.truth;
+            if (d.look) {
+              scenes::DrawLookScene(shot, layout, balls, *d.look, d.ours);
+            } else {
+              for (const SceneBall& b : balls) artwork::DrawBall(shot, l.truth, layout, b.x, b.y, b.style);
+            }
+            l.captures.push_back(std::move(shot));
+          }
+          l.learned = LearnEmptyTable(layout, l.captures.size(), [&](size_t i) { return Held(l.captures[i]); });
+          ExpectTheClothWhereItShowedTwice(l);
+          ExpectEveryWrongPixelUnknown(l);
+          EXPECT_TRUE(l.learned.unknown.empty()) << l.learned.unknown.size() << " unknown areas, the first at "
+                                                 << (l.learned.unknown.empty() ? 0 : l.learned.unknown[0].x) << ","
+                                                 << (l.learned.unknown.empty() ? 0 : l.learned.unknown[0].y);
+        }
+      }
+    }
   }
 }
 

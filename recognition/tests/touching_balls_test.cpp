@@ -153,6 +153,7 @@ void ExpectRingTestBallsFirst(const ScanInput& in, const core::BallTable& table,
   if (passes.cue == ScanPass::RingTest) {
     EXPECT_EQ(table.Cue, ringOnly.Cue);
   }
+  EXPECT_NE(passes.cue, ScanPass::DiscFit) << "the first two passes explain these frames";
   int next = 0;  // the first entry of the ring test's that a ring-test ball of the scan may be
   bool afterSecond = false;
   for (int i = 0; i <= table.HighestIndex; ++i) {

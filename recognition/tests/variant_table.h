@@ -65,9 +65,11 @@ inline core::Image ShadedTable(const core::TableLayout& layout, int turn, int gr
 /// 1024 layout, as the ring tables place it), lit from the upper right with a soft highlight. A
 /// pixel whose middle lies on the disc belongs to the ball; those at its edge are blended with
 /// what lies beneath by how much of them the disc covers (4 x 4 samples a pixel). No pixel is
-/// forced to differ from the cloth.
-inline void DrawOtherBall(core::Image& picture, const core::TableLayout& layout, int32_t x, int32_t y, uint32_t colour) {
-  const double radius = layout.BallDiameter / 2;
+/// forced to differ from the cloth. `radiusChange` makes the sprite that many pixels larger in
+/// radius (smaller when negative).
+inline void DrawOtherBall(core::Image& picture, const core::TableLayout& layout, int32_t x, int32_t y, uint32_t colour,
+                          double radiusChange = 0) {
+  const double radius = layout.BallDiameter / 2 + radiusChange;
   const core::BallShape& shape = core::BallShapeOf(layout);
   const double cx = x + shape.offsetX2 / 2.0, cy = y + shape.offsetY2 / 2.0;
   const double lx = 0.45, ly = -0.55, lz = std::sqrt(1 - lx * lx - ly * ly);

@@ -218,6 +218,18 @@ def balloons(known):
     return [w for w, name, p in visible_windows() if p == "explorer.exe" and name != TRAY_NAME and w not in known]
 
 
+def balloons_gone(known):
+    """Waits until no balloon shows that is not among `known` (Wine takes them down after 10 to
+    30 s); one that stays is clicked away, as a player would."""
+    if wait_for(lambda: not balloons(known), 40):
+        return True
+    for window in balloons(known):
+        x, y, w, h = geometry(window)
+        point(x + w // 2, y + h // 2)
+        xdo("click", 1)
+    return bool(wait_for(lambda: not balloons(known), 10))
+
+
 def link_window():
     found = windows_named(LINK_TITLE)
     return found[0] if found else None
@@ -706,6 +718,12 @@ class Recorder(Peer):
         self._stop.set()
         self._thread.join()
         super().close()
+
+
+def capture_datagrams(listener, timeout=15):
+    """The datagrams of one capture in remote mode: every scan starts by ending the aim before it,
+    which sends "[END]"; then a ball list, when the cue ball was found."""
+    return [m for m, _ in listener.collect(first_within=timeout, quiet=1.0, limit=timeout)]
 
 
 def click_and_collect(peer, x, y):

@@ -17,9 +17,9 @@ import os
 import sys
 import time
 
-from harness import (TABLE_800, Peer, Shot, balloons, check, differing_pixels, drag, geometry, holds, install,
-                     link_window, lists_every_ball, overlaps, point, report, scene_files, start_game, start_vantelo,
-                     stop, trigger, variant_table, visible_window_ids, wait_for, xdo)
+from harness import (Peer, Shot, TABLE_800, balloons, balloons_gone, capture_datagrams, check, differing_pixels, drag,
+                     geometry, holds, install, link_window, lists_every_ball, overlaps, report, scene_files,
+                     start_game, start_vantelo, stop, trigger, variant_table, visible_window_ids, wait_for, xdo)
 
 ORIGIN = (100, 50)  # the game window's client area on the screen
 TABLE = (*ORIGIN, *TABLE_800)
@@ -29,24 +29,6 @@ LEARN_WAIT = 60  # seconds the learning may take on a busy machine
 # Seconds the learned file is watched after a capture that must not change it: the capture that
 # completes the learning has the file written about a second and a half after its trigger here.
 KEPT_WATCH = 2.0
-
-
-def gone(known):
-    """Waits until no balloon shows that is not among `known` (Wine takes them down after 10 to
-    30 s); one that stays is clicked away, as a player would."""
-    if wait_for(lambda: not balloons(known), 40):
-        return True
-    for window in balloons(known):
-        x, y, w, h = geometry(window)
-        point(x + w // 2, y + h // 2)
-        xdo("click", 1)
-    return bool(wait_for(lambda: not balloons(known), 10))
-
-
-def captured(listener, timeout=15):
-    """Waits for the datagrams of one capture: every scan starts by ending the aim before it, which
-    in remote mode sends "[END]"; then a ball list, when the cue ball was found."""
-    return [m for m, _ in listener.collect(first_within=timeout, quiet=1.0, limit=timeout)]
 
 
 def main():
@@ -86,7 +68,7 @@ def main():
             continue
         listener.drain()
         trigger(ORIGIN, balls)
-        got = captured(listener)
+        got = capture_datagrams(listener)
         check("[END]" in got, f"scene {i}: Vantelo captures the game")
         if i == 0:
             shown = wait_for(lambda: balloons(before), 15)
@@ -98,7 +80,7 @@ def main():
                                          f"that Vantelo learns it ({len(shown or [])} shown)")
             # The balloon lies over the game's table here, and a capture with another program's
             # window over the table is not learned from: the player plays on once it has gone.
-            check(gone(before), "the balloon goes again")
+            check(balloons_gone(before), "the balloon goes again")
         xdo("key", "Escape")
         stop(game)
     check(not os.path.exists(learned), "no table800.png while the cloth under a colour on its spot never showed twice")
@@ -112,10 +94,10 @@ def main():
               "the link settings window is dragged over the table")
     listener.drain()
     trigger(ORIGIN, balls)
-    check("[END]" in captured(listener), "Vantelo captures the game with its link window over the table")
+    check("[END]" in capture_datagrams(listener), "Vantelo captures the game with its link window over the table")
     asked = wait_for(lambda: balloons(before), 15)
     check(bool(asked), "a balloon asks the player to move Vantelo's window off the table")
-    check(gone(before), "the balloon goes again")
+    check(balloons_gone(before), "the balloon goes again")
     # By now the learning of that capture would long be done, were it taken in.
     check(not os.path.exists(learned), "the capture with the link window over the table is left out: no table800.png")
     xdo("key", "Escape")
@@ -127,7 +109,7 @@ def main():
     listener.drain()
     t_last = time.monotonic()
     trigger(ORIGIN, balls)
-    check("[END]" in captured(listener), "Vantelo captures the last scene of play with the table clear")
+    check("[END]" in capture_datagrams(listener), "Vantelo captures the last scene of play with the table clear")
     appeared = wait_for(lambda: os.path.exists(learned), LEARN_WAIT)
     print(f"  table800.png after {PLAY + 1} triggers ({PLAY} of them clean), "
           f"{time.monotonic() - t0:.1f} s after the first, {time.monotonic() - t_last:.1f} s after the last",
@@ -138,7 +120,7 @@ def main():
     again = wait_for(lambda: balloons(before), 15)
     Shot(os.path.join(out, "learned-notice-full.png"))
     check(bool(again), "a balloon says that Vantelo learned the table and uses it")
-    check(gone(before), "the balloon goes again")
+    check(balloons_gone(before), "the balloon goes again")
     xdo("key", "Escape")
     stop(game)
 
@@ -162,7 +144,7 @@ def main():
         drag(link, (ORIGIN[0] + 420, ORIGIN[1] + 300))
     listener.drain()
     trigger(ORIGIN, balls)
-    captured(listener)
+    capture_datagrams(listener)
     same = holds(lambda: os.path.exists(learned) and open(learned, "rb").read() == kept, KEPT_WATCH, every=0.2)
     check(bool(kept) and same, "a capture with the link window over the table leaves the learned file as it was")
     xdo("key", "Escape")

@@ -36,6 +36,7 @@ bash tests/e2e/run_clean_capture_e2e.sh || status=1
 bash tests/e2e/run_two_machines_e2e.sh || status=1
 
 # Learning the empty table: by hand (captures saved by Vantelo, vantelo-cli calibrate, Vantelo on
-# the result), and by itself (Vantelo triggered over play writes and uses table800.png).
+# the result), and by itself (Vantelo triggered over play writes and uses table800.png); balls as
+# other games draw them on a felt with grain, aimed on and learned under.
 bash tests/e2e/run_table_e2e.sh || status=1
 exit $status

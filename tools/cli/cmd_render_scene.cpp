@@ -1,8 +1,10 @@
 // vantelo-cli render-scene: draws balls on the built-in table, as the game would show them.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
+#include "artwork/ball_look.h"
 #include "artwork/scene.h"
 #include "artwork/table_artwork.h"
 #include "tools/cli/arguments.h"
@@ -17,6 +19,8 @@ struct RenderSceneOptions {
   int32_t layout = 0;
   std::string cue;
   std::vector<std::string> balls;
+  std::string look = "crisp";
+  int32_t grain = 0;
   std::string out;
 };
 
@@ -39,9 +43,18 @@ void RunRenderScene(const RenderSceneOptions& o) {
     placed.push_back(ball.Placed());
     balls.push_back(ball);
   }
-  // As artwork::RenderScene draws a scene, with the balls of a colour number shaded to show it.
-  const core::Image table = artwork::DrawTable(layout);
+  const core::Image table = artwork::WithGrain(artwork::DrawTable(layout), o.grain);
   core::Image picture = table;
+  if (const std::optional<artwork::BallLook> look = artwork::BallLookFromName(o.look)) {
+    for (const BallArgument& ball : balls) {
+      if (!ball.style) throw UsageError("--look " + o.look + " draws the game's balls only: give each --ball a colour's name");
+    }
+    artwork::DrawLookBalls(picture, layout, placed, *look);
+    WritePicture(o.out, picture);
+    return;
+  }
+  if (o.look != "crisp") throw UsageError("--look " + o.look + ": crisp, soft, shadow or large");
+  // As artwork::RenderScene draws a scene, with the balls of a colour number shaded to show it.
   artwork::DrawBall(picture, table, layout, cue.x, cue.y, artwork::BallStyle::Cue);
   for (size_t i = 0; i < balls.size(); ++i) {
     const BallArgument& ball = balls[i];
@@ -68,6 +81,11 @@ const CommandRegistration kRenderScene("render-scene", [](CLI::App& app, int&) {
   cmd->add_option("--cue", o->cue, "centre of the cue ball, X,Y")->required();
   cmd->add_option("--ball", o->balls, std::string("an object ball X,Y,COLOUR; repeatable. COLOUR: ") + kBallColourForms)
       ->allow_extra_args(false);
+  cmd->add_option("--look", o->look,
+                  "how the balls are drawn: crisp (the game's own, by default), soft (an edge blended with the cloth), "
+                  "shadow (a soft shadow down and right) or large (a pixel larger in radius), as other games draw them");
+  cmd->add_option("--grain", o->grain, "felt with grain: each channel of each pixel moved by up to N levels (0 ... 64)")
+      ->check(CLI::Range(0, 64));
   cmd->add_option("--out", o->out, "output file, .bmp or .png")->required();
   cmd->callback([o] { RunRenderScene(*o); });
 });

@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "linkmsg/link_codec.h"
+#include "recognition/disc_fit.h"
+#include "settings/program_settings.h"
 #include "tools/cli/command.h"
 #include "tools/cli/picture_args.h"
 #include "tools/cli/recognise.h"
@@ -44,6 +46,24 @@ void RunScan(const ScanOptions& o) {
                             {"pass", static_cast<int>(r.passes.balls[static_cast<size_t>(i)])}});
   }
   out["message"] = linkmsg::BuildBallList(r.table, r.layout.IsLargeLayout);
+  // The size the balls are drawn at, when the disc fit measured every ball: a tenth of a pixel
+  // says all a setting needs.
+  const bool otherSize = recognition::BallsOfAnotherSize(r.layout, r.passes);
+  out["ball_size"] = {{"seen_diameter", r.passes.seenDiameter > 0 ? nlohmann::ordered_json(std::round(r.passes.seenDiameter * 10) / 10)
+                                                                  : nlohmann::ordered_json()},
+                      {"diameter", r.layout.BallDiameter},
+                      {"other", otherSize}};
+  if (otherSize) {
+    char text[400];
+    const std::string vantelo(settings::kVanteloDiameterKeys.Of(r.layout)), dovrel(settings::kDovrelDiameterKeys.Of(r.layout));
+    std::snprintf(text, sizeof text,
+                  "the balls are drawn about %.1f pixels across, not %.1f: scan with --diameter %.1f, and set %s=%.1f under "
+                  "[DEBUG] in Vantelo.ini (%s in Dovrel.ini) so that the aim meets the balls",
+                  r.passes.seenDiameter, r.layout.BallDiameter, r.passes.seenDiameter, vantelo.c_str(), r.passes.seenDiameter,
+                  dovrel.c_str());
+    out["ball_size"]["advice"] = text;
+    std::fprintf(stderr, "vantelo-cli: %s\n", text);
+  }
   out["reference"] = {{"fits", r.fit.fits},
                       {"differing_pixels", r.fit.differingPixels},
                       {"ball_pixels_at_most", r.fit.ballPixels}};
@@ -57,7 +77,8 @@ const CommandRegistration kScan("scan", [](CLI::App& app, int&) {
       "scan",
       "Recognise the balls of a captured game window (BMP or PNG, 800 or 1024 wide); prints JSON. Each ball's "
       "\"pass\" says which pass found it: 1 the ring test, 2 the second pass, which finds the balls that touch "
-      "others on several sides (the rack)");
+      "others on several sides (the rack), 3 the disc fit, which finds balls drawn otherwise (soft edges, "
+      "shadows, another size)");
   cmd->add_option("CAPTURE", options->capture, "the captured game window")->required();
   cmd->add_option("--reference", options->reference,
                   "picture of the empty table (default: table800/table1024 .bmp or .png beside the program, "

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "artwork/ball_look.h"
 #include "artwork/table_artwork.h"
 #include "core/table_model.h"
 #include "picture_files/image_file.h"
@@ -75,7 +76,7 @@ ParseResult ParseStandinOptions(const std::vector<std::string>& args) {
     }
     if (a != "--class" && a != "--width" && a != "--height" && a != "--at" && a != "--ball" && a != "--scene" &&
         a != "--repaint-ms" && a != "--paint-delay-ms" && a != "--stall-ms" && a != "--quit-after-ms" &&
-        a != "--log" && a != "--title" && a != "--table") {
+        a != "--log" && a != "--title" && a != "--table" && a != "--look" && a != "--grain") {
       return fail("unknown option " + a);
     }
     if (!hasValue) return fail(a + " needs a value");
@@ -119,6 +120,11 @@ ParseResult ParseStandinOptions(const std::vector<std::string>& args) {
       o.logPath = value;
     } else if (a == "--table") {
       tablePath = value;
+    } else if (a == "--look") {
+      o.look = artwork::BallLookFromName(value);
+      if (!o.look && value != "crisp") return fail("--look must be crisp, soft, shadow or large");
+    } else if (a == "--grain") {
+      if (!ParseInt(value, o.grain) || o.grain < 0 || o.grain > 64) return fail("--grain must be 0 to 64");
     } else {
       o.title = value;
     }
@@ -143,11 +149,20 @@ ParseResult ParseStandinOptions(const std::vector<std::string>& args) {
   return r;
 }
 
+core::Image EmptyTable(const StandinOptions& options) {
+  const core::TableLayout layout = options.width == 800 ? core::Layout800(0) : core::Layout1024(0);
+  return artwork::WithGrain(options.table.pixels.empty() ? artwork::DrawTable(layout) : options.table, options.grain);
+}
+
 core::Image TablePicture(const StandinOptions& options) {
   const core::TableLayout layout = options.width == 800 ? core::Layout800(0) : core::Layout1024(0);
-  if (options.table.pixels.empty()) return artwork::RenderScene(layout, options.balls);
-  core::Image picture = options.table;
-  for (const artwork::SceneBall& b : options.balls) artwork::DrawBall(picture, options.table, layout, b.x, b.y, b.style);
+  const core::Image table = EmptyTable(options);
+  core::Image picture = table;
+  if (options.look) {
+    artwork::DrawLookBalls(picture, layout, options.balls, *options.look);
+    return picture;
+  }
+  for (const artwork::SceneBall& b : options.balls) artwork::DrawBall(picture, table, layout, b.x, b.y, b.style);
   return picture;
 }
 

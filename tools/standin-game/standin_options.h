@@ -2,9 +2,11 @@
 // The stand-in game's command line and scene files: which window it opens and which balls it
 // shows.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "artwork/ball_look.h"
 #include "artwork/scene.h"
 #include "core/image.h"
 
@@ -28,6 +30,9 @@ struct StandinOptions {
   /// The empty table to draw instead of our artwork (a game that draws its table otherwise);
   /// empty = the built-in table of the layout.
   core::Image table;
+  /// How the balls are drawn, as another game draws them; empty = crisp, the game's own.
+  std::optional<artwork::BallLook> look;
+  int32_t grain = 0;  ///< the felt's grain: each channel of each pixel moved by up to this many levels
 };
 
 /// The options of `args` (the arguments after the program name), or a one-line error.
@@ -55,11 +60,17 @@ struct ParseResult {
 ///   --title TEXT          window caption
 ///   --table FILE          the empty table from a picture (BMP or PNG of the layout's exact size)
 ///                         instead of the built-in one
+///   --look NAME           the balls as another game draws them: crisp (the game's own, the
+///                         default), soft, shadow or large (artwork::BallLookFromName)
+///   --grain N             the table's felt with a grain of N levels (0 ... 64), as
+///                         artwork::WithGrain gives it
 /// Every ball must lie on the table picture of the layout.
 ParseResult ParseStandinOptions(const std::vector<std::string>& args);
 
-/// The picture of the table area: the empty table (the given one or the built-in one) with the
-/// balls drawn on it in order.
+/// The empty table: the given one or the built-in one, with the felt's grain.
+core::Image EmptyTable(const StandinOptions& options);
+/// The picture of the table area: the empty table with the balls drawn on it in order, in the look
+/// given.
 core::Image TablePicture(const StandinOptions& options);
 
 /// The balls of a scene text; `error` names the first bad line.

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "artwork/ball_look.h"
 #include "picture_files/image_file.h"
 #include "platform/fake/fake_desktop.h"
 #include "recognition/table_learning.h"
@@ -62,7 +63,7 @@ class Learner : public ::testing::Test {
 
   // A learning that succeeds once it has `needed` captures, and records what it was given.
   TableLearning SucceedsWith(size_t needed) {
-    return [this, needed](const core::TableLayout&, const std::vector<std::shared_ptr<const core::Image>>& shots,
+    return [this, needed](const core::TableLayout&, const std::vector<std::shared_ptr<const recognition::KeptCapture>>& shots,
                           const std::atomic<bool>&) -> std::optional<core::Image> {
       given.push_back(shots.size());
       if (shots.size() < needed) return std::nullopt;
@@ -214,7 +215,7 @@ TEST_F(Learner, LeavingStopsALearningInProgress) {
   bool started = false, sawStop = false;
   {
     TableLearner learner(desktop, kAppFolder, layout, TableLearner::Threading::OwnThread,
-                         [&](const core::TableLayout&, const std::vector<std::shared_ptr<const core::Image>>&,
+                         [&](const core::TableLayout&, const std::vector<std::shared_ptr<const recognition::KeptCapture>>&,
                              const std::atomic<bool>& stop) -> std::optional<core::Image> {
                            {
                              std::lock_guard<std::mutex> lock(mutex);
@@ -233,7 +234,8 @@ TEST_F(Learner, LeavingStopsALearningInProgress) {
   EXPECT_TRUE(sawStop) << "the learning was told to stop, not waited for";
   EXPECT_FALSE(desktop.FileExists(kLearnedFile));
 
-  const std::vector<std::shared_ptr<const core::Image>> shots(3, std::make_shared<const core::Image>(Shot(1)));
+  const auto one = std::make_shared<const core::Image>(Shot(1));
+  const std::vector<std::shared_ptr<const recognition::KeptCapture>> shots(3, std::make_shared<const recognition::KeptCapture>(one, *one));
   const std::atomic<bool> stopped = true;
   EXPECT_THROW(recognition::LearnFromCaptures(layout, shots, stopped), std::runtime_error);
 }
@@ -242,33 +244,43 @@ TEST_F(Learner, LeavingStopsALearningInProgress) {
 // rack in the first two, each colour on its spot but in two captures. Nothing is given while an
 // area is unknown; the capture in which the last colour leaves its spot the second time completes
 // it, on the learner's own thread.
+// On a shaded cloth with our balls, and on a felt with a grain of 25 levels with soft balls that
+// cast shadows.
 TEST(LearnFromCaptures, GivesTheTableOnceTheClothShowedEverywhereTwice) {
-  for (const bool large : {false, true}) {
-    SCOPED_TRACE(large ? "1024" : "800");
-    const core::TableLayout layout = large ? core::Layout1024(27.9) : core::Layout800(21.8);
-    const core::Image truth = recognition::scenes::ShadedTable(layout, 1);
-    std::mt19937 random(7);
-    const std::vector<std::vector<int>> leaves = {{2, 5}, {3, 6}, {4, 7}, {5, 2}, {6, 3}, {7, 4}};
-    const auto frames = recognition::scenes::FrameOfPlay(random, layout, 8, leaves);
-    platform::fake::EventLoop loop;
-    platform::fake::FakeNetwork network{loop};
-    platform::fake::FakeDesktop desktop{loop, network};
-    desktop.AddFolder(kFolder);
-    TableLearner learner(desktop, kAppFolder, layout);
-    for (size_t i = 0; i < frames.size(); ++i) {
-      // The break-off shows twice, the second time as a repeat.
-      EXPECT_EQ(learner.Add(recognition::scenes::SceneOn(truth, layout, frames[i])), i != 1) << "capture " << i;
-      ASSERT_TRUE(learner.WaitUntilIdle(std::chrono::minutes(2)));
-      if (i + 1 < frames.size()) {
-        EXPECT_FALSE(learner.Succeeded()) << "after capture " << i;
+  for (const bool grain : {false, true}) {
+    for (const bool large : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (large ? "1024" : "800") << (grain ? ", felt with grain, soft shadowed balls" : ""));
+      const core::TableLayout layout = large ? core::Layout1024(27.9) : core::Layout800(21.8);
+      const core::Image truth = grain ? artwork::WithGrain(recognition::scenes::ShadedTable(layout, 1, 0), 25) : recognition::scenes::ShadedTable(layout, 1);
+      const auto shot = [&](const std::vector<artwork::SceneBall>& balls) {
+        if (!grain) return recognition::scenes::SceneOn(truth, layout, balls);
+        core::Image picture = truth;
+        artwork::DrawLookBalls(picture, layout, balls, *artwork::BallLookFromName("shadow"));
+        return picture;
+      };
+      std::mt19937 random(7);
+      const std::vector<std::vector<int>> leaves = {{2, 5}, {3, 6}, {4, 7}, {5, 2}, {6, 3}, {7, 4}};
+      const auto frames = recognition::scenes::FrameOfPlay(random, layout, 8, leaves);
+      platform::fake::EventLoop loop;
+      platform::fake::FakeNetwork network{loop};
+      platform::fake::FakeDesktop desktop{loop, network};
+      desktop.AddFolder(kFolder);
+      TableLearner learner(desktop, kAppFolder, layout);
+      for (size_t i = 0; i < frames.size(); ++i) {
+        // The break-off shows twice, the second time as a repeat.
+        EXPECT_EQ(learner.Add(shot(frames[i])), i != 1) << "capture " << i;
+        ASSERT_TRUE(learner.WaitUntilIdle(std::chrono::minutes(2)));
+        if (i + 1 < frames.size()) {
+          EXPECT_FALSE(learner.Succeeded()) << "after capture " << i;
+        }
       }
+      const std::optional<LearnedResult> learned = learner.TakeLearned();
+      ASSERT_TRUE(learned);
+      EXPECT_EQ(learned->captures, frames.size() - 1);
+      int64_t wrong = 0;
+      for (size_t p = 0; p < truth.pixels.size(); ++p) wrong += learned->table.pixels[p] != truth.pixels[p] ? 1 : 0;
+      EXPECT_EQ(wrong, 0) << "pixels that differ from the game's table";
     }
-    const std::optional<LearnedResult> learned = learner.TakeLearned();
-    ASSERT_TRUE(learned);
-    EXPECT_EQ(learned->captures, frames.size() - 1);
-    int64_t wrong = 0;
-    for (size_t p = 0; p < truth.pixels.size(); ++p) wrong += learned->table.pixels[p] != truth.pixels[p] ? 1 : 0;
-    EXPECT_EQ(wrong, 0) << "pixels that differ from the game's table";
   }
 }
 

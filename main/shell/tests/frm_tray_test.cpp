@@ -5,9 +5,12 @@
 
 #include <algorithm>
 
+#include "artwork/ball_look.h"
+#include "artwork/table_artwork.h"
 #include "core/virtual_keys.h"
 #include "main/shell/tests/tray_fixture.h"
 #include "picture_files/image_file.h"
+#include "recognition/ball_recognition.h"
 
 namespace vantelo::shell::testing {
 namespace {
@@ -479,6 +482,42 @@ TEST_F(TrayTest, NoticesComeOutAsBalloonsFromTheIconOncePerCause) {
   EXPECT_TRUE(desk.Balloons()[2].ok);
   EXPECT_EQ(tray->PendingNotices(), 0u);
   EXPECT_TRUE(desk.MessageBoxes().empty());
+}
+
+// A game whose balls are drawn larger than the diameter setting: the capture says so once, with
+// the size seen and the setting to change; the game's own balls say nothing.
+TEST_F(TrayTest, BallsOfAnotherSizeThanTheSettingAreToldOnce) {
+  ASSERT_EQ(Start(), StartResult::Running);
+  const std::vector<artwork::SceneBall> balls{{200, 200, artwork::BallStyle::Cue}, {500, 250, artwork::BallStyle::Red},
+                                              {300, 120, artwork::BallStyle::Blue}, {650, 330, artwork::BallStyle::Black}};
+  OpenGame(balls);
+  Capture();
+  EXPECT_TRUE(Entries(journal, "balloon").empty()) << "the game's own balls";
+
+  core::Image larger = artwork::DrawTable(state.layout);
+  artwork::DrawLookBalls(larger, state.layout, balls, artwork::BallLook{.radiusChange = 2, .edge = 1});
+  desk.SetWindowPixels(game, larger);
+  Tap(core::kVkEscape);
+  Capture();
+  ASSERT_TRUE(aim->Aiming()) << "the aim runs on the balls found";
+  core::BallTable scanned;
+  const double seen = recognition::ScanTable({larger, artwork::DrawTable(state.layout), state.layout}, scanned).seenDiameter;
+  EXPECT_NEAR(seen, 2 * (10.95 + 2), 0.9);
+  EXPECT_EQ(Entries(journal, "balloon"), Journal{"balloon " + BallSizeNotice(state.layout, seen)});
+  Tap(core::kVkEscape);
+  Capture();
+  EXPECT_EQ(Entries(journal, "balloon").size(), 1u) << "once per run";
+}
+
+TEST(FrmTray, BallSizeNoticeNamesTheSizeAndTheSettingsOfTheLayout) {
+  const std::string small = BallSizeNotice(core::Layout800(21.8), 25.84);
+  EXPECT_NE(small.find("25.8"), std::string::npos);
+  EXPECT_NE(small.find("21.8"), std::string::npos);
+  EXPECT_NE(small.find("[DEBUG] 的 Diameter 设为 25.8"), std::string::npos);
+  EXPECT_NE(small.find("Diameter_Min"), std::string::npos);
+  const std::string large = BallSizeNotice(core::Layout1024(27.9), 24.05);
+  EXPECT_NE(large.find("DiameterMax 设为 24.0"), std::string::npos);
+  EXPECT_NE(large.find("Diameter_Max"), std::string::npos);
 }
 
 TEST(FrmTray, RefusedTableNoticeNamesTheFileAndItsSize) {

@@ -158,6 +158,38 @@ TEST_F(PictureCommands, ScanFindsTheRackAndSaysWhichPassFoundEachBall) {
   }
 }
 
+// Balls of another game's look on a felt with grain: render-scene draws them, scan finds each by
+// the disc fit, says so by its pass, and says that they are drawn larger than the diameter in use;
+// given that size, it says nothing more.
+TEST_F(PictureCommands, ScanFindsBallsOfAnotherLookAndTellsTheirSize) {
+  const std::string table = PathOf("grain.png");
+  const std::string scene = PathOf("large.png");
+  ASSERT_EQ(Run("render-table --layout 1024 --grain 25 --out " + table).exitCode, 0);
+  const std::string balls = " --cue 200,200 --ball 300,150,red --ball 331,150,yellow --ball 600,300,black --ball 800,420,blue";
+  ASSERT_EQ(Run("render-scene --layout 1024 --look large --grain 25" + balls + " --out " + scene).exitCode, 0);
+  const RunResult scan = Run("scan " + scene + " --reference " + table);
+  ASSERT_EQ(scan.exitCode, 0) << scan.err;
+  const nlohmann::json j = nlohmann::json::parse(scan.out);
+  EXPECT_EQ(j["cue"]["x"], 200);
+  EXPECT_EQ(j["cue"]["y"], 200);
+  EXPECT_EQ(j["cue"]["pass"], 3);
+  ASSERT_EQ(j["balls"].size(), 4u);
+  for (const nlohmann::json& b : j["balls"]) EXPECT_EQ(b["pass"], 3);
+  EXPECT_TRUE(j["ball_size"]["other"]);
+  const double seen = j["ball_size"]["seen_diameter"].get<double>();
+  EXPECT_NEAR(seen, 30, 0.9) << "the sprite is a pixel larger in radius than the drawn 28";
+  EXPECT_NE(scan.err.find("DiameterMax="), std::string::npos) << scan.err;
+
+  const RunResult given = Run("scan " + scene + " --reference " + table + " --diameter " + std::to_string(seen));
+  ASSERT_EQ(given.exitCode, 0) << given.err;
+  EXPECT_FALSE(nlohmann::json::parse(given.out)["ball_size"]["other"]);
+  EXPECT_EQ(given.err, "");
+
+  EXPECT_EQ(Run("render-scene --layout 1024 --look large --cue 200,200 --ball 300,150,0x2020C0 --out " + scene).exitCode, 2)
+      << "another look draws the game's balls by name only";
+  EXPECT_EQ(Run("render-scene --layout 1024 --look wobbly --cue 200,200 --out " + scene).exitCode, 2);
+}
+
 TEST_F(PictureCommands, ScanUsesTheGivenReference) {
   // A 1024 BMP capture over our table, with the table given as the reference explicitly.
   const std::string table = PathOf("table.bmp");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "artwork/ball_look.h"
 #include "artwork/table_artwork.h"
 #include "picture_files/image_file.h"
 
@@ -81,6 +82,23 @@ TEST(StandinOptions, SceneTextSkipsCommentsAndNamesTheBadLine) {
   EXPECT_EQ(balls[1].style, artwork::BallStyle::Red);
   EXPECT_TRUE(ParseSceneText("400,200,cue\n1,2\n", error).empty());
   EXPECT_NE(error.find("scene line 2"), std::string::npos) << error;
+}
+
+// Another game's look of ball and a felt with grain, as the artwork draws them; crisp is the
+// game's own.
+TEST(StandinOptions, LookAndGrainDrawTheBallsAndTheFeltAsTheArtworkDoes) {
+  const core::TableLayout layout = core::Layout1024(0);
+  const ParseResult r = ParseStandinOptions({"--width", "1024", "--look", "shadow", "--grain", "25", "--ball", "400,200,red"});
+  ASSERT_EQ(r.error, "");
+  const core::Image felt = artwork::WithGrain(artwork::DrawTable(layout), 25);
+  EXPECT_EQ(EmptyTable(r.options).pixels, felt.pixels);
+  core::Image want = felt;
+  artwork::DrawLookBalls(want, layout, r.options.balls, *artwork::BallLookFromName("shadow"));
+  EXPECT_EQ(TablePicture(r.options).pixels, want.pixels);
+  EXPECT_EQ(TablePicture(ParseStandinOptions({"--width", "1024", "--look", "crisp", "--ball", "400,200,red"}).options).pixels,
+            artwork::RenderScene(layout, r.options.balls).pixels);
+  EXPECT_EQ(ParseStandinOptions({"--look", "fuzzy"}).error, "--look must be crisp, soft, shadow or large");
+  EXPECT_EQ(ParseStandinOptions({"--grain", "65"}).error, "--grain must be 0 to 64");
 }
 
 // A table of another colour from a file: the balls are drawn on it, and a picture of another
