@@ -1,7 +1,7 @@
 // The potting map with the shot advisor, as the programs' worker computes it: the whole sweep of
 // aims round the cue ball on a full table (13 817 aims in the 800 layout), the paths, margins and
 // cursors of the shown pots, the escapes and the stepping order; on one thread and on two (the
-// sweep's threads: the map is the same either way).
+// worker's and the sweep's helper: the map is the same either way).
 #include <benchmark/benchmark.h>
 
 #include "core/pot_map.h"
@@ -36,10 +36,12 @@ void BM_PotSweepFullTable(benchmark::State& state) {
   request.power = kDefaults.FullPower;
   request.ReboundRate = kDefaults.ReboundRate;
   request.AnglePower = kDefaults.AnglePower;
-  const int threads = static_cast<int>(state.range(0));
+  // Two threads as the worker has them: its own and the helper it keeps from one map to the next.
+  const bool helped = state.range(0) == 2;
+  core::HelperThread helper;
   core::FinishedPotMap finished;
   for (auto _ : state) {
-    finished = core::ComputePotMap(request, threads);
+    finished = helped ? core::ComputePotMap(request, helper) : core::ComputePotMap(request, 1);
     benchmark::DoNotOptimize(finished);
   }
   state.counters["aims"] = finished.map.steps;

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <functional>
 #include <cmath>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "core/fine_step.h"
@@ -31,6 +30,8 @@ struct SweepPlan {
   // A ball's travel bounds where it comes to rest (see Plan), so that a ball too far from every
   // pocket for its travel is given up; false turns that off.
   bool reachBounds = false;
+  // AnglePower ≥ 1: a collision's share |cos|^AnglePower of the travel is at most |cos|.
+  bool angleShares = false;
 };
 
 // A rest point rounds to whole pixels (up to √0.5 ≈ 0.71 pixel away) and scores at most
@@ -52,6 +53,7 @@ SweepPlan Plan(const PotSweepInput& input) {
   for (const PointF& t : plan.targets) origin = std::min<double>(origin, std::hypot(t.x, t.y));
   plan.originOutOfReach = origin > kPotReach;
   plan.reachBounds = travelShrinks && plan.originOutOfReach;
+  plan.angleShares = input.AnglePower >= 1;
   return plan;
 }
 
@@ -111,6 +113,114 @@ bool LastStepCannotPot(const TableLayout& layout, const SweepPlan& plan, const B
   return !ScoresAsAPot(layout, plan, rest.x, rest.y);
 }
 
+// A first object ball that strikes another ball K in a step of its own (before it has struck
+// any) has only its last step left (FirstBallRest), which starts at the impact point I and runs
+// along the deflection ψ for the travel P' left there: whether it stops, drops or meets a cushion
+// or a ball, it rests on that segment or at (0, 0). The segment follows from the geometry of the
+// contact, without the collision's trigonometry. With u = (cos φ, sin φ) the ball's direction
+// from B, where the step starts (its centre or a cushion point), and w = u turned a right angle,
+// K − B = along u − across w; the contact lies s = along − √(D² − across²) along the path,
+// I = B + s u, the line of centres n = (K − I) / D = (√(D² − across²) u − across w) / D, and ψ
+// is the perpendicular of n with ψ·u ≥ 0 (the moving ball leaves forward). P' = (P − s) |sin β|^AnglePower with sin β = |ψ·u| = |across| / D, at
+// most (P − s) |across| / D when AnglePower ≥ 1, and P − s otherwise.
+//
+// The prediction computes these in its own way: the angle of the contact from an arcsine of
+// across as its single-precision differences and distance give it (within 1.5e-4 pixels), the
+// impact point through K's cushion point. Away from a grazing contact (|across| ≤ 0.99 D, where
+// √(D² − across²) magnifies an error in across at most sevenfold) and for a K more than a pixel
+// inside the cushions (its cushion point a pixel away or more, whose rounding then turns the line
+// to I by under 1.2e-4 radians), its I lies within 1e-3 + 1.2e-4 D pixels of the above and its
+// ψ within 1e-3 / D radians. For balls 10 to 100 pixels across the slacks are four times that
+// or more; other sizes are left alone.
+constexpr double kContactSlack = 0.05;  // pixels, on I and on the distance s
+constexpr double kTurnSlack = 1e-3;     // radians, on ψ and on |ψ·u|
+constexpr double kGrazing = 0.99;       // contacts with |across| above this share of D are left alone
+// Candidates nearer than the nearest sure contact by up to this many pixels may be struck first:
+// a grazing contact's s is found to within √(2 D × error of across), well under a pixel.
+constexpr double kOrderSlack = 1;
+
+// True when the first object ball's next step surely strikes a ball and, for each ball it may
+// strike first, the segment of its last step keeps farther than kPotReach from every pocket's
+// target: the aim cannot pot, whatever the rest of the prediction does. The step must be the
+// ball's own, before it has struck a ball.
+bool StrikeCannotPot(const ShotContext& ctx, const SweepPlan& plan, const BallRecord& ball) {
+  const TableLayout& layout = ctx.layout;
+  const BallTable& table = ctx.table;
+  const double d = layout.BallDiameter, power = ball.Power, phi = ball.Direction;
+  if (!plan.reachBounds || !(d >= 10 && d <= 100) || !(power > 0) || !std::isfinite(power) ||
+      !(phi >= 0 && phi < kTwoPi) || ball.Number < 0 || ball.Number >= kObjectBallSlots || ctx.centres == nullptr ||
+      !ctx.lanes.valid || !ctx.lanes.inRange) {
+    return false;
+  }
+  const float bx = ball.SegEndX, by = ball.SegEndY;
+  // From its own centre the sectors of its sights tell the balls it may strike; from elsewhere
+  // those near its line, with a pixel to spare for their single precision.
+  const CentreSights::Mover& m = ctx.centres->movers[static_cast<size_t>(ball.Number)];
+  const bool fromCentre = m.seen && m.x == bx && m.y == by;
+  const int last = std::min<int>(table.HighestIndex, kObjectBallSlots - 1);
+  uint32_t mayStrike = (last >= 0 ? (2u << last) - 1 : 0) & ~ctx.lanes.struck & ~(1u << ball.Number);
+  if (fromCentre) mayStrike &= m.SectorBalls(phi);
+  if (mayStrike == 0) return false;
+  const double ux = std::cos(phi), uy = std::sin(phi);
+  if (!fromCentre) {
+    mayStrike &= ctx.lanes.NearLine(bx, by, static_cast<float>(ux), static_cast<float>(uy), static_cast<float>(d + 1));
+    if (mayStrike == 0) return false;
+  }
+  struct Contact {
+    int k;
+    double across, s;
+  };
+  std::array<Contact, kObjectBallSlots> contacts;
+  int count = 0;
+  double sure = HUGE_VAL;  // the nearest contact that surely strikes
+  for (uint32_t lanes = mayStrike; lanes != 0; lanes &= lanes - 1) {
+    const int k = std::countr_zero(lanes);
+    const double ox = static_cast<double>(table.Balls[k].X) - bx, oy = static_cast<double>(table.Balls[k].Y) - by;
+    if (ox * ox + oy * oy <= (d + kContactSlack) * (d + kContactSlack)) return false;  // touching: left alone
+    const double along = ox * ux + oy * uy, across = ox * uy - oy * ux;
+    if (along <= 0 || std::fabs(across) > d + kContactSlack) continue;  // behind or beside: no contact
+    const double s = along - std::sqrt(std::max(0.0, d * d - across * across));
+    if (s >= power + kOrderSlack) continue;  // beyond the travel
+    contacts[count++] = {k, across, s};
+    if (std::fabs(across) < d - kContactSlack && s > kContactSlack && s < power - kContactSlack) {
+      sure = std::min(sure, s);
+    }
+  }
+  if (sure == HUGE_VAL) return false;
+  for (int c = 0; c < count; ++c) {
+    const Contact& contact = contacts[c];
+    if (contact.s > sure + kOrderSlack) continue;
+    const BallRecord& k = table.Balls[contact.k];
+    if (std::fabs(contact.across) > kGrazing * d || !(k.X > layout.InnerLeft + 1 && k.X < layout.InnerRight - 1 &&
+                                                      k.Y > layout.InnerTop + 1 && k.Y < layout.InnerBottom - 1)) {
+      return false;
+    }
+    const double ix = bx + contact.s * ux, iy = by + contact.s * uy;
+    const double root = std::sqrt(d * d - contact.across * contact.across);
+    // n = (root u − across w) / D with w = (−uy, ux); ψ = ±(−ny, nx).
+    const double nx = (root * ux + contact.across * uy) / d, ny = (root * uy - contact.across * ux) / d;
+    double qx = -ny, qy = nx;
+    double forward = qx * ux + qy * uy;
+    if (forward < 0) {
+      qx = -qx;
+      qy = -qy;
+      forward = -forward;
+    }
+    const double rest = power - contact.s + kContactSlack;
+    const double length = plan.angleShares ? rest * std::min(1.0, forward + kTurnSlack) : rest;
+    // Nearly straight on, ψ's side may be the other one; the segment then runs both ways.
+    const double back = forward <= kTurnSlack ? length : 0;
+    const double reach = kPotReach + kContactSlack + (length + back) * kTurnSlack;
+    for (const PointF& t : plan.targets) {
+      const double vx = t.x - ix, vy = t.y - iy;
+      const double along = std::clamp(vx * qx + vy * qy, -back, length);
+      const double ex = vx - along * qx, ey = vy - along * qy;
+      if (ex * ex + ey * ey <= reach * reach) return false;
+    }
+  }
+  return true;
+}
+
 // What one thread of the sweep works on.
 struct SweepScratch {
   BallTable table;  // the prediction writes into the table; each thread has its own
@@ -142,7 +252,8 @@ struct SweepScratch {
 // they mark struck, which the first ball's last step can then no longer strike. That step is
 // therefore run first without them: when it strikes no ball, fewer balls left to strike could
 // not change it, and the chain is never run. Only when it strikes one is everything put back
-// and run in the full order.
+// and run in the full order. Before each of the first ball's own steps, an aim is given up when
+// that step surely strikes a ball and the last step cannot pot from there (StrikeCannotPot).
 bool FirstBallRest(SweepScratch& s, const SweepPlan& plan) {
   ShotContext& ctx = s.ctx;
   BallTable& table = s.table;
@@ -151,6 +262,7 @@ bool FirstBallRest(SweepScratch& s, const SweepPlan& plan) {
   BallRecord& ball = table.Balls[first];
   const auto givenUp = [&] { return OutOfReach(plan, ball.SegEndX, ball.SegEndY, ball.Power); };
   if (givenUp()) return false;
+  if (StrikeCannotPot(ctx, plan, ball)) return false;
   shot.MovingIndex = first;
   StepBall(ctx, ball);
   // SimulateObjectPhase's three further steps of the moving ball: the first ball's own while it
@@ -158,7 +270,7 @@ bool FirstBallRest(SweepScratch& s, const SweepPlan& plan) {
   int chainSteps = 3;
   for (; chainSteps > 0 && shot.MovingIndex == first; --chainSteps) {
     if (!(ball.Power > 0)) return true;
-    if (givenUp()) return false;
+    if (givenUp() || StrikeCannotPot(ctx, plan, ball)) return false;
     StepBall(ctx, ball);
   }
   if (!(ball.Power > 0)) return true;
@@ -279,7 +391,10 @@ int32_t PotSweepSteps(const TableLayout& layout) {
   return steps;
 }
 
-PotMap SweepPots(const PotSweepInput& input, int threads) {
+namespace {
+
+// The sweep on this thread, and on `helper`'s as well when there is one.
+PotMap Sweep(const PotSweepInput& input, HelperThread* helper) {
   PotMap map;
   map.turn = MinimumFineTurn(input.layout);
   map.steps = PotSweepSteps(input.layout);
@@ -288,24 +403,27 @@ PotMap SweepPots(const PotSweepInput& input, int threads) {
   const SweepPlan plan = Plan(input);
   std::atomic<int32_t> next{0};
   AimOutcome* outcomes = map.outcomes.data();
-  if (threads < 2) {
-    map.pockets = SweepBlocks(input, plan, map.steps, next, outcomes);
-    return map;
-  }
   Pockets other;
-  std::thread worker;
-  try {
-    worker = std::thread([&] { other = SweepBlocks(input, plan, map.steps, next, outcomes); });
-  } catch (const std::system_error&) {
-    // No second thread to be had: this one takes every block.
-  }
+  // Without a thread to be had, this one takes every block.
+  const bool helped =
+      helper != nullptr && helper->Start([&] { other = SweepBlocks(input, plan, map.steps, next, outcomes); });
   map.pockets = SweepBlocks(input, plan, map.steps, next, outcomes);
-  if (worker.joinable()) {
-    worker.join();
+  if (helped) {
+    helper->Wait();
     Join(map.pockets, std::move(other));
   }
   return map;
 }
+
+}  // namespace
+
+PotMap SweepPots(const PotSweepInput& input, int threads) {
+  if (threads < 2) return Sweep(input, nullptr);
+  HelperThread helper;
+  return Sweep(input, &helper);
+}
+
+PotMap SweepPots(const PotSweepInput& input, HelperThread& helper) { return Sweep(input, &helper); }
 
 const PotAim* ShownPot(const PocketPots& pots, int32_t steps) {
   const std::vector<PotAim>& aims = pots.aims;

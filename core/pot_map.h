@@ -11,6 +11,7 @@
 
 #include "core/ball_on.h"
 #include "core/geometry.h"
+#include "core/helper_thread.h"
 #include "core/host.h"
 #include "core/shot_simulation.h"
 #include "core/table_model.h"
@@ -74,10 +75,14 @@ int32_t PotSweepSteps(const TableLayout& layout);
 /// Predicts every aim of the sweep at input.power with the shared prediction and keeps, per
 /// pocket, the aims whose first object ball is on and whose rest point (rounded half to even)
 /// scores best for that pocket, provided the score is at most kPotScoreLimit; and each aim's
-/// outcome. `threads` (1 or 2) splits the aims between threads; the result does not depend on
-/// it. No cue ball on the table, no power or no object ball gives a map without pots (steps
-/// stays the sweep's size, every outcome empty).
+/// outcome. `threads` (1 or 2) splits the aims between threads, a second one started for this
+/// sweep; the result does not depend on it. No cue ball on the table, no power or no object
+/// ball gives a map without pots (steps stays the sweep's size, every outcome empty).
 PotMap SweepPots(const PotSweepInput& input, int threads = 1);
+
+/// SweepPots with the aims split between this thread and `helper`'s, which a caller that sweeps
+/// again and again keeps; the same result.
+PotMap SweepPots(const PotSweepInput& input, HelperThread& helper);
 
 /// The aim of a pocket's pots to show: the middle aim of the longest run of neighbouring steps
 /// (the first such run on a tie), the one that forgives the most error either side. The sweep

@@ -25,26 +25,38 @@ bool SameRequest(const PotMapRequest& a, const PotMapRequest& b) {
          std::bit_cast<uint64_t>(a.AnglePower) == std::bit_cast<uint64_t>(b.AnglePower) && a.onBalls == b.onBalls;
 }
 
-int SweepThreads() { return std::thread::hardware_concurrency() >= 2 ? 2 : 1; }
+PotSweepInput SweepInput(const PotMapRequest& r) {
+  return {r.layout, r.table, r.power, r.ReboundRate, r.AnglePower, r.onBalls};
+}
 
-}  // namespace
-
-FinishedPotMap ComputePotMap(const PotMapRequest& request, int threads) {
+// The finished map of `request` from its sweep.
+FinishedPotMap Advise(const PotMapRequest& request, PotMap map) {
   FinishedPotMap done;
   done.request = request;
-  const PotSweepInput input{request.layout, request.table, request.power, request.ReboundRate, request.AnglePower,
-                            request.onBalls};
-  done.map = SweepPots(input, threads);
+  const PotSweepInput input = SweepInput(request);
+  done.map = std::move(map);
   done.shown = TraceShownPots(input, done.map);
   done.escapes = FindEscapes(input, done.map);
   done.order = StepOrder(done.shown, done.escapes);
   return done;
 }
 
+}  // namespace
+
+FinishedPotMap ComputePotMap(const PotMapRequest& request, int threads) {
+  return Advise(request, SweepPots(SweepInput(request), threads));
+}
+
+FinishedPotMap ComputePotMap(const PotMapRequest& request, HelperThread& helper) {
+  return Advise(request, SweepPots(SweepInput(request), helper));
+}
+
 PotMapWorker::PotMapWorker(Threading threading, PotMapComputation compute)
-    : compute_(compute ? std::move(compute) : PotMapComputation([threads = SweepThreads()](const PotMapRequest& r) {
-        return ComputePotMap(r, threads);
-      })),
+    : compute_(compute ? std::move(compute)
+                       : PotMapComputation([this, helped = std::thread::hardware_concurrency() >= 2](
+                                               const PotMapRequest& r) {
+                           return helped ? ComputePotMap(r, sweepHelper_) : ComputePotMap(r, 1);
+                         })),
       worker_(threading, [this](const PotMapRequest& r, const std::atomic<bool>&) { Compute(r); }) {}
 
 void PotMapWorker::Request(const PotMapRequest& request) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/ball_on.h"
+#include "core/helper_thread.h"
 #include "core/latest_only_worker.h"
 #include "core/pot_map.h"
 #include "core/shot_advisor.h"
@@ -45,6 +46,8 @@ using PotMapComputation = std::function<FinishedPotMap(const PotMapRequest&)>;
 
 /// The sweep on `threads` threads, the paths of its shown pots, its escapes and the stepping order.
 FinishedPotMap ComputePotMap(const PotMapRequest& request, int threads);
+/// The same with the sweep split between this thread and `helper`'s, as the worker computes it.
+FinishedPotMap ComputePotMap(const PotMapRequest& request, HelperThread& helper);
 
 /// The latest request and the latest finished map, over a LatestOnlyWorker.
 ///
@@ -78,6 +81,7 @@ class PotMapWorker {
   /// Computes `request` and publishes the result unless it went stale meanwhile.
   void Compute(const PotMapRequest& request);
 
+  HelperThread sweepHelper_;  ///< the sweeps' second thread, kept from one map to the next
   const PotMapComputation compute_;
   std::unique_ptr<PotMapRequest> previous_;  ///< the last request asked for; the requesting thread's own
 

@@ -121,6 +121,20 @@ uint32_t PackLanes(const T (&pass)[kScreenLanes]) {
   return static_cast<uint32_t>(total);
 }
 
+}  // namespace
+
+uint32_t BallLanes::NearLine(float px, float py, float ux, float uy, float reach) const {
+  alignas(16) float pass[kScreenLanes];
+  for (int i = 0; i < kScreenLanes; ++i) {
+    const float ox = x[i] - px, oy = y[i] - py;
+    const bool near = (std::fabs(ox * uy - oy * ux) <= reach) & (ox * ux + oy * uy >= -reach);
+    pass[i] = near ? 1.0f : 0.0f;
+  }
+  return PackLanes(pass);
+}
+
+namespace {
+
 // Fills `lanes` from the table's object balls, none of them struck.
 void FillLanes(BallLanes& lanes, const BallTable& table) {
   const int last = LastBall(table);
@@ -274,12 +288,48 @@ inline HitRecord Collision(const TableLayout& layout, float sx, float sy, float 
 // angles below 2π), so that it passes every ball the double-precision test would.
 constexpr float kSightAngleMargin = 1e-5f;
 
+// True when a ball seen at `angle` with a cone of contact `alpha` wide either side and a bound
+// `nearest` on its impact distance may be hit in direction theta within `power`: the angle from
+// the direction to the ball is taken as the nearer way round, never more than CollisionTest's
+// wrapped one, so no ball that CollisionTest could report as a hit is left out.
+template <typename T>
+bool InSight(T angle, T alpha, T nearest, T theta, T power) {
+  constexpr T kTurn = static_cast<T>(kTwoPi);
+  const T turn = std::fabs(angle - theta);
+  return !(std::min(turn, kTurn - turn) > alpha) && !(nearest >= power);
+}
+
+constexpr int kSectors = CentreSights::Mover::kSectors;
+constexpr double kSectorsPerRadian = kSectors / kTwoPi;
+
+// The sector of a direction in [0, 2π).
+int SectorOf(double direction) { return std::min(static_cast<int>(direction * kSectorsPerRadian), kSectors - 1); }
+
+// Sets `bit` in every sector that the directions from lo to hi (radians, in any turn) meet, and in
+// one more at either end for the rounding of the products and of the wrap into one turn.
+void MarkSectors(std::array<uint32_t, kSectors>& sectors, double lo, double hi, uint32_t bit) {
+  const double first = std::floor(lo * kSectorsPerRadian) - 1, last = std::floor(hi * kSectorsPerRadian) + 1;
+  if (!(last - first < kSectors)) {
+    for (uint32_t& s : sectors) s |= bit;
+    return;
+  }
+  for (int s = static_cast<int>(first); s <= static_cast<int>(last); ++s) {
+    sectors[((s % kSectors) + kSectors) % kSectors] |= bit;
+  }
+}
+
+// InSight<float> with angleF, alphaF and nearestF passes a direction theta only within alphaF of
+// angleF the nearer way round, up to the rounding of theta, of the angle and of their difference
+// to single precision and of the single 2π: a few 1e-7 radians, well inside this margin.
+constexpr double kSectorMargin = 1e-5;
+
 // The sights of every object ball from (sx, sy).
 void SeeFrom(CentreSights::Mover& m, const TableLayout& layout, const BallTable& table, float sx, float sy) {
   m.seen = true;
   m.x = sx;
   m.y = sy;
   m.open = 0;
+  m.sectors.fill(0);
   const double diameter = std::fabs(layout.BallDiameter);
   for (int i = 0; i <= LastBall(table); ++i) {
     const float bx = table.Balls[i].X, by = table.Balls[i].Y;
@@ -298,8 +348,16 @@ void SeeFrom(CentreSights::Mover& m, const TableLayout& layout, const BallTable&
     m.angleF[i] = static_cast<float>(m.angle[i]);
     m.alphaF[i] = static_cast<float>(m.alpha[i]) + kSightAngleMargin;
     m.nearestF[i] = static_cast<float>(m.nearest[i]);
+    const double reach = m.alphaF[i] + kSectorMargin;
+    MarkSectors(m.sectors, m.angle[i] - reach, m.angle[i] + reach, 1u << i);
   }
 }
+
+}  // namespace
+
+uint32_t CentreSights::Mover::SectorBalls(double direction) const { return sectors[SectorOf(direction)] & open; }
+
+namespace {
 
 Sight SightOf(const CentreSights::Mover& m, int i) { return {m.angle[i], m.alpha[i], m.dist[i]}; }
 
@@ -317,44 +375,30 @@ const CentreSights::Mover* OwnCentre(ShotContext& ctx, const BallRecord& ball, f
   return &m;
 }
 
-// In place of the screen for a step from a ball's own centre: every open ball within its cone of
-// contact whose bound lies within the budget, in index order. The angle from the direction to
-// the ball is taken as the nearer way round, never more than CollisionTest's wrapped one, so no
-// ball that CollisionTest could report as a hit is left out. Written without branches over whole
-// lanes, which the compiler turns into vector code.
-// The lanes whose cone of contact holds `theta` and whose bound lies within `power`, one bit each.
-template <typename T>
-uint32_t SightPass(const std::array<T, kScreenLanes>& angle, const std::array<T, kScreenLanes>& alpha,
-                   const std::array<T, kScreenLanes>& nearest, T theta, T power) {
-  constexpr T kTurn = static_cast<T>(kTwoPi);
-  alignas(16) T pass[kScreenLanes];
-  for (int i = 0; i < kScreenLanes; ++i) {
-    const T turn = std::fabs(angle[i] - theta);
-    const bool outside = std::min(turn, kTurn - turn) > alpha[i];
-    const bool beyond = nearest[i] >= power;
-    pass[i] = (outside | beyond) ? T{0} : T{1};
-  }
-  return PackLanes(pass);
-}
-
+// In place of the screen for a step from a ball's own centre: every open ball that InSight
+// passes, in index order. Where the direction lies in its usual range the test runs in single
+// precision on the balls of its sector alone: the margins make it pass a superset of what the
+// double test passes (the travel's by a relative and an absolute slack), and CollisionTest
+// decides each ball that passes.
 int SightCandidates(const CentreSights::Mover& m, const BallTable& table, const BallRecord& ball, uint32_t struck,
                     double theta, std::array<Candidate, kObjectBallSlots>& out) {
   const int last = LastBall(table);
   uint32_t open = last >= 0 ? (2u << last) - 1 : 0;
   if (ball.Number >= 0 && ball.Number < kScreenLanes) open &= ~(1u << ball.Number);
+  open &= m.open & ~struck;
   const double power = ball.Power;
-  // In single precision, four lanes at a time, where the direction lies in its usual range: the
-  // margins make it pass a superset of what the double test passes (the travel's by a relative
-  // and an absolute slack), and CollisionTest decides each ball that passes.
-  const uint32_t passed =
-      theta >= 0 && theta < kTwoPi && std::isfinite(power)
-          ? SightPass<float>(m.angleF, m.alphaF, m.nearestF, static_cast<float>(theta),
-                             static_cast<float>(power) * (1 + 1e-6f) + 1e-3f)
-          : SightPass<double>(m.angle, m.alpha, m.nearest, theta, power);
   int count = 0;
-  for (uint32_t lanes = passed & open & m.open & ~struck; lanes != 0; lanes &= lanes - 1) {
+  if (theta >= 0 && theta < kTwoPi && std::isfinite(power)) {
+    const float t = static_cast<float>(theta), reach = static_cast<float>(power) * (1 + 1e-6f) + 1e-3f;
+    for (uint32_t lanes = m.SectorBalls(theta) & open; lanes != 0; lanes &= lanes - 1) {
+      const int i = std::countr_zero(lanes);
+      if (InSight(m.angleF[i], m.alphaF[i], m.nearestF[i], t, reach)) out[count++] = {m.nearest[i], i};
+    }
+    return count;
+  }
+  for (uint32_t lanes = open; lanes != 0; lanes &= lanes - 1) {
     const int i = std::countr_zero(lanes);
-    out[count++] = {m.nearest[i], i};
+    if (InSight(m.angle[i], m.alpha[i], m.nearest[i], theta, power)) out[count++] = {m.nearest[i], i};
   }
   return count;
 }

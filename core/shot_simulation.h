@@ -48,6 +48,10 @@ struct BallLanes {
   uint32_t struck = 0;    ///< bit i set: Balls[i].Struck
   bool inRange = false;   ///< every centre lies within the single-precision screen's range
   bool valid = false;     ///< filled by SimulateCuePhase, given up at the end of SimulateShot
+  /// The lanes whose centres lie within `reach` of the line through (px, py) along the unit
+  /// vector (ux, uy), and no farther behind (px, py) than that, one bit each (every lane, used or
+  /// not); in single precision, which errs by under 1e-3 pixels on a table.
+  uint32_t NearLine(float px, float py, float ux, float uy, float reach) const;
 };
 
 /// What the steps that start from a ball's own centre (X, Y) have in common while the balls stay
@@ -68,6 +72,13 @@ struct CentreSights {
     /// double values could: angle, alpha plus a margin for the rounding, nearest.
     std::array<float, BallLanes::kCount> angleF{}, alphaF{}, nearestF{};
     uint32_t open = 0;  ///< bit i: some direction may hit ball i (finite centres that do not coincide)
+    /// Directions in kSectors equal arcs of the turn: bit i of sectors[s] set when the screen may
+    /// pass ball i for a direction in arc s, so that a step looks only at the balls of its arc.
+    static constexpr int kSectors = 128;
+    std::array<uint32_t, kSectors> sectors{};
+    /// The open balls of the sector of `direction`, in [0, 2π): every ball that a step from
+    /// (x, y) in that direction may strike is among them.
+    uint32_t SectorBalls(double direction) const;
     bool departed = false;           ///< `cushion` is CushionPoint(departX, departY, departure)
     float departX = 0, departY = 0;  ///< window pixels
     double departure = 0;            ///< radians

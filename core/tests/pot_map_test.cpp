@@ -199,6 +199,8 @@ std::vector<Position> EqualityPositions() {
       {"random balls", l800d20, MakeTable({300, 150}, RandomBalls(7, 21, l800d20)), 2500},
       {"lively cushions, square shares", l800d20, MakeTable({600, 300}, RandomBalls(11, 9, l800d20)), 1800,
        1.0, 2.0},
+      // A collision hands on more than its cosine's share of the travel.
+      {"shares above the cosine", l800, MakeTable({722, 288}, scene), 4000, 0.7825, 0.6},
       {"no diameter", Layout800(0), MakeTable({722, 288}, scene), 4000},
       // Some balls on only: the others may be struck first, but their pots do not count.
       {"stand-in scene, every third ball on", l800, MakeTable({722, 288}, scene), 4000, 0.7825, 1.33, 0x049249},
@@ -219,6 +221,8 @@ std::vector<Position> EqualityPositions() {
 
 TEST(PotMap, SweepEqualsThePlainLoopOverTheUnmodifiedPrediction) {
   const std::vector<Position> positions = EqualityPositions();
+  // One helper for every position, as the worker keeps one from map to map.
+  HelperThread helper;
   for (size_t i = 0; i < positions.size(); ++i) {
     const Position& p = positions[i];
     SCOPED_TRACE(::testing::Message() << "position " << i << ": " << p.name);
@@ -226,9 +230,9 @@ TEST(PotMap, SweepEqualsThePlainLoopOverTheUnmodifiedPrediction) {
     const PotMap plain = PlainMap(p, differingAims);
     EXPECT_EQ(differingAims, 0) << "aims whose shared prediction differs from the unmodified one";
     const PotSweepInput input{p.layout, p.table, p.power, p.reboundRate, p.anglePower, p.onBalls};
-    for (int threads : {1, 2}) {
-      SCOPED_TRACE(threads);
-      const PotMap swept = SweepPots(input, threads);
+    for (int threads : {1, 2, 0}) {
+      SCOPED_TRACE(threads == 0 ? "kept helper" : threads == 1 ? "one thread" : "two threads");
+      const PotMap swept = threads == 0 ? SweepPots(input, helper) : SweepPots(input, threads);
       EXPECT_EQ(swept.turn, plain.turn);
       EXPECT_EQ(swept.steps, plain.steps);
       ASSERT_EQ(swept.outcomes.size(), plain.outcomes.size());
