@@ -503,7 +503,9 @@ class DiscFitter {
     constexpr double kWhole = 0.75, kNone = 0.15;
     std::array<double, kSteps.size()> inwards{};
     size_t used = 0;
-    for (const auto& [dx, dy] : kSteps) {
+    for (const auto& step : kSteps) {
+      // Named copies: a lambda may not capture a structured binding before C++20.
+      const int32_t dx = step[0], dy = step[1];
       const auto at = [&](int32_t t) { return core::IntPoint{centre.x + dx * t, centre.y + dy * t}; };
       const auto colour = [&](int32_t t) {
         const uint32_t v = pixels_.Capture(at(t).x, at(t).y);
