@@ -431,11 +431,13 @@ bool DropHollowBalls(const Pictures& pictures, const ScanGeometry& geometry, cor
 std::optional<core::IntPoint> FindUnexplainedBall(const Window& window, const ScanGeometry& geometry,
                                                   const Recorded& recorded, int32_t gx, int32_t gy, int32_t r,
                                                   bool lastResort) {
-  // Differing off the cores, and the cloth or a ball's rim, row by row; the discs of the recorded
-  // balls only where any reaches the window.
-  const auto rows = static_cast<size_t>(window.Rows());
+  // Differing off the cores, and the cloth or a ball's rim, row by row. Where no recorded ball
+  // reaches the window (most windows, and every one of a frame the ring test found nothing in),
+  // they are the window's own rows and their complement, read in place rather than copied.
+  const bool reached = window.Reached(recorded, geometry);
   std::array<uint64_t, 64> own, accounted, ball;
-  if (window.Reached(recorded, geometry)) {
+  if (reached) {
+    const auto rows = static_cast<size_t>(window.Rows());
     std::array<uint64_t, 64> core{}, rim{};
     ball.fill(0);
     window.StampBalls(recorded, geometry, core, ball, rim);
@@ -443,32 +445,33 @@ std::optional<core::IntPoint> FindUnexplainedBall(const Window& window, const Sc
       own[k] = window.differ[k] & ~core[k];
       accounted[k] = ~window.differ[k] | rim[k];
     }
-  } else {
-    for (size_t k = 0; k < rows; ++k) {
-      own[k] = window.differ[k];
-      accounted[k] = ~window.differ[k];
-      ball[k] = 0;
-    }
   }
+  const std::array<uint64_t, 64>& ownRows = reached ? own : window.differ;
+  const auto accountedAt = [&](int32_t row, const RingOffset& o) {
+    return reached ? Window::At(accounted, row, o.dx, o.dy) : ~Window::At(window.differ, row, o.dx, o.dy);
+  };
   constexpr int kFewestAccounted = 4;
   int best = lastResort ? static_cast<int>(geometry.outer.size()) : kFewestAccounted;
   std::array<core::IntPoint, 64> tied;
   size_t ties = 0;
   for (int32_t row = 0; row < window.span; ++row) {
+    uint64_t candidates = window.SpanMask() & (reached ? ~Window::At(ball, row, 0, 0) : ~uint64_t{0});
     // Only a candidate with `best` accounted outer points or more can be taken: those are
     // counted together first, four or all eight of them, and mostly leave no candidate.
-    uint64_t candidates = window.SpanMask() & ~Window::At(ball, row, 0, 0);
     if (lastResort) {
-      for (const RingOffset& o : geometry.outer) candidates &= Window::At(accounted, row, o.dx, o.dy);
+      for (const RingOffset& o : geometry.outer) {
+        candidates &= accountedAt(row, o);
+        if (candidates == 0) break;
+      }
     } else {
       FourOrMore accountedOuter;
-      for (const RingOffset& o : geometry.outer) accountedOuter.Add(Window::At(accounted, row, o.dx, o.dy));
+      for (const RingOffset& o : geometry.outer) accountedOuter.Add(accountedAt(row, o));
       candidates &= accountedOuter.reached;
     }
     uint64_t onCloth = 0, twice = 0;  // candidates with one inner point on the empty table, with two
     for (const RingOffset& o : geometry.inner) {
       if ((candidates & ~twice) == 0) break;
-      const uint64_t mine = Window::At(own, row, o.dx, o.dy);
+      const uint64_t mine = Window::At(ownRows, row, o.dx, o.dy);
       if (!lastResort) {
         candidates &= mine;
         continue;
@@ -482,8 +485,8 @@ std::optional<core::IntPoint> FindUnexplainedBall(const Window& window, const Sc
     for (; candidates != 0; candidates &= candidates - 1) {
       const int32_t j = std::countr_zero(candidates);
       int score = 0;
-      for (const RingOffset& o : geometry.outer) score += Bit(Window::At(accounted, row, o.dx, o.dy), j) ? 1 : 0;
-      if (score < best || MissingFromBody(own, geometry.body, row, j) > BodyPixelsAllowedAmiss(geometry)) continue;
+      for (const RingOffset& o : geometry.outer) score += Bit(accountedAt(row, o), j) ? 1 : 0;
+      if (score < best || MissingFromBody(ownRows, geometry.body, row, j) > BodyPixelsAllowedAmiss(geometry)) continue;
       if (score > best) best = score, ties = 0;
       if (ties < tied.size()) tied[ties++] = {gx - r + j, gy - r + row};
     }
