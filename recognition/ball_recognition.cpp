@@ -59,7 +59,7 @@ class Pictures {
  private:
   template <int32_t kCount>
   [[gnu::always_inline]] uint64_t DifferBits(int32_t left, int32_t y) const {
-    constexpr uint64_t kAll = kCount == 64 ? ~uint64_t{0} : (uint64_t{1} << kCount) - 1;
+    constexpr uint64_t kAll = ~uint64_t{0} >> (64 - kCount);  // bits 0 ... kCount - 1
     if (static_cast<uint32_t>(y) >= static_cast<uint32_t>(pair_.Height())) return kAll;
     const int32_t from = std::max(left, 0), to = std::min(left + kCount, pair_.Width());  // columns inside
     if (from >= to) return kAll;
