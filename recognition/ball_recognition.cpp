@@ -52,18 +52,26 @@ class Pictures {
 
   /// Bit i set where (left + i, y) differs from the empty table, for 0 <= i < 64. Inlined: the
   /// call would cost a tenth of the row.
-  [[gnu::always_inline]] uint64_t DifferRow(int32_t left, int32_t y) const {
-    if (static_cast<uint32_t>(y) >= static_cast<uint32_t>(pair_.Height())) return ~uint64_t{0};
-    const int32_t from = std::max(left, 0), to = std::min(left + 64, pair_.Width());  // columns inside
-    uint64_t differ = ~uint64_t{0};
-    if (from >= to) return differ;
+  [[gnu::always_inline]] uint64_t DifferRow(int32_t left, int32_t y) const { return DifferBits<64>(left, y); }
+  /// The same for 0 <= i < 32, the higher bits clear.
+  [[gnu::always_inline]] uint64_t DifferHalfRow(int32_t left, int32_t y) const { return DifferBits<32>(left, y); }
+
+ private:
+  template <int32_t kCount>
+  [[gnu::always_inline]] uint64_t DifferBits(int32_t left, int32_t y) const {
+    constexpr uint64_t kAll = ~uint64_t{0} >> (64 - kCount);  // bits 0 ... kCount - 1
+    if (static_cast<uint32_t>(y) >= static_cast<uint32_t>(pair_.Height())) return kAll;
+    const int32_t from = std::max(left, 0), to = std::min(left + kCount, pair_.Width());  // columns inside
+    if (from >= to) return kAll;
     const uint32_t* cap = pair_.CaptureRow(y);
     const uint32_t* ref = pair_.ReferenceRow(y);
     uint64_t equal = 0;
     int32_t x = from;
 #if defined(__SSE2__)
-    if (to - from == 64) return ~(Same16(cap + x, ref + x) | Same16(cap + x + 16, ref + x + 16) << 16 |
-                                  Same16(cap + x + 32, ref + x + 32) << 32 | Same16(cap + x + 48, ref + x + 48) << 48);
+    if (to - from == kCount) {
+      for (int32_t k = 0; k < kCount; k += 16) equal |= Same16(cap + x + k, ref + x + k) << k;
+      return kAll & ~equal;
+    }
     for (; x + 16 <= to; x += 16) equal |= Same16(cap + x, ref + x) << (x - left);
     for (; x + 4 <= to; x += 4) {
       const __m128i same = _mm_cmpeq_epi32(Load(cap + x), Load(ref + x));
@@ -71,10 +79,9 @@ class Pictures {
     }
 #endif
     for (; x < to; ++x) equal |= static_cast<uint64_t>(!ColorDiffers(cap[x], ref[x])) << (x - left);
-    return differ & ~equal;
+    return kAll & ~equal;
   }
 
- private:
 #if defined(__SSE2__)
   static __m128i Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
   // Bit i set where a[i] == b[i], 0 <= i < 16: the lanes of all ones or zeros packed to a byte each.
@@ -207,13 +214,24 @@ struct Window : WindowPlace {
   std::array<uint64_t, 64> differ;  ///< rows 0 ... Rows() - 1; the rest zero
 
   /// `above`, when given, is a window of the same columns and radius further up: its rows that
-  /// this one shares are copied.
-  Window(const Pictures& pictures, int32_t cx, int32_t cy, int32_t radius, const Window* above = nullptr)
+  /// this one shares are copied. `beside`, when given, is one of the same rows and radius at most
+  /// 32 columns further left: of the other rows, only the half that it lacks is compared, the
+  /// rest shifted over from it.
+  Window(const Pictures& pictures, int32_t cx, int32_t cy, int32_t radius, const Window* above = nullptr,
+         const Window* beside = nullptr)
       : WindowPlace(cx, cy, radius) {
     int32_t k = 0;
     if (above != nullptr && above->left == left && above->span == span && above->top < top) {
       const int32_t down = top - above->top;
       for (; k + down < Rows(); ++k) differ[static_cast<size_t>(k)] = above->differ[static_cast<size_t>(k + down)];
+    }
+    if (beside != nullptr && beside->top == top && beside->span == span && beside->left < left && left - beside->left <= 32) {
+      const int32_t shift = left - beside->left;
+      constexpr uint64_t kLowHalf = (uint64_t{1} << 32) - 1;
+      for (; k < Rows(); ++k) {
+        const uint64_t shared = (beside->differ[static_cast<size_t>(k)] >> shift) & kLowHalf;
+        differ[static_cast<size_t>(k)] = shared | pictures.DifferHalfRow(left + 32, top + k) << 32;
+      }
     }
     for (; k < Rows(); ++k) differ[static_cast<size_t>(k)] = pictures.DifferRow(left, top + k);
     std::fill(differ.begin() + Rows(), differ.end(), uint64_t{0});
@@ -248,7 +266,8 @@ struct Window : WindowPlace {
 
 // The window of each grid point, made once when first asked for: the ring test and every round of
 // the second pass look at the same windows. The window of the grid point above, if made, has
-// the same columns and most of the rows.
+// the same columns and most of the rows; that of the grid point to the left, the same rows and
+// most of the columns.
 class GridWindows {
  public:
   GridWindows(const Pictures& pictures, const std::vector<core::IntPoint>& points, int32_t radius, int32_t step)
@@ -267,7 +286,9 @@ class GridWindows {
       const std::optional<Window>& a = windows_[static_cast<size_t>(up - points_.begin())];
       if (a) above = &*a;
     }
-    w.emplace(pictures_, p.x, p.y, radius_, above);
+    const Window* beside = nullptr;
+    if (point > 0 && points_[point - 1] == core::IntPoint{p.x - step_, p.y} && windows_[point - 1]) beside = &*windows_[point - 1];
+    w.emplace(pictures_, p.x, p.y, radius_, above, beside);
     return *w;
   }
 
@@ -431,11 +452,13 @@ bool DropHollowBalls(const Pictures& pictures, const ScanGeometry& geometry, cor
 std::optional<core::IntPoint> FindUnexplainedBall(const Window& window, const ScanGeometry& geometry,
                                                   const Recorded& recorded, int32_t gx, int32_t gy, int32_t r,
                                                   bool lastResort) {
-  // Differing off the cores, and the cloth or a ball's rim, row by row; the discs of the recorded
-  // balls only where any reaches the window.
-  const auto rows = static_cast<size_t>(window.Rows());
+  // Differing off the cores, and the cloth or a ball's rim, row by row. Where no recorded ball
+  // reaches the window (most windows, and every one of a frame the ring test found nothing in),
+  // they are the window's own rows and their complement, read in place rather than copied.
+  const bool reached = window.Reached(recorded, geometry);
   std::array<uint64_t, 64> own, accounted, ball;
-  if (window.Reached(recorded, geometry)) {
+  if (reached) {
+    const auto rows = static_cast<size_t>(window.Rows());
     std::array<uint64_t, 64> core{}, rim{};
     ball.fill(0);
     window.StampBalls(recorded, geometry, core, ball, rim);
@@ -443,32 +466,33 @@ std::optional<core::IntPoint> FindUnexplainedBall(const Window& window, const Sc
       own[k] = window.differ[k] & ~core[k];
       accounted[k] = ~window.differ[k] | rim[k];
     }
-  } else {
-    for (size_t k = 0; k < rows; ++k) {
-      own[k] = window.differ[k];
-      accounted[k] = ~window.differ[k];
-      ball[k] = 0;
-    }
   }
+  const std::array<uint64_t, 64>& ownRows = reached ? own : window.differ;
+  const auto accountedAt = [&](int32_t row, const RingOffset& o) {
+    return reached ? Window::At(accounted, row, o.dx, o.dy) : ~Window::At(window.differ, row, o.dx, o.dy);
+  };
   constexpr int kFewestAccounted = 4;
   int best = lastResort ? static_cast<int>(geometry.outer.size()) : kFewestAccounted;
   std::array<core::IntPoint, 64> tied;
   size_t ties = 0;
   for (int32_t row = 0; row < window.span; ++row) {
+    uint64_t candidates = window.SpanMask() & (reached ? ~Window::At(ball, row, 0, 0) : ~uint64_t{0});
     // Only a candidate with `best` accounted outer points or more can be taken: those are
     // counted together first, four or all eight of them, and mostly leave no candidate.
-    uint64_t candidates = window.SpanMask() & ~Window::At(ball, row, 0, 0);
     if (lastResort) {
-      for (const RingOffset& o : geometry.outer) candidates &= Window::At(accounted, row, o.dx, o.dy);
+      for (const RingOffset& o : geometry.outer) {
+        candidates &= accountedAt(row, o);
+        if (candidates == 0) break;
+      }
     } else {
       FourOrMore accountedOuter;
-      for (const RingOffset& o : geometry.outer) accountedOuter.Add(Window::At(accounted, row, o.dx, o.dy));
+      for (const RingOffset& o : geometry.outer) accountedOuter.Add(accountedAt(row, o));
       candidates &= accountedOuter.reached;
     }
     uint64_t onCloth = 0, twice = 0;  // candidates with one inner point on the empty table, with two
     for (const RingOffset& o : geometry.inner) {
       if ((candidates & ~twice) == 0) break;
-      const uint64_t mine = Window::At(own, row, o.dx, o.dy);
+      const uint64_t mine = Window::At(ownRows, row, o.dx, o.dy);
       if (!lastResort) {
         candidates &= mine;
         continue;
@@ -482,8 +506,8 @@ std::optional<core::IntPoint> FindUnexplainedBall(const Window& window, const Sc
     for (; candidates != 0; candidates &= candidates - 1) {
       const int32_t j = std::countr_zero(candidates);
       int score = 0;
-      for (const RingOffset& o : geometry.outer) score += Bit(Window::At(accounted, row, o.dx, o.dy), j) ? 1 : 0;
-      if (score < best || MissingFromBody(own, geometry.body, row, j) > BodyPixelsAllowedAmiss(geometry)) continue;
+      for (const RingOffset& o : geometry.outer) score += Bit(accountedAt(row, o), j) ? 1 : 0;
+      if (score < best || MissingFromBody(ownRows, geometry.body, row, j) > BodyPixelsAllowedAmiss(geometry)) continue;
       if (score > best) best = score, ties = 0;
       if (ties < tied.size()) tied[ties++] = {gx - r + j, gy - r + row};
     }

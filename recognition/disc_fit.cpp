@@ -118,8 +118,20 @@ class KnownBalls {
   void Near(double x, double y, double reach, std::vector<Disc>& out) const {
     out.clear();
     for (const Disc& d : discs_) {
-      if (d.radius > 0 && std::fabs(d.x - x) <= reach && std::fabs(d.y - y) <= reach) out.push_back(d);
+      if (NearTo(d, x, y, reach)) out.push_back(d);
     }
+  }
+
+  /// True when (px, py) lies on the disc of one of the balls that Near(x, y, reach) gives: found
+  /// through the pixel's cell, which lists every ball whose disc reaches it.
+  bool HeldByNear(int32_t px, int32_t py, double x, double y, double reach) const {
+    const int32_t cx = px >> kCellShift, cy = py >> kCellShift;
+    if (cx < 0 || cy < 0 || cx >= columns_ || cy >= rows_) return false;
+    for (int32_t e = head_[static_cast<size_t>(cy * columns_ + cx)]; e >= 0; e = links_[static_cast<size_t>(e)].next) {
+      const Disc& d = discs_[links_[static_cast<size_t>(e)].disc];
+      if (NearTo(d, x, y, reach) && d.Holds(px, py)) return true;
+    }
+    return false;
   }
 
   /// A count that grows with every ball added or set, for NewNear.
@@ -135,6 +147,9 @@ class KnownBalls {
 
  private:
   static constexpr int32_t kCellShift = 5;
+  static bool NearTo(const Disc& d, double x, double y, double reach) {
+    return d.radius > 0 && std::fabs(d.x - x) <= reach && std::fabs(d.y - y) <= reach;
+  }
   struct Link {
     size_t disc;
     int32_t next;
@@ -229,6 +244,21 @@ std::optional<Circle> FitCircle(const std::array<EdgePoint, kRays>& points, uint
   return Circle{o.x - d / 2, o.y - e / 2, std::sqrt(r2)};
 }
 
+// Whether a point at squared distance `q` from a circle's centre lies within `off` of its
+// radius: |sqrt(q) - radius| <= off. Most points lie plainly inside or outside that band, which
+// the squares of its edges tell without the root; the root is taken only close to them, where
+// the rounding could matter (the margin is far wider than the rounding of the squares or the
+// root), so the answer is always the root's.
+bool WithinBand(double q, double radius, double off) {
+  constexpr double kMargin = 1e-9;
+  const double lo = radius - off, hi = radius + off;
+  const bool belowHi = q < hi * hi * (1 - kMargin), aboveHi = q > hi * hi * (1 + kMargin);
+  const bool belowLo = lo > 0 && q < lo * lo * (1 - kMargin), aboveLo = lo <= 0 || q > lo * lo * (1 + kMargin);
+  if (aboveHi || belowLo) return false;
+  if (belowHi && aboveLo) return true;
+  return std::fabs(std::sqrt(q) - radius) <= off;
+}
+
 // The median of the n values from `v`, which it reorders.
 double MedianOf(double* v, size_t n) {
   std::nth_element(v, v + n / 2, v + n);
@@ -269,7 +299,8 @@ class DiscFitter {
   /// The ball whose disc holds `seed`, fitted from there. `centre`: the seed is a ball's centre
   /// as an earlier pass found it, which may be a few pixels off.
   std::optional<Ball> FitFrom(core::IntPoint seed, bool centre) {
-    known_.Near(seed.x, seed.y, 2 * sizes_.most + kMaxSteps, nearby_);
+    nearFrom_ = seed;
+    known_.Near(seed.x, seed.y, NearReach(), nearby_);
     anySize_ = centre;
     core::IntPoint at = seed;
     double radius = sizes_.drawn;
@@ -332,9 +363,12 @@ class DiscFitter {
   const Rays& rays() const { return rays_; }
 
  private:
-  bool OnKnown(int32_t x, int32_t y) const {
-    return std::any_of(nearby_.begin(), nearby_.end(), [&](const Disc& d) { return d.Holds(x, y); });
-  }
+  // How far from the seed the balls a fit may meet lie.
+  double NearReach() const { return 2 * sizes_.most + kMaxSteps; }
+
+  // On one of the `nearby_` balls: looked up through the index of the balls, since a frame of
+  // many balls puts several near each seed and the fit asks this of nearly every pixel it reads.
+  bool OnKnown(int32_t x, int32_t y) const { return known_.HeldByNear(x, y, nearFrom_.x, nearFrom_.y, NearReach()); }
 
   bool OnBall(int32_t x, int32_t y) const { return pixels_.At(x, y) == Seen::Object && !OnKnown(x, y); }
 
@@ -401,8 +435,8 @@ class DiscFitter {
     const auto within = [&](const Circle& c, double off) {
       uint32_t use = 0;
       for (size_t i = 0; i < count_; ++i) {
-        const double dx = points_[i].x - c.x, dy = points_[i].y - c.y, d = std::sqrt(dx * dx + dy * dy);
-        use |= (std::fabs(d - c.radius) <= off ? uint32_t{1} : 0) << i;
+        const double dx = points_[i].x - c.x, dy = points_[i].y - c.y;
+        use |= (WithinBand(dx * dx + dy * dy, c.radius, off) ? uint32_t{1} : 0) << i;
       }
       return use;
     };
@@ -418,8 +452,9 @@ class DiscFitter {
     double squares = 0;
     uint32_t rays = 0;
     for (size_t i = 0; i < count_; ++i) {
-      const double dx = points_[i].x - c->x, dy = points_[i].y - c->y, off = std::sqrt(dx * dx + dy * dy) - c->radius;
-      if (std::fabs(off) > kInlier) continue;
+      const double dx = points_[i].x - c->x, dy = points_[i].y - c->y;
+      if (!WithinBand(dx * dx + dy * dy, c->radius, kInlier)) continue;
+      const double off = std::sqrt(dx * dx + dy * dy) - c->radius;
       ++c->inliers;
       squares += off * off;
       rays |= uint32_t{1} << points_[i].ray;
@@ -463,7 +498,9 @@ class DiscFitter {
     // are rounded to pixels.
     constexpr double kOverlapAllowed = 4;
     for (const Disc& d : nearby_) {
-      if (std::hypot(c.x - d.x, c.y - d.y) < c.radius + d.radius - kOverlapAllowed) return false;
+      // The distance is at least the larger of the two offsets: most balls are plainly apart.
+      const double dx = c.x - d.x, dy = c.y - d.y, overlapAt = c.radius + d.radius - kOverlapAllowed;
+      if (std::max(std::fabs(dx), std::fabs(dy)) < overlapAt && std::hypot(dx, dy) < overlapAt) return false;
     }
     // Inside, on rings at 0, 0.5 and 1 of the radius less the blended edge: the ball, and
     // shaded as a ball is (our own pocket marker is a flat disc of a ball's size).
@@ -548,7 +585,8 @@ class DiscFitter {
   Sizes sizes_;
   const Rays& rays_;
   const KnownBalls& known_;
-  std::vector<Disc> nearby_;
+  std::vector<Disc> nearby_;  ///< the known balls near the seed of the fit in progress
+  core::IntPoint nearFrom_;   ///< that seed
   std::array<EdgePoint, kRays> points_{};
   size_t count_ = 0;
   double seen_ = 0, measuredRadius_ = 0;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "artwork/ball_look.h"
 #include "artwork/scene.h"
 #include "core/ball_on.h"
 #include "core/rounding.h"
@@ -417,6 +418,36 @@ TEST(RingTestScan, DecidesAsThePlainProcedureDoes) {
       }
       const core::Image table = artwork::RenderScene(layout, {});
       const core::Image capture = artwork::RenderScene(layout, scene);
+      const ScanInput in{capture, table, layout};
+      core::BallTable fast, plain;
+      RingTestScan(in, fast);
+      PlainScan(in, plain);
+      ExpectSameTable(fast, plain);
+    }
+  }
+}
+
+// Balls with soft edges and shadows pass no ring test, so that every grid point they cover keeps
+// its window, and windows side by side share their columns: those must read as the plain
+// procedure does, against the cushions and the picture's right edge too.
+TEST(RingTestScan, DecidesAsThePlainProcedureDoesOnSoftShadowedBalls) {
+  std::mt19937 random(20270105);
+  const auto pick = [&random](int32_t lo, int32_t hi) {
+    return lo + static_cast<int32_t>(random() % static_cast<uint32_t>(hi - lo + 1));
+  };
+  for (const char* look : {"soft", "shadow", "large"}) {
+    for (const bool large : {false, true}) {
+      SCOPED_TRACE(testing::Message() << look << (large ? " 1024" : " 800"));
+      const core::TableLayout layout = large ? core::Layout1024(28.0) : core::Layout800(22.0);
+      std::vector<artwork::SceneBall> scene;
+      for (int i = 0; i < 25; ++i) {
+        // A third of them against the right cushion, where the windows reach past the picture.
+        const int32_t x = i % 3 == 0 ? layout.InnerRight - pick(0, 3) : pick(layout.InnerLeft, layout.InnerRight);
+        scene.push_back({x, pick(layout.InnerTop, layout.InnerBottom), static_cast<artwork::BallStyle>(pick(0, artwork::kBallStyleCount - 1))});
+      }
+      const core::Image table = artwork::RenderScene(layout, {});
+      core::Image capture = table;
+      artwork::DrawLookBalls(capture, layout, scene, *artwork::BallLookFromName(look));
       const ScanInput in{capture, table, layout};
       core::BallTable fast, plain;
       RingTestScan(in, fast);
