@@ -174,6 +174,16 @@ void ExpectRingTestBallsFirst(const ScanInput& in, const core::BallTable& table,
   for (size_t i = static_cast<size_t>(table.HighestIndex + 1); i < core::kObjectBallSlots; ++i) EXPECT_EQ(passes.balls[i], ScanPass::None) << i;
 }
 
+// Draws the scene in the look, scans it, and expects every ball found exactly, the ring test's first.
+void ExpectSceneFound(bool large, const Look& look, const std::vector<SceneBall>& scene) {
+  const Drawn d = Draw(large, look, scene);
+  const ScanInput in{d.capture, d.table, d.layout};
+  core::BallTable table;
+  const ScanPasses passes = ScanTable(in, table);
+  ExpectExactly(d, scene, FoundBalls(table, passes));
+  ExpectRingTestBallsFirst(in, table, passes);
+}
+
 // Each ball found lies within a pixel of a ball of the scene, and no ball of the scene is found
 // twice: a drawing may hide a ball, but it must not add one.
 void ExpectNothingInvented(const std::vector<SceneBall>& scene, const std::vector<Found>& found) {
@@ -288,13 +298,7 @@ TEST(TouchingBalls, EveryBallFoundAtItsCentreWithItsColour) {
       for (const SceneCase& c : kScenes) {
         SCOPED_TRACE(testing::Message() << (large ? "1024" : "800") << ", " << look.name << ": " << c.name);
         const core::TableLayout layout = large ? core::Layout1024(27.9) : core::Layout800(21.8);
-        const std::vector<SceneBall> scene = c.balls(layout);
-        const Drawn d = Draw(large, look, scene);
-        const ScanInput in{d.capture, d.table, d.layout};
-        core::BallTable table;
-        const ScanPasses passes = ScanTable(in, table);
-        ExpectExactly(d, scene, FoundBalls(table, passes));
-        ExpectRingTestBallsFirst(in, table, passes);
+        ExpectSceneFound(large, look, c.balls(layout));
       }
     }
   }
@@ -337,12 +341,7 @@ TEST(TouchingBalls, RandomClustersOfTouchingBalls) {
           const std::vector<SceneBall> scene = RandomClusters(random, layout, squeeze);
           SCOPED_TRACE(testing::Message() << (large ? "1024, " : "800, ") << look.name << ", squeeze " << squeeze
                                           << ", round " << round);
-          const Drawn d = Draw(large, look, scene);
-          const ScanInput in{d.capture, d.table, d.layout};
-          core::BallTable table;
-          const ScanPasses passes = ScanTable(in, table);
-          ExpectExactly(d, scene, FoundBalls(table, passes));
-          ExpectRingTestBallsFirst(in, table, passes);
+          ExpectSceneFound(large, look, scene);
         }
       }
     }
